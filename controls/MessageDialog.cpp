@@ -7,7 +7,7 @@
 
 namespace q7 {
 
-MsgButton ShowMessageDialog(MsgType type, unsigned buttons, const QString &text) {
+MsgButton ShowMessageDialog(MsgType type, unsigned buttons, const QString &text, const QString &cause) {
   QMessageBox::Icon icon = QMessageBox::Information;
   switch (type) {
     case MsgType::Warning: icon = QMessageBox::Warning; break;
@@ -18,6 +18,7 @@ MsgButton ShowMessageDialog(MsgType type, unsigned buttons, const QString &text)
   QMessageBox box(icon, MessageTitle(type), DisplayText(text), QMessageBox::NoButton,
                   QApplication::activeWindow());
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (!cause.isEmpty()) box.setInformativeText(cause);
   struct Entry {
     MsgButton button;
     const char *caption;

@@ -3,8 +3,9 @@
 
 namespace q7 {
 // The real message box: a QMessageBox titled by its type, with the Spanish
-// button captions "&Aceptar", "&Cancelar", "&Si", "&No".
-MsgButton ShowMessageDialog(MsgType type, unsigned buttons, const QString &text);
+// button captions "&Aceptar", "&Cancelar", "&Si", "&No"; the cause, when
+// given, is the box's detail text.
+MsgButton ShowMessageDialog(MsgType type, unsigned buttons, const QString &text, const QString &cause = {});
 
 // Makes ShowMessageDialog the handler of ShowMessage.
 void InstallMessageDialog();

@@ -17,10 +17,17 @@ MsgButton FirstButton(unsigned buttons) {
 }
 }  // namespace
 
-MsgButton ShowMessage(MsgType type, unsigned buttons, const QString &text) {
-  if (CurrentHandler()) return CurrentHandler()(type, buttons, text);
-  std::fprintf(stderr, "%s: %s\n", MessageTitle(type).toLocal8Bit().constData(),
-               DisplayText(text).toLocal8Bit().constData());
+QString MessageLine(MsgType type, const QString &text, const QString &cause) {
+  QString line = MessageTitle(type) + QStringLiteral(": ") + DisplayText(text);
+  if (!cause.isEmpty()) line += QStringLiteral(" (") + cause + u')';
+  line.replace(u'\n', u' ');
+  return line;
+}
+
+MsgButton ShowMessage(MsgType type, unsigned buttons, const QString &text, const QString &cause) {
+  std::fprintf(stderr, "%s\n", MessageLine(type, text, cause).toLocal8Bit().constData());
+  std::fflush(stderr);
+  if (CurrentHandler()) return CurrentHandler()(type, buttons, text, cause);
   return FirstButton(buttons);
 }
 

@@ -19,12 +19,19 @@ enum MsgButton : unsigned {
   MbNo = 1u << 3,
 };
 
-using MessageHandler = std::function<MsgButton(MsgType, unsigned buttons, const QString &text)>;
+// text is the message as the program words it; cause, when known, says what
+// went wrong in plain Spanish (which file, and why) and is shown as the box's
+// detail.
+using MessageHandler =
+    std::function<MsgButton(MsgType, unsigned buttons, const QString &text, const QString &cause)>;
 
 // Shows a box of the given type with the given buttons and returns the button
-// pressed. Without an installed handler the text goes to standard error and
-// the answer is the first button of the set.
-MsgButton ShowMessage(MsgType type, unsigned buttons, const QString &text);
+// pressed. Every message also goes to standard error, one line with its cause.
+// Without an installed handler the answer is the first button of the set.
+MsgButton ShowMessage(MsgType type, unsigned buttons, const QString &text, const QString &cause = {});
+
+// The line written to standard error for a message: "Título: texto (causa)".
+QString MessageLine(MsgType type, const QString &text, const QString &cause);
 
 // Installs a handler and returns the one it replaces.
 MessageHandler SetMessageHandler(MessageHandler handler);

@@ -13,6 +13,7 @@ struct RecordedMessage {
   q7::MsgType type;
   unsigned buttons;
   QString text;
+  QString cause;
 };
 
 class MessageRecorder {
