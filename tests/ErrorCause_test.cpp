@@ -1,0 +1,146 @@
+// The cause a message box shows as its detail: for each kind of failure a
+// person meets (a missing file or folder, a read-only file, a file that is not
+// a table, a missing column, a lock, a full disk), the failure as the table
+// layer really raises it, turned into the file and the reason in plain Spanish.
+#include "store/ErrorCause.h"
+#include "store/Sqlite.h"
+#include "store/TableHandle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+class ErrorCauseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QDir().mkpath(QStringLiteral("DataSistema"));
+  }
+  void TearDown() override { QDir::setCurrent(saved); }
+
+  // Creates a table file with the given SQL run on a fresh database.
+  static void MakeFile(const QString &path, const char *sql) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  // What the table layer raises when the step runs on DataSistema/<table>.
+  static QString CauseOf(const QString &table, const std::function<void(q7::TableHandle &)> &step) {
+    q7::TableHandle handle;
+    handle.SetFolder(QStringLiteral("DataSistema/"));
+    handle.SetTableName(table);
+    try {
+      handle.Open();
+      step(handle);
+    } catch (const std::exception &e) {
+      return q7::ErrorCause(e);
+    }
+    return QStringLiteral("(no failure)");
+  }
+
+  QTemporaryDir dir;
+  QString saved;
+};
+
+TEST_F(ErrorCauseTest, EachKindOfFailureNamesTheFileAndWhy) {
+  MakeFile(QStringLiteral("DataSistema/q7CIndPrec.dat"), "CREATE TABLE q7CIndPrec(ANO INTEGER PRIMARY KEY);"
+                                                         "INSERT INTO q7CIndPrec VALUES (2023);");
+  MakeFile(QStringLiteral("DataSistema/ssistema.dat"), "CREATE TABLE ssistema(NAMEPERIODO TEXT);"
+                                                       "INSERT INTO ssistema VALUES ('Enero');");
+  QFile::setPermissions(QStringLiteral("DataSistema/ssistema.dat"), QFile::ReadOwner | QFile::ReadGroup);
+  MakeFile(QStringLiteral("DataSistema/otra.dat"), "CREATE TABLE distinta(A TEXT);");
+  QFile text(QStringLiteral("DataSistema/q7Nominas.dat"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("no es una tabla\r\n");
+  text.close();
+
+  struct Case {
+    const char *what;
+    QString table;
+    std::function<void(q7::TableHandle &)> step;
+    QString cause;
+  } const cases[] = {
+      {"missing file", QStringLiteral("q7CEmpresas"), [](q7::TableHandle &) {},
+       S("No existe el archivo DataSistema/q7CEmpresas.dat.")},
+      {"column missing", QStringLiteral("q7CIndPrec.dat"),
+       [](q7::TableHandle &t) { t.ReadBlob(QStringLiteral("VALORES")); },
+       S("A la tabla DataSistema/q7CIndPrec.dat le falta la columna VALORES.")},
+      {"read-only file", QStringLiteral("ssistema"),
+       [](q7::TableHandle &t) {
+         t.Edit();
+         t.SetText(QStringLiteral("NAMEPERIODO"), QStringLiteral("Mayo"));
+         t.Post();
+       },
+       S("El archivo DataSistema/ssistema.dat es de solo lectura.")},
+      {"text file", QStringLiteral("q7Nominas"), [](q7::TableHandle &) {},
+       S("El archivo DataSistema/q7Nominas.dat no es una tabla.")},
+      {"file without its table", QStringLiteral("otra"), [](q7::TableHandle &) {},
+       S("El archivo DataSistema/otra.dat no es una tabla.")},
+  };
+  for (const Case &c : cases) EXPECT_EQ(CauseOf(c.table, c.step).toStdString(), c.cause.toStdString()) << c.what;
+
+  q7::TableHandle noFolder;
+  noFolder.SetFolder(QStringLiteral("EMPRE002/DATA/"));
+  noFolder.SetTableName(QStringLiteral("q7Config"));
+  try {
+    noFolder.Open();
+    ADD_FAILURE() << "opened a table in a missing folder";
+  } catch (const std::exception &e) {
+    EXPECT_EQ(q7::ErrorCause(e).toStdString(), S("No existe la carpeta EMPRE002.").toStdString());
+  }
+}
+
+// Failures that cannot be staged on a test machine without waiting or
+// filling a disk: the engine's words and codes, and the system's errno.
+TEST_F(ErrorCauseTest, EngineWordsCodesAndErrnoGiveTheirKind) {
+  MakeFile(QStringLiteral("DataSistema/q7CEmpresas.dat"), "CREATE TABLE q7CEmpresas(CODIGO TEXT PRIMARY KEY);");
+  const QString file = QDir::current().absoluteFilePath(QStringLiteral("DataSistema/q7CEmpresas.dat"));
+  struct Words {
+    const char *message;
+    QString cause;
+  } const words[] = {
+      {"database is locked", S("El archivo DataSistema/q7CEmpresas.dat está bloqueado por otro programa.")},
+      {"database or disk is full", S("El disco está lleno: no se pudo escribir DataSistema/q7CEmpresas.dat.")},
+      {"attempt to write a readonly database", S("El archivo DataSistema/q7CEmpresas.dat es de solo lectura.")},
+      {"table q7CEmpresas has no column named PERIODOS",
+       S("A la tabla DataSistema/q7CEmpresas.dat le falta la columna PERIODOS.")},
+      {"disk I/O error", S("No se pudo usar el archivo DataSistema/q7CEmpresas.dat: disk I/O error.")},
+  };
+  for (const Words &w : words)
+    EXPECT_EQ(q7::ErrorCause(q7::StoreError(QString::fromLatin1(w.message), file)).toStdString(), w.cause.toStdString())
+        << w.message;
+
+  struct Code {
+    int code;
+    q7::CauseKind kind;
+  } const codes[] = {
+      {SQLITE_BUSY, q7::CauseKind::Locked},         {SQLITE_BUSY_SNAPSHOT, q7::CauseKind::Locked},
+      {SQLITE_READONLY, q7::CauseKind::ReadOnly},   {SQLITE_FULL, q7::CauseKind::DiskFull},
+      {SQLITE_NOTADB, q7::CauseKind::NotATable},    {SQLITE_CANTOPEN, q7::CauseKind::Missing},
+      {SQLITE_IOERR, q7::CauseKind::Other},
+  };
+  for (const Code &c : codes) EXPECT_EQ(q7::CauseKindFromSqlite(c.code), c.kind) << c.code;
+
+  struct Errno {
+    int error;
+    q7::CauseKind kind;
+  } const errnos[] = {
+      {ENOENT, q7::CauseKind::Missing}, {EROFS, q7::CauseKind::ReadOnly},  {EACCES, q7::CauseKind::NoPermission},
+      {ENOSPC, q7::CauseKind::DiskFull}, {EBUSY, q7::CauseKind::Locked},   {EIO, q7::CauseKind::Other},
+  };
+  for (const Errno &e : errnos) EXPECT_EQ(q7::CauseKindFromErrno(e.error), e.kind) << e.error;
+}
+
+}  // namespace
