@@ -8,6 +8,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/BlobFields.h"
+#include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/ModuleData.h"
 #include "store/ModuleSettings.h"
@@ -64,14 +65,14 @@ void Tq7UpdateModuloForm::PrepareModule(std::uint8_t module, const QString &comp
     }
   } catch (const PreparationStopped &) {
     // Reported and ended by the step itself.
-  } catch (const std::exception &) {
-    FailPreparation(kInitError);
+  } catch (const std::exception &error) {
+    FailPreparation(kInitError, q7::ErrorCause(error));
   }
 }
 
-void Tq7UpdateModuloForm::FailPreparation(const QString &message) {
+void Tq7UpdateModuloForm::FailPreparation(const QString &message, const QString &cause) {
   CloseAllTables();
-  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, message);
+  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, message, cause);
   q7::RequestProgramEnd(q7::ExitFailed);
 }
 
@@ -156,13 +157,14 @@ void Tq7UpdateModuloForm::PrepareContabilidad() {
   EAnoPeriodo->SetInitText(TodayYear);
 
   if (!q7::PriceIndexTableExists(DataFolder)) {
-    FailPreparation(kInitError);
+    FailPreparation(kInitError, q7::FileCause(DataFolder + QLatin1String(q7::kPriceIndexTable) + ".dat"));
     throw PreparationStopped{};
   }
   // Found, TbEmpresaCont stays open on the record "DEMO" for the save; a
   // failed read of PERIODOS is reported and the image keeps what was read.
   if (!q7::OpenDemoCompany(Tables->TbEmpresaCont, DataFolder, PeriodsImage)) {
-    FailPreparation(QStringLiteral("No existe empresa DEMO en esta contabilidad."));
+    FailPreparation(QStringLiteral("No existe empresa DEMO en esta contabilidad."),
+                    q7::CauseText(q7::CauseKind::RecordMissing, Tables->TbEmpresaCont.FilePath(), q7::kDemoCompany));
     throw PreparationStopped{};
   }
   // Stays open for the price-index page until the window goes.

@@ -4,6 +4,7 @@
 // refusing a year that exists) is q7::PriceIndexTable's; this file turns it
 // into fields and the two states of the page (browsing, including).
 #include "controls/TarvoNumberEdit.h"
+#include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/PriceIndex.h"
 #include "wizard/WizardTables.h"
@@ -24,13 +25,15 @@ q7::PriceIndexTable &Editor(Tq7UpdateModuloForm &form) {
   return *form.IndexEditor;
 }
 
-// An unexpected failure ends the handler with an error box; the window goes on.
+// An unexpected failure ends the handler with an error box; the window goes
+// on. The box says in a few words what failed and gives the file and the
+// reason as its detail, never the engine's own text.
 template <class Step>
 void Guarded(Step &&step) {
   try {
     step();
   } catch (const std::exception &error) {
-    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, QString::fromUtf8(error.what()));
+    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, QStringLiteral("Error al leer los IPC."), q7::ErrorCause(error));
   }
 }
 

@@ -319,7 +319,7 @@ class Tq7UpdateModuloForm : public TEForm {
   void PrepareHoteleria();
   // Puts the default period of TodayYear/TodayMonth into three controls.
   void ProposePeriod(TTarvoDateEdit *start, TTarvoDateEdit *end, TTarvoEdit *description);
-  void FailPreparation(const QString &message);
+  void FailPreparation(const QString &message, const QString &cause = {});
   void CloseAllTables();
 
   // The inner page control of a module page index 0..4, or null.
