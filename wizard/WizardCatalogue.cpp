@@ -8,6 +8,7 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "resources/ApplicationLook.h"
 #include "resources/DataModuleMenus.h"
 #include "wizard/WizardWidgets.h"
 #include "wizard/q7UpdateModulo.h"
@@ -57,6 +58,15 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, int
   auto *label = Named(new QLabel(caption, parent), name);
   label->setGeometry(x, y, width, kFieldHeight);
   label->setAlignment(align);
+  return label;
+}
+
+// A caption standing over its field, which begins 18 pixels lower: it ends
+// above the field instead of running under it.
+QLabel *MakeLabelAbove(QWidget *parent, const char *name, const QString &caption, int x, int y,
+                       int width) {
+  QLabel *label = MakeLabel(parent, name, caption, x, y, width, Qt::AlignLeft | Qt::AlignBottom);
+  label->resize(width, 17);
   return label;
 }
 
@@ -172,7 +182,10 @@ int WrappedLines(const QString &text, const QFont &font, int width) {
 
 // Gives an entry field that takes no typing the window's colour behind its
 // text, so it does not look like one that does; follows the field as it is
-// made read-only or editable again.
+// made read-only or editable again. A disabled field (a stored month of the
+// price index) keeps a dark text, so its value stays readable (a contrast
+// well above 4.5:1 against the window's colour) while the grey background
+// shows it cannot be changed.
 class ReadOnlyLook : public QObject {
  public:
   explicit ReadOnlyLook(QLineEdit *field) : QObject(field), m_base(field->palette().color(QPalette::Base)) {
@@ -188,6 +201,7 @@ class ReadOnlyLook : public QObject {
   void Apply(QLineEdit *field) const {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, field->isReadOnly() ? palette.color(QPalette::Window) : m_base);
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x4a, 0x4a, 0x4a));
     field->setPalette(palette);
   }
   QColor m_base;
@@ -330,47 +344,39 @@ QCheckBox *MakeActiveCheck(QGroupBox *box, const char *name, int y, const char *
 
 // Header picture of a module: a colour band with the suite's mark and the
 // module's name.
-QPixmap HeaderPicture(const QString &title, const QColor &colour) {
-  QPixmap picture(kWindowWidth, kHeaderHeight);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
+void PaintHeader(QPainter &painter, const QString &title, const QColor &colour) {
   QLinearGradient gradient(0, 0, kWindowWidth, 0);
   gradient.setColorAt(0, colour.darker(160));
   gradient.setColorAt(0.6, colour);
   gradient.setColorAt(1, colour.lighter(150));
-  painter.fillRect(picture.rect(), gradient);
+  painter.fillRect(QRect(0, 0, kWindowWidth, kHeaderHeight), gradient);
   // The mark: a rounded square with "q7".
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(255, 255, 255, 220));
   painter.drawRoundedRect(QRectF(8, 6, 28, 28), 6, 6);
-  QFont mark(QStringLiteral("DejaVu Sans"));
+  QFont mark = q7::WindowFont();
   mark.setPixelSize(14);
   mark.setBold(true);
   painter.setFont(mark);
   painter.setPen(colour.darker(170));
   painter.drawText(QRectF(8, 6, 28, 28), Qt::AlignCenter, QStringLiteral("q7"));
-  QFont titleFont(QStringLiteral("DejaVu Sans"));
+  QFont titleFont = q7::WindowFont();
   titleFont.setPixelSize(17);
   titleFont.setBold(true);
   painter.setFont(titleFont);
   painter.setPen(Qt::white);
   painter.drawText(QRectF(46, 0, kWindowWidth - 56, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
                    title);
-  QFont subtitle(QStringLiteral("DejaVu Sans"));
+  QFont subtitle = q7::WindowFont();
   subtitle.setPixelSize(10);
   painter.setFont(subtitle);
   painter.setPen(QColor(255, 255, 255, 200));
   painter.drawText(QRectF(46, 0, kWindowWidth - 56, kHeaderHeight - 4),
                    Qt::AlignBottom | Qt::AlignRight, S("Inicialización del módulo"));
-  return picture;
 }
 
 // Picture of the final panel: a green disc with a check mark.
-QPixmap FinalPicture() {
-  QPixmap picture(48, 48);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
+void PaintFinalMark(QPainter &painter) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0x2e, 0x8b, 0x3a));
   painter.drawEllipse(QRectF(2, 2, 44, 44));
@@ -381,15 +387,14 @@ QPixmap FinalPicture() {
   tick.lineTo(21, 33);
   tick.lineTo(35, 16);
   painter.drawPath(tick);
-  return picture;
 }
 
 }  // namespace
 
 void Tq7UpdateModuloForm::BuildCatalogue() {
-  // A narrow face keeps the long captions of the code pages whole.
-  QFont font(QStringLiteral("DejaVu Sans Condensed"));
-  font.setPixelSize(11);
+  // A narrow face keeps the long captions of the code pages whole. It is
+  // built into the program, so the pages look as laid out on any machine.
+  const QFont font = q7::WindowFont();
   setFont(font);
 
   BuildHeader();
@@ -494,8 +499,12 @@ void Tq7UpdateModuloForm::BuildHeader() {
       {&CabeceraHotel, "CabeceraHotel", "Hotelería", QColor(0x9c, 0x2a, 0x3c), true},
   };
   for (const HeaderSpec &h : headers) {
-    *h.picture = Named(new QLabel(PanelCabecera), h.name);
-    (*h.picture)->setPixmap(HeaderPicture(S(h.title), h.colour));
+    const QString title = S(h.title);
+    const QColor colour = h.colour;
+    *h.picture = Named(new DrawnPicture(QSize(kWindowWidth, kHeaderHeight),
+                                        [title, colour](QPainter &p) { PaintHeader(p, title, colour); },
+                                        PanelCabecera),
+                       h.name);
     (*h.picture)->setGeometry(0, 0, kWindowWidth, kHeaderHeight);
     (*h.picture)->setVisible(h.visible);
   }
@@ -532,8 +541,7 @@ void Tq7UpdateModuloForm::BuildFinalPanel() {
   const int groupHeight = buttonTop + 25 + 24;
   GroupBox10 = MakeGroup(PanelFinal, "GroupBox10", QString(), 20,
                          (PanelFinal->height() - groupHeight) / 2, kWindowWidth - 40, groupHeight);
-  Image1 = Named(new QLabel(GroupBox10), "Image1");
-  Image1->setPixmap(FinalPicture());
+  Image1 = Named(new DrawnPicture(QSize(48, 48), PaintFinalMark, GroupBox10), "Image1");
   Image1->setGeometry(20, 30, 48, 48);
   LMensaje = Named(new QLabel(GroupBox10), "LMensaje");
   LMensaje->setWordWrap(true);
@@ -559,8 +567,8 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage1() {
                            "e-mail, website entre   otros."),
                          14, 22, 370, 30);
   int y = 62;
-  LNit = MakeLabel(g, "LNit", S("N.I.T :"), 14, y, 153);
-  LRif = MakeLabel(g, "LRif", S("R.I.F :"), 193, y, 153);
+  LNit = MakeLabelAbove(g, "LNit", S("N.I.T :"), 14, y, 153);
+  LRif = MakeLabelAbove(g, "LRif", S("R.I.F :"), 193, y, 153);
   y += 18;
   ENitEmpre = MakeTextField(g, "ENitEmpre", 14, y, 153, {}, "Shape32");
   Shape32 = g->findChild<QFrame *>(QStringLiteral("Shape32"));
@@ -571,22 +579,22 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage1() {
   LNit->setBuddy(ENitEmpre);
   LRif->setBuddy(ERifEmpre);
   y += 32;
-  LDireccion = MakeLabel(g, "LDireccion", S("Dirección :"), 14, y, 200);
+  LDireccion = MakeLabelAbove(g, "LDireccion", S("Dirección :"), 14, y, 200);
   y += 18;
   EDirEmpre = MakeMemo(g, "EDirEmpre", 14, y, 332, 50);
   LDireccion->setBuddy(EDirEmpre);
   y += 60;
-  LRepresentante = MakeLabel(g, "LRepresentante", S("Representante :"), 14, y, 200);
+  LRepresentante = MakeLabelAbove(g, "LRepresentante", S("Representante :"), 14, y, 200);
   y += 18;
   ERepreEmpre = MakeTextField(g, "ERepreEmpre", 14, y, 332);
   LRepresentante->setBuddy(ERepreEmpre);
   y += 32;
-  LRifRepresentante = MakeLabel(g, "LRifRepresentante", S("R.I.F. Representante :"), 14, y, 332);
+  LRifRepresentante = MakeLabelAbove(g, "LRifRepresentante", S("R.I.F. Representante :"), 14, y, 332);
   y += 18;
   ERifRepreEmpre = MakeTextField(g, "ERifRepreEmpre", 14, y, 153);
   LRifRepresentante->setBuddy(ERifRepreEmpre);
   y += 32;
-  LTelefono = MakeLabel(g, "LTelefono", S("Teléfonos :"), 14, y, 200);
+  LTelefono = MakeLabelAbove(g, "LTelefono", S("Teléfonos :"), 14, y, 200);
   y += 18;
   ETelefEmpre = MakeTextField(g, "ETelefEmpre", 14, y, 332);
   LTelefono->setBuddy(ETelefEmpre);
@@ -598,22 +606,22 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage2() {
   QGroupBox *g = FillPageWithGroup(TabSheet5, "GBDatosEmp", S("Datos de la Empresa"));
   GBDatosEmp = g;
   int y = 26;
-  QLabel *l = MakeLabel(g, "LDirPostal", S("Dirección Postal :"), 14, y, 200);
+  QLabel *l = MakeLabelAbove(g, "LDirPostal", S("Dirección Postal :"), 14, y, 200);
   y += 18;
   EDirPostalEmpre = MakeMemo(g, "EDirPostalEmpre", 14, y, 332, 50);
   l->setBuddy(EDirPostalEmpre);
   y += 60;
-  l = MakeLabel(g, "LFax", S("Fax :"), 14, y, 200);
+  l = MakeLabelAbove(g, "LFax", S("Fax :"), 14, y, 200);
   y += 18;
   EFaxEmpre = MakeTextField(g, "EFaxEmpre", 14, y, 153);
   l->setBuddy(EFaxEmpre);
   y += 32;
-  l = MakeLabel(g, "LEmail", S("E-Mail :"), 14, y, 200);
+  l = MakeLabelAbove(g, "LEmail", S("E-Mail :"), 14, y, 200);
   y += 18;
   EEmailEmpre = MakeTextField(g, "EEmailEmpre", 14, y, 332);
   l->setBuddy(EEmailEmpre);
   y += 32;
-  l = MakeLabel(g, "LWebsite", S("Website :"), 14, y, 200);
+  l = MakeLabelAbove(g, "LWebsite", S("Website :"), 14, y, 200);
   y += 18;
   EWebEmpre = MakeTextField(g, "EWebEmpre", 14, y, 332);
   l->setBuddy(EWebEmpre);
@@ -748,8 +756,8 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
         "período  determinado, en  los precios  a  nivel  del  consumidor de una lista de "
         "bienes y servicios representativos del consumo familiar,  con  respecto al nivel "
         "de\nprecios vigente para el año escogido como base.");
-  constexpr int explanationWidth = 398;
-  QLabel *ipcText = MakeText(g, "LTextoIPC", explanation, 8, 18, explanationWidth, 84);
+  constexpr int explanationWidth = 386;
+  QLabel *ipcText = MakeText(g, "LTextoIPC", explanation, 12, 20, explanationWidth, 82);
   // The first paragraph ends in a line break of its own; the face is made a
   // step smaller until that paragraph fills three lines instead of leaving
   // its last words alone on a short fourth one.
@@ -770,8 +778,8 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
   constexpr int columnX[2] = {10, 205};
   constexpr int labelW = 72, fieldW = 110, top = 152, step = 24;
   for (int c = 0; c < 2; ++c) {
-    MakeLabel(g, c == 0 ? "LMes1" : "LMes2", S("Mes"), columnX[c], 132, labelW, right);
-    MakeLabel(g, c == 0 ? "LIndice1" : "LIndice2", S("Índice"), columnX[c] + labelW + 6, 132,
+    MakeLabel(g, c == 0 ? "LMes1" : "LMes2", S("Mes"), columnX[c], 130, labelW, right);
+    MakeLabel(g, c == 0 ? "LIndice1" : "LIndice2", S("Índice"), columnX[c] + labelW + 6, 130,
               fieldW, Qt::AlignHCenter | Qt::AlignVCenter);
   }
   NumberSettings index;
@@ -951,7 +959,7 @@ QWidget *Tq7UpdateModuloForm::BuildHotelCodePage() {
           {&CheckEmpleado, "CheckEmpleado", "Empleados :", &CheckEmpleadoRellanar, "CheckEmpleadoRellanar", true, true},
           {&CheckTareas, "CheckTareas", "Tareas :", &CheckTareasRellenar, "CheckTareasRellenar", true, true},
       },
-      {28, 28, 10, 176, 200, 196});
+      {28, 28, 10, 180, 194, 204});
   return TabCodigosAut;
 }
 

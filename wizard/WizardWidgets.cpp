@@ -1,7 +1,9 @@
 #include "wizard/WizardWidgets.h"
 
 #include <QStyleOptionButton>
+#include <QPainter>
 #include <QStylePainter>
+#include <QtMath>
 
 LeftCaptionCheckBox::LeftCaptionCheckBox(const QString &text, QWidget *parent)
     : QCheckBox(text, parent) {}
@@ -35,3 +37,27 @@ void LeftCaptionCheckBox::paintEvent(QPaintEvent *) {
 }
 
 bool LeftCaptionCheckBox::hitButton(const QPoint &pos) const { return rect().contains(pos); }
+
+DrawnPicture::DrawnPicture(const QSize &size, Painter paint, QWidget *parent)
+    : QLabel(parent), m_size(size), m_paint(std::move(paint)) {
+  setPixmap(PictureFor(1));
+}
+
+QPixmap DrawnPicture::PictureFor(qreal ratio) const {
+  if (!m_cache.isNull() && qFuzzyCompare(m_cache.devicePixelRatio(), ratio)) return m_cache;
+  QPixmap picture(QSize(qCeil(m_size.width() * ratio), qCeil(m_size.height() * ratio)));
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  m_paint(painter);
+  painter.end();
+  m_cache = picture;
+  return picture;
+}
+
+void DrawnPicture::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.drawPixmap(QPoint(0, 0), PictureFor(painter.device()->devicePixelRatioF()));
+}

@@ -1,0 +1,57 @@
+#include "resources/ApplicationLook.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QResource>
+#include <QTranslator>
+
+namespace q7 {
+
+namespace {
+
+// Registers one built-in font file; the data stay where the program holds
+// them (the resource is stored uncompressed), nothing is copied.
+QString RegisterFace(const QString &resource) {
+  const QResource file(resource);
+  if (!file.isValid() || file.compressionAlgorithm() != QResource::NoCompression) return {};
+  const QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char *>(file.data()), static_cast<qsizetype>(file.size()));
+  const int id = QFontDatabase::addApplicationFontFromData(data);
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  return families.isEmpty() ? QString() : families.first();
+}
+
+}  // namespace
+
+QString WindowFontFamily() {
+  static const QString family = [] {
+    const QString regular = RegisterFace(QStringLiteral(":/q7/fonts/DejaVuSansCondensed.ttf"));
+    RegisterFace(QStringLiteral(":/q7/fonts/DejaVuSansCondensed-Bold.ttf"));
+    return regular.isEmpty() ? QStringLiteral("DejaVu Sans Condensed") : regular;
+  }();
+  return family;
+}
+
+QFont WindowFont() {
+  QFont font(WindowFontFamily());
+  // The file names its family "DejaVu Sans"; its faces are the condensed
+  // width of that family.
+  font.setStretch(QFont::SemiCondensed);
+  font.setPixelSize(11);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+void PrepareApplication(QApplication &app) {
+  QApplication::setFont(WindowFont());
+  // Spanish names of months and days under the system's region.
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::system().territory()));
+  auto *translator = new QTranslator(&app);
+  if (translator->load(QStringLiteral(":/q7/i18n/qtbase_es.qm")))
+    QApplication::installTranslator(translator);
+  else
+    delete translator;
+}
+
+}  // namespace q7
