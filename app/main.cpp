@@ -2,10 +2,51 @@
 #include "controls/LibrarySettings.h"
 #include "controls/MessageDialog.h"
 #include "controls/ProgramEnd.h"
+#include "resources/ApplicationLook.h"
 #include "resources/DataModuleMenus.h"
 #include "wizard/q7UpdateModulo.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// While the application object connects to the display, Qt's messages are
+// held back. When no display can be opened Qt ends the process with a fatal
+// message (an abort, with a core dump): instead the program says so in one
+// Spanish line and ends with the failure status. Otherwise the held
+// messages go out as usual.
+QtMessageHandler g_previousHandler = nullptr;
+QList<QPair<QtMsgType, QString>> g_heldMessages;
+
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext &, const QString &message) {
+  if (type != QtFatalMsg) {
+    g_heldMessages.append({type, message});
+    return;
+  }
+  const QByteArray display = qgetenv("DISPLAY");
+  const QString where = display.isEmpty() ? QStringLiteral("no hay ninguna pantalla indicada (DISPLAY)")
+                                          : QStringLiteral("no se pudo abrir la pantalla \"%1\"")
+                                                .arg(QString::fromLocal8Bit(display));
+  std::fprintf(stderr, "%s\n",
+               QStringLiteral("q7 Inicialización necesita un escritorio gráfico: %1.").arg(where).toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(q7::ExitFailed);
+}
+
+std::unique_ptr<QApplication> OpenApplication(int &argc, char **argv) {
+  g_previousHandler = qInstallMessageHandler(NoDisplayHandler);
+  auto app = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(g_previousHandler);
+  for (const auto &[type, message] : g_heldMessages) qt_message_output(type, QMessageLogContext(), message);
+  g_heldMessages.clear();
+  return app;
+}
+
+}  // namespace
 
 int main(int argc, char *argv[]) {
   // Without a first argument the program ends at once, without a window (and
@@ -15,7 +56,9 @@ int main(int argc, char *argv[]) {
   // The number, date and time formats are in force before anything else.
   q7::InitLocaleSettingsFromSystem();
 
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> application = OpenApplication(argc, argv);
+  QApplication &app = *application;
+  q7::PrepareApplication(app);
   q7::InstallMessageDialog();
 
   QStringList args = QApplication::arguments();

@@ -26,4 +26,30 @@ TEST(Program, WithoutAFirstArgumentEndsAtOnceWithStatus0) {
   }
 }
 
+// Started where no display can be opened (a script, a service, a remote
+// shell): one Spanish line on standard error and the failure status, never
+// an abort with a core dump.
+TEST(Program, WithoutADisplayOneSpanishLineAndStatus2) {
+  const struct {
+    const char *name;
+    const char *display;
+  } cases[] = {{"no display named", nullptr}, {"a display that is not there", ":97"}};
+  for (const auto &c : cases) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    if (c.display) env.insert("DISPLAY", c.display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(Q7_PROGRAM_FILE), {"1"});
+    ASSERT_TRUE(program.waitForFinished(10000)) << c.name;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
+    EXPECT_EQ(program.exitCode(), 2) << c.name;
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(err.count(u'\n'), 1) << c.name << ": " << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QString::fromUtf8("q7 Inicialización necesita un escritorio gráfico"))) << err.toStdString();
+  }
+}
+
 }  // namespace
