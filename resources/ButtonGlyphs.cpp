@@ -1,6 +1,7 @@
 #include "resources/ButtonGlyphs.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -193,8 +194,9 @@ void DrawGlyph(QPainter &p, Glyph glyph, int x, int y) {
   p.restore();
 }
 
-QImage GlyphImage(Glyph glyph) {
-  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+QImage GlyphImage(Glyph glyph, qreal ratio) {
+  QImage image(qCeil(16 * ratio), qCeil(16 * ratio), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::transparent);
   QPainter p(&image);
   DrawGlyph(p, glyph, 0, 0);

@@ -37,8 +37,10 @@ enum class Glyph {
 // Draws a glyph into the 16 x 16 cell whose top-left corner is at (x, y).
 void DrawGlyph(QPainter &painter, Glyph glyph, int x, int y);
 
-// A 16 x 16 picture of the glyph on a transparent background.
-QImage GlyphImage(Glyph glyph);
+// A 16 x 16 picture of the glyph on a transparent background, drawn for a
+// pixel ratio (16 × ratio pixels, marked with the ratio), so a screen at
+// scale 2 gets a sharp glyph rather than an enlarged one.
+QImage GlyphImage(Glyph glyph, qreal ratio = 1);
 
 // The picture as a disabled control shows it: grey, lighter, same shape.
 QImage DisabledImage(const QImage &normal);

@@ -64,9 +64,15 @@ TMenuDataModule::~TMenuDataModule() {
 
 TMenuDataModule *TMenuDataModule::Instance() { return g_instance; }
 
+// Both icons also carry their glyphs drawn at pixel ratio 2, which a screen
+// at a scale above 1 takes instead of enlarging the 16 x 16 pictures.
 QIcon TMenuDataModule::ButtonIcon(int index) const {
   if (index < 0 || index >= m_botones.size()) return {};
-  return q7::TwoGlyphIcon(m_botones.at(index));
+  QIcon icon = q7::TwoGlyphIcon(m_botones.at(index));
+  const QImage sharp = q7res::GlyphImage(ButtonGlyph(index), 2);
+  icon.addPixmap(QPixmap::fromImage(sharp), QIcon::Normal);
+  icon.addPixmap(QPixmap::fromImage(q7res::DisabledImage(sharp)), QIcon::Disabled);
+  return icon;
 }
 
 QIcon TMenuDataModule::ToolIcon(int index) const {
@@ -75,6 +81,10 @@ QIcon TMenuDataModule::ToolIcon(int index) const {
   icon.addPixmap(m_normal.at(index), QIcon::Normal);
   icon.addPixmap(m_on.at(index), QIcon::Active);
   icon.addPixmap(m_disable.at(index), QIcon::Disabled);
+  const QImage sharp = q7res::GlyphImage(kToolGlyphs[index], 2);
+  icon.addPixmap(QPixmap::fromImage(sharp), QIcon::Normal);
+  icon.addPixmap(QPixmap::fromImage(q7res::HighlightedImage(sharp)), QIcon::Active);
+  icon.addPixmap(QPixmap::fromImage(q7res::DisabledImage(sharp)), QIcon::Disabled);
   return icon;
 }
 

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QIcon>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionGroupBox>
@@ -253,6 +254,22 @@ TEST_F(WindowLookTest, PicturesAreDrawnForThePixelRatio) {
                                 .scaled(atTwo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                 .convertToFormat(QImage::Format_ARGB32);
     EXPECT_NE(atTwo, enlarged) << label->objectName().toStdString();
+  }
+  // The button glyphs, enabled and disabled, and the price-index tools.
+  const struct {
+    QAbstractButton *button;
+    QIcon::Mode mode;
+  } buttons[] = {{form->BSiguiente033, QIcon::Normal}, {form->BAnterior032, QIcon::Disabled},
+                 {form->ToolButton5, QIcon::Normal}, {form->TBCancelar, QIcon::Disabled}};
+  for (const auto &b : buttons) {
+    const QPixmap atTwo = b.button->icon().pixmap(QSize(16, 16), 2.0, b.mode);
+    EXPECT_EQ(atTwo.size(), QSize(32, 32)) << b.button->objectName().toStdString();
+    const QImage enlarged = b.button->icon()
+                                .pixmap(QSize(16, 16), 1.0, b.mode)
+                                .toImage()
+                                .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(atTwo.toImage().convertToFormat(QImage::Format_ARGB32), enlarged) << b.button->objectName().toStdString();
   }
 }
 
