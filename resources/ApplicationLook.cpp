@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QResource>
 #include <QTranslator>
 
@@ -21,6 +23,23 @@ QString RegisterFace(const QString &resource) {
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
   return families.isEmpty() ? QString() : families.first();
 }
+
+// The platform's style, keeping the standard icons it has made. Each entry
+// field asks for the same arrow of its calculator button; the style reads
+// and decodes the icon's picture files on every request otherwise, which was
+// a good part of the time to open the window.
+class StandardIconCache : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override {
+    if (option) return QProxyStyle::standardIcon(icon, option, widget);
+    auto found = m_icons.constFind(icon);
+    if (found == m_icons.constEnd()) found = m_icons.insert(icon, QProxyStyle::standardIcon(icon, nullptr, widget));
+    return *found;
+  }
+
+ private:
+  mutable QHash<int, QIcon> m_icons;
+};
 
 }  // namespace
 
@@ -44,6 +63,7 @@ QFont WindowFont() {
 }
 
 void PrepareApplication(QApplication &app) {
+  QApplication::setStyle(new StandardIconCache);
   QApplication::setFont(WindowFont());
   // Spanish names of months and days under the system's region.
   QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::system().territory()));

@@ -40,7 +40,9 @@ bool LeftCaptionCheckBox::hitButton(const QPoint &pos) const { return rect().con
 
 DrawnPicture::DrawnPicture(const QSize &size, Painter paint, QWidget *parent)
     : QLabel(parent), m_size(size), m_paint(std::move(paint)) {
-  setPixmap(PictureFor(1));
+  // Drawn when first painted, for the device it is painted on: a header
+  // that never shows costs nothing at start-up.
+  resize(size);
 }
 
 QPixmap DrawnPicture::PictureFor(qreal ratio) const {
