@@ -164,6 +164,8 @@ TEST_F(WizardCountryTest, UnreadableTemplateIsReportedAndTheCountryPageStays) {
   Choose("Colombia");
   ASSERT_EQ(messages.Messages().size(), 1);
   EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Error);
+  EXPECT_EQ(messages.Messages()[0].text.toStdString(), "Error al leer la plantilla del país Colombia.");
+  EXPECT_EQ(messages.Messages()[0].cause.toStdString(), "El archivo q7Folder/Colombia/ssistema.dat no es una tabla.");
   EXPECT_EQ(form->PControlModulos->currentIndex(), 5);
   EXPECT_EQ(form->windowTitle(), S("q7 Inicialización"));
   EXPECT_FALSE(form->Tables->TablaDos.IsOpen());

@@ -4,6 +4,7 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/ModuleData.h"
 #include "store/ModuleSettings.h"
@@ -130,7 +131,9 @@ void Tq7UpdateModuloForm::SelectCountry() {
     }
   } catch (const std::exception &error) {
     Tables->TablaDos.Close();
-    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, QString::fromUtf8(error.what()));
+    // Said in a few words, with the file and the reason as the detail.
+    q7::ShowMessage(q7::MsgType::Error, q7::MbOK,
+                    QStringLiteral("Error al leer la plantilla del país %1.").arg(country), q7::ErrorCause(error));
     return;
   }
 
