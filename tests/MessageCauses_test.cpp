@@ -3,6 +3,7 @@
 // the same line goes to standard error. Each case breaks one table of a fresh
 // sample folder the way a machine breaks it.
 #include "controls/ProgramEnd.h"
+#include "store/Sqlite.h"
 #include "support/WizardFixture.h"
 
 #include <QDir>
@@ -11,12 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
 QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
-class MessageCausesTest : public q7test::WizardFixture {};
+class MessageCausesTest : public q7test::WizardFixture {
+ public:
+  // Another program holding a table: an exclusive lock until the case ends.
+  std::optional<q7::Connection> holder;
+};
 
 TEST_F(MessageCausesTest, PreparationFailuresGiveTheFileAndWhy) {
   const QString init = S("Error al inicializar la aplicación.");
@@ -47,6 +53,12 @@ TEST_F(MessageCausesTest, PreparationFailuresGiveTheFileAndWhy) {
          t.Sql(QStringLiteral("DataDemo/DATA/ssistema.dat"), QStringLiteral("ALTER TABLE ssistema DROP COLUMN IMPUESTO1"));
        },
        init, S("A la tabla DataDemo/DATA/ssistema.dat le falta la columna IMPUESTO1.")},
+      {"settings table held by another program", {"4"},
+       [](MessageCausesTest &t) {
+         t.holder.emplace(t.work + QStringLiteral("/EMPRE002/DATA/q7Config.dat"));
+         t.holder->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+       },
+       init, S("El archivo EMPRE002/DATA/q7Config.dat está bloqueado por otro programa.")},
       {"data folder missing", {"1"},
        [](MessageCausesTest &t) { QDir(t.work + QStringLiteral("/DataDemo")).removeRecursively(); }, init,
        S("No existe la carpeta DataDemo.")},
@@ -57,6 +69,7 @@ TEST_F(MessageCausesTest, PreparationFailuresGiveTheFileAndWhy) {
     testing::internal::CaptureStderr();
     Open(c.args);
     const std::string err = testing::internal::GetCapturedStderr();
+    holder.reset();
     EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed) << c.what;
     ASSERT_EQ(messages.Messages().size(), 1) << c.what;
     const q7test::RecordedMessage &m = messages.Messages().first();
