@@ -6,6 +6,8 @@
 #include "store/Messages.h"
 
 #include <QAbstractSlider>
+#include <QButtonGroup>
+#include <QRadioButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -31,6 +33,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <map>
 
 namespace q7 {
@@ -101,6 +104,45 @@ bool MemoWantsReturns(const QWidget *w) {
 }
 
 bool EntersLineBreak(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// A radio button whose siblings of one group exclude each other.
+bool IsExclusiveRadio(const QWidget *w) {
+  const auto *radio = qobject_cast<const QRadioButton *>(w);
+  if (!radio) return false;
+  if (const QButtonGroup *group = radio->group()) return group->exclusive();
+  return radio->autoExclusive();
+}
+
+// The usable buttons of the exclusive group w belongs to, top to bottom and
+// left to right; empty when w is no exclusive radio button.
+QList<QAbstractButton *> RadioGroupOf(QWidget *w) {
+  QList<QAbstractButton *> buttons;
+  if (!IsExclusiveRadio(w)) return buttons;
+  auto *radio = static_cast<QRadioButton *>(w);
+  if (QButtonGroup *group = radio->group()) {
+    buttons = group->buttons();
+  } else {
+    for (QRadioButton *other : radio->parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+      if (other->autoExclusive() && !other->group()) buttons.append(other);
+  }
+  buttons.removeIf([](QAbstractButton *b) { return !b->isEnabled() || !b->isVisible(); });
+  std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) {
+    return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+  });
+  return buttons;
+}
+
+// The chosen button of w's exclusive group; nullptr when none is chosen or
+// w is no exclusive radio button.
+QAbstractButton *ChosenRadio(QWidget *w) {
+  for (QAbstractButton *b : RadioGroupOf(w))
+    if (b->isChecked()) return b;
+  return nullptr;
+}
+
+bool InOneRadioGroup(QWidget *a, QWidget *b) {
+  return a && b && a != b && RadioGroupOf(a).contains(qobject_cast<QAbstractButton *>(b));
+}
 
 bool IsDialogKeyCode(int key) {
   switch (key) {
@@ -206,9 +248,14 @@ class TEForm::KeyPreview : public QObject {
   explicit KeyPreview(TEForm *form) : QObject(form), m_form(form) {}
 
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::FocusIn) || !watched->isWidgetType()) return false;
     auto *target = static_cast<QWidget *>(watched);
     if (target != m_form && !m_form->isAncestorOf(target)) return false;
+    if (type == QEvent::FocusIn) {
+      // Swallowed when the focus has gone on to another control.
+      return m_form->FocusEntered(target, static_cast<QFocusEvent *>(event)->reason());
+    }
     return m_form->PreviewKey(target, static_cast<QKeyEvent *>(event));
   }
 
@@ -498,6 +545,12 @@ bool TEForm::PreviewKey(QWidget *target, QKeyEvent *event) {
   if (m_closedByKey) return true;
   // A changed key (0 or a substitute code no control reacts to) is withheld.
   if (key != pressed) return true;
+  // Alt with a character is an accelerator, answered or not: it never types.
+  // (Ctrl+Alt is AltGr on some keyboards, which does type.)
+  const QString typed = event->text();
+  if ((shift & Qt::AltModifier) && !(shift & Qt::ControlModifier) && !typed.isEmpty() &&
+      typed.at(0).isPrint())
+    return true;
   // A memo that has just given up Enter does not take it as a line break.
   if (control && EntersLineBreak(pressed) && control->inherits("TMemoTarvo") &&
       !MemoWantsReturns(control))
@@ -540,9 +593,15 @@ bool TEForm::StandardDialogKey(int key, Qt::KeyboardModifiers shift) {
       MoveFocus(false);
       return true;
     case Qt::Key_Left:
-    case Qt::Key_Up: MoveFocus(false); return true;
+    case Qt::Key_Up:
+      if (MoveChoice(false)) return true;
+      MoveFocus(false);
+      return true;
     case Qt::Key_Right:
-    case Qt::Key_Down: MoveFocus(true); return true;
+    case Qt::Key_Down:
+      if (MoveChoice(true)) return true;
+      MoveFocus(true);
+      return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
       // Enter presses the focused push button, or else the window's default one.
@@ -689,8 +748,11 @@ bool TEForm::MemoKeyAtEdge(QWidget *memo, int key) {
     };
     switch (key) {
       case Qt::Key_Return:
-      case Qt::Key_Enter:
-        if (line(y).isEmpty() || (maxLineas >= 0 && y >= maxLineas)) {
+      case Qt::Key_Enter: {
+        // A memo that could not show another line takes no line break either.
+        const QVariant room = memo->property("RoomForLine");
+        const bool full = room.isValid() && !room.toBool();
+        if (line(y).isEmpty() || (maxLineas >= 0 && y >= maxLineas) || full) {
           // Enter leaves the memo; it takes line breaks again on its next entry.
           SetOrdinalProperty(memo, "WantReturns", false);
           MoveFocus(true);
@@ -703,6 +765,7 @@ bool TEForm::MemoKeyAtEdge(QWidget *memo, int key) {
           edit->setTextCursor(cursor);
         }
         return false;
+      }
       case Qt::Key_Up: return y == 0;
       case Qt::Key_Down: return line(y + 1).isEmpty();
       default: return false;
@@ -713,6 +776,55 @@ bool TEForm::MemoKeyAtEdge(QWidget *memo, int key) {
 }
 
 void TEForm::MoveFocus(bool forward) { focusNextPrevChild(forward); }
+
+bool TEForm::focusNextPrevChild(bool next) {
+  // The focus chain as the toolkit walks it, but a group of exclusive radio
+  // buttons is one stop: it is entered on its chosen button and left as a
+  // whole.
+  QWidget *from = focusWidget();
+  QWidget *start = from ? from : this;
+  QWidget *w = start;
+  for (int guard = 0; guard < 10000; ++guard) {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (!w || w == start) break;
+    if (w == this || !isAncestorOf(w) || w->focusProxy()) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isEnabled() || !w->isVisibleTo(this))
+      continue;
+    if (InOneRadioGroup(from, w)) continue;
+    QWidget *target = w;
+    if (QAbstractButton *chosen = ChosenRadio(w)) target = chosen;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
+bool TEForm::MoveChoice(bool forward) {
+  // The arrows move the choice within a group of exclusive radio buttons.
+  QWidget *focused = focusWidget();
+  const QList<QAbstractButton *> group = RadioGroupOf(focused);
+  const qsizetype at = group.indexOf(qobject_cast<QAbstractButton *>(focused));
+  if (at < 0) return false;
+  if (group.size() > 1) {
+    QAbstractButton *choice = group[(at + (forward ? 1 : group.size() - 1)) % group.size()];
+    choice->click();  // chosen first, so that it keeps the focus it gets
+    choice->setFocus(Qt::TabFocusReason);
+  }
+  return true;
+}
+
+bool TEForm::FocusEntered(QWidget *widget, Qt::FocusReason reason) {
+  // The focus mark shows however the focus came, the mouse and the program
+  // included (the toolkit draws it only after Tab).
+  setAttribute(Qt::WA_KeyboardFocusChange, true);
+  widget->update();
+  // A group of exclusive radio buttons is entered on its chosen button.
+  if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) return false;
+  QAbstractButton *chosen = ChosenRadio(widget);
+  if (!chosen || chosen == widget) return false;
+  chosen->setFocus(reason);
+  return true;
+}
 
 void TEForm::CloseByKey() {
   m_closedByKey = true;

@@ -8,7 +8,10 @@
 // key before the focused control, Enter moves to the next field (Shift+Enter to
 // the previous one) except on push buttons, which it presses, Up and Down move
 // between fields, Escape closes the window unless a drop-down list is open,
-// Ctrl+P prints the window, Ctrl+A and Ctrl+M call hooks.
+// Ctrl+P prints the window, Ctrl+A and Ctrl+M call hooks. Alt with a character
+// never types into a control; a group of exclusive radio buttons is one stop
+// of the focus chain, entered on its chosen button, and the arrows move its
+// choice; the focus mark shows however the focus came.
 //
 // A derived window builds its controls in its constructor and then calls its
 // own FormCreate, which calls TEForm::FormCreate first.
@@ -172,6 +175,8 @@ class TEForm : public QWidget {
 
   void showEvent(QShowEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
+  // A group of exclusive radio buttons is one stop of the focus chain.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   class KeyPreview;
@@ -184,6 +189,13 @@ class TEForm : public QWidget {
   // buttons and check boxes, Enter presses the focused or default push button.
   bool StandardDialogKey(int key, Qt::KeyboardModifiers shift);
   void MoveFocus(bool forward);
+  // Up/Left and Down/Right on a radio button of an exclusive group choose the
+  // previous or next button of the group (round the group); false when the
+  // focused control is no such button.
+  bool MoveChoice(bool forward);
+  // Every focus-in within the window: the focus mark is shown, and a radio
+  // group is entered on its chosen button (true: the focus went on to it).
+  bool FocusEntered(QWidget *widget, Qt::FocusReason reason);
   // Ctrl+Tab and Ctrl+Shift+Tab in a page control: the next or previous page
   // among those whose tab is shown; true when a page control holds the focus.
   bool SwitchPageByKey(bool forward);

@@ -1,5 +1,7 @@
 #include "controls/MemoTarvo.h"
 
+#include "controls/EntryFocus.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,13 +15,48 @@ TMemoTarvo::TMemoTarvo(QWidget *parent) : QPlainTextEdit(parent) {
   setTabChangesFocus(true);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  document()->setDocumentMargin(kTextMargin);
 }
 
 TMemoTarvo::~TMemoTarvo() = default;
 
 void TMemoTarvo::SetMaxLineas(int value) {
   m_maxLineas = value;
+  FitLines();
   updateGeometry();
+}
+
+void TMemoTarvo::FitLines() {
+  // The margin around the text gives way, down to nothing, so that a memo
+  // drawn just tall enough still shows all the lines it is meant to hold.
+  const int spacing = qMax(1, fontMetrics().lineSpacing());
+  const int spare = viewport()->height() - qMax(1, m_maxLineas) * spacing;
+  const qreal margin = qBound(0, spare / 2, kTextMargin);
+  if (document()->documentMargin() != margin) document()->setDocumentMargin(margin);
+}
+
+bool TMemoTarvo::RoomForLine() const { return DisplayLineCount() < LineRoom(); }
+
+void TMemoTarvo::DropAddedTrailingLines() {
+  // Empty lines left at the end (the line break of an Enter that then left
+  // the memo) are no part of the text; those the text had on entry stay.
+  const auto trailingBreaks = [](const QString &text) {
+    int n = 0;
+    for (qsizetype i = text.size() - 1; i >= 0 && text[i] == u'\n'; --i) ++n;
+    return n;
+  };
+  const QString text = toPlainText();
+  const int extra = trailingBreaks(text) - trailingBreaks(m_textAtEntry);
+  if (extra <= 0) return;
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, extra);
+  cursor.removeSelectedText();
+}
+
+void TMemoTarvo::resizeEvent(QResizeEvent *e) {
+  QPlainTextEdit::resizeEvent(e);
+  FitLines();
 }
 
 void TMemoTarvo::SetCtl3D(bool value) {
@@ -51,11 +88,10 @@ int TMemoTarvo::VisibleLineCount() const {
 
 QSize TMemoTarvo::sizeHint() const {
   QSize hint = QPlainTextEdit::sizeHint();
-  // Room for every line the memo is meant to hold, and the one the base
-  // form's Enter rule can still add below the last.
-  const int lines = qMax(3, m_maxLineas + 1);
+  // Room for every line the memo is meant to hold.
+  const int lines = qMax(3, m_maxLineas);
   const int frame = 2 * frameWidth();
-  hint.setHeight(lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + frame);
+  hint.setHeight(lines * fontMetrics().lineSpacing() + 2 * kTextMargin + frame);
   return hint;
 }
 
@@ -69,10 +105,9 @@ int TMemoTarvo::DisplayLineCount() const {
 }
 
 int TMemoTarvo::LineRoom() const {
-  // A memo drawn shorter than its line limit still takes the lines the base
-  // form's Enter rule relies on: MaxLineas, and the empty one below them on
-  // which Enter leaves the memo.
-  return qMax(VisibleLineCount(), m_maxLineas > 0 ? m_maxLineas + 1 : 0);
+  // Only what the memo shows: a line it would have to scroll out of sight is
+  // refused (the base form's Enter then leaves the memo instead).
+  return VisibleLineCount();
 }
 
 bool TMemoTarvo::EditWithoutScrolling(const std::function<void()> &edit) {
@@ -134,17 +169,18 @@ void TMemoTarvo::insertFromMimeData(const QMimeData *source) {
 
 void TMemoTarvo::focusInEvent(QFocusEvent *e) {
   QPlainTextEdit::focusInEvent(e);
-  if (m_entered || e->reason() == Qt::PopupFocusReason) return;
-  m_entered = true;
+  if (!m_entry.In(e)) return;
+  m_textAtEntry = toPlainText();
   if (m_onEnter)
     m_onEnter();
   else
     MemoEnter();
+  q7::ShowEntered(this, e->reason());
   emit Entered();
 }
 
 void TMemoTarvo::focusOutEvent(QFocusEvent *e) {
   QPlainTextEdit::focusOutEvent(e);
-  if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
-  m_entered = false;
+  if (!m_entry.Out(e)) return;
+  DropAddedTrailingLines();
 }

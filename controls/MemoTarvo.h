@@ -2,10 +2,15 @@
 // TMemoTarvo: the multi-line text field of the entry-control library (the
 // company's addresses). It carries the line limit MaxLineas that the base
 // form's Enter handling reads, takes Enter as a line break again on every
-// entry (WantReturns), and does not scroll vertically while typing: a line
-// break or paste that would need a line below the visible area is refused
-// with a beep, and so is typing that wraps onto such a line (a memo drawn too
-// short still takes MaxLineas + 1 lines).
+// entry (WantReturns), and never hides a line it holds: a line break or paste
+// that would need a line below the visible area is refused with a beep, and
+// so is typing that wraps onto such a line (RoomForLine tells the base form
+// when Enter can add no line). The margin around the text narrows so that
+// MaxLineas lines show whenever the memo is tall enough for them. Entering
+// the memo puts the caret at the end of its text; leaving it drops the empty
+// lines an Enter added at the end.
+#include "controls/EntryFocus.h"
+
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <functional>
@@ -19,6 +24,7 @@ class TMemoTarvo : public QPlainTextEdit {
   Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
   Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
   Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+  Q_PROPERTY(bool RoomForLine READ RoomForLine)
 
  public:
   using Handler = std::function<void()>;
@@ -47,6 +53,8 @@ class TMemoTarvo : public QPlainTextEdit {
   void ClearLines() { clear(); }
   // How many lines fit in the visible area.
   int VisibleLineCount() const;
+  // One more line would still show.
+  bool RoomForLine() const;
 
   QString Hint() const { return toolTip(); }
   void SetHint(const QString &hint) { setToolTip(hint); }
@@ -71,8 +79,12 @@ class TMemoTarvo : public QPlainTextEdit {
   void focusInEvent(QFocusEvent *e) override;
   void focusOutEvent(QFocusEvent *e) override;
   void insertFromMimeData(const QMimeData *source) override;
+  void resizeEvent(QResizeEvent *e) override;
 
  private:
+  static constexpr int kTextMargin = 4;
+  void FitLines();
+  void DropAddedTrailingLines();
   // Lines as shown, a wrapped paragraph counting each of its lines.
   int DisplayLineCount() const;
   // The lines the memo takes without scrolling.
@@ -85,6 +97,7 @@ class TMemoTarvo : public QPlainTextEdit {
   bool m_wantReturns = true;
   bool m_showHint = true;
   bool m_ctl3D = true;
-  bool m_entered = false;
+  q7::EntryFocus m_entry;
+  QString m_textAtEntry;
   Handler m_onEnter;
 };

@@ -1,5 +1,6 @@
 #include "controls/TarvoDateEdit.h"
 
+#include "controls/EntryFocus.h"
 #include "controls/LibrarySettings.h"
 #include "controls/TarvoEdit.h"
 #include "store/Messages.h"
@@ -84,19 +85,52 @@ QString DateText(int serial, bool forceCentury) {
   return DateFromSerial(serial).toString(format);
 }
 
-DateKeyOutcome DateKeyFilter(const QString &text, int selectedLength, QChar ch) {
+DateKeyOutcome DateKeyFilter(const QString &text, int selectionStart, int selectedLength, int caret,
+                             QChar ch) {
   const QChar sep = LocaleSettings().dateSeparator;
   const bool digit = ch >= u'0' && ch <= u'9';
-  if (ch == QChar(u'\b')) return {DateKeyOutcome::Pass, {}};
-  if (!digit && ch != sep) return {DateKeyOutcome::Discard, {}};
-  const int length = int(text.size());
-  // A whole date is not typed over unless it is selected.
-  if (length >= LocaleSettings().shortDateFormat.size())
-    return {selectedLength > 0 ? DateKeyOutcome::ClearAndType : DateKeyOutcome::Discard, {}};
-  // The separators after the day and after the month come by themselves.
-  if (digit && length == 2 && !text.contains(sep)) return {DateKeyOutcome::Replace, text + sep + ch};
-  if (digit && length == 5) return {DateKeyOutcome::Replace, text + sep + ch};
-  return {DateKeyOutcome::Pass, {}};
+  if (ch == QChar(u'\b')) return {DateKeyOutcome::Pass, {}, 0};
+  if (!digit && ch != sep) return {DateKeyOutcome::Discard, {}, 0};
+  // The text as the key finds it: the selection gives way to what is typed.
+  QString rest = text;
+  int pos = qBound(0, caret, int(text.size()));
+  if (selectedLength > 0) {
+    pos = qBound(0, selectionStart, int(text.size()));
+    rest.remove(pos, selectedLength);
+  } else if (text.size() >= LocaleSettings().shortDateFormat.size()) {
+    return {DateKeyOutcome::Discard, {}, 0};  // a whole date is typed over only where selected
+  }
+  QString result;
+  int newCaret = 0;
+  if (pos == rest.size()) {
+    // At the end the separators come by themselves, and a one-digit day or
+    // month closed by a separator gets its leading zero.
+    const QStringList parts = rest.split(sep);
+    const qsizetype separators = parts.size() - 1;
+    const QString &last = parts.last();
+    const QString head = rest.left(rest.size() - last.size());
+    if (!digit) {
+      if (separators >= 2 || last.isEmpty()) return {DateKeyOutcome::Discard, {}, 0};
+      result = head + (last.size() == 1 ? QStringLiteral("0") + last : last) + sep;
+    } else if (separators < 2 && last.size() >= 2) {
+      result = rest + sep + ch;
+    } else if (separators >= 2 && last.size() >= 4) {
+      return {DateKeyOutcome::Discard, {}, 0};
+    } else {
+      result = rest + ch;
+    }
+    newCaret = int(result.size());
+  } else {
+    // Inside the text only digits go in, and each part keeps to its length.
+    if (!digit) return {DateKeyOutcome::Discard, {}, 0};
+    result = rest.left(pos) + ch + rest.mid(pos);
+    newCaret = pos + 1;
+    const QStringList parts = result.split(sep);
+    if (parts.size() > 3 || parts[0].size() > 2 || (parts.size() > 1 && parts[1].size() > 2) ||
+        (parts.size() > 2 && parts[2].size() > 4))
+      return {DateKeyOutcome::Discard, {}, 0};
+  }
+  return {DateKeyOutcome::Replace, result, newCaret};
 }
 
 }  // namespace q7
@@ -149,12 +183,6 @@ void TTarvoDateObject::Assign(const TTarvoDateObject &other) {
 
 // ---------------------------------------------------------------------------
 // TTarvoDateEdit
-
-namespace {
-bool IsPassingFocusChange(Qt::FocusReason reason) {
-  return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
-}
-}  // namespace
 
 TTarvoDateEdit::TTarvoDateEdit(QWidget *parent)
     : QLineEdit(parent), m_dateObject(new TTarvoDateObject(this)), m_button(new QToolButton(this)) {
@@ -227,24 +255,28 @@ QString TTarvoDateEdit::InvalidDateMessage(const QString &text) {
 }
 
 void TTarvoDateEdit::TarvoDateEditKeyPress(QChar &key) {
-  const q7::DateKeyOutcome out = q7::DateKeyFilter(text(), int(selectedText().size()), key);
+  const int selected = int(selectedText().size());
+  const q7::DateKeyOutcome out =
+      q7::DateKeyFilter(text(), selected > 0 ? selectionStart() : cursorPosition(), selected,
+                        cursorPosition(), key);
   switch (out.action) {
     case q7::DateKeyOutcome::Discard:
       key = QChar();
       break;
     case q7::DateKeyOutcome::Pass:
       break;
-    case q7::DateKeyOutcome::ClearAndType:
-      setText(QString(key));
-      setCursorPosition(1);
-      key = QChar();
-      break;
     case q7::DateKeyOutcome::Replace:
-      setText(out.newText);
-      setCursorPosition(int(out.newText.size()));
+      SetTypedText(out.newText, out.caret);
       key = QChar();
       break;
   }
+}
+
+void TTarvoDateEdit::SetTypedText(const QString &newText, int caret) {
+  setText(newText);
+  setCursorPosition(caret < 0 ? int(newText.size()) : caret);
+  setModified(true);
+  emit textEdited(newText);  // typed by the user, though set as a whole
 }
 
 void TTarvoDateEdit::TarvoDateEditKeyDown(int &key, Qt::KeyboardModifiers modifiers) {
@@ -270,7 +302,8 @@ void TTarvoDateEdit::Paste() {
   if (!clip || !clip->hasText()) return;
   const QString pasted = clip->text().trimmed();
   if (!q7::IsCompleteDateText(pasted)) return;
-  insert(pasted);
+  // A whole date replaces the field's date, whatever the caret and selection.
+  SetTypedText(q7::DateText(q7::ParseDateText(pasted), m_forceCentury), -1);
 }
 
 void TTarvoDateEdit::OpenCalendar() {
@@ -400,19 +433,18 @@ void TTarvoDateEdit::inputMethodEvent(QInputMethodEvent *e) {
 
 void TTarvoDateEdit::focusInEvent(QFocusEvent *e) {
   QLineEdit::focusInEvent(e);
-  if (m_entered || e->reason() == Qt::PopupFocusReason) return;
-  m_entered = true;
+  if (!m_entry.In(e)) return;
   if (m_onEnter)
     m_onEnter();
   else
     TarvoDateEditOnEnter();
+  q7::ShowEntered(this, e->reason());
   emit Entered();
 }
 
 void TTarvoDateEdit::focusOutEvent(QFocusEvent *e) {
   QLineEdit::focusOutEvent(e);
-  if (!m_entered || IsPassingFocusChange(e->reason())) return;
-  m_entered = false;
+  if (!m_entry.Out(e)) return;
   // The field's own reading first: a text that is no date is reported and the
   // focus goes back; the exit check does not run then.
   const QString typed = text();

@@ -9,6 +9,8 @@
 // value); 0 means no date. Every text is read and written in the library's
 // short date format (LocaleSettings().shortDateFormat, day, month, year), so
 // what the field shows is what its checks read.
+#include "controls/EntryFocus.h"
+
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
@@ -45,19 +47,25 @@ bool IsCompleteDateText(const QString &text);
 QString DateText(int serial, bool forceCentury = true);
 
 // The typing aid of the date field, as a function of plain values: what a
-// typed character does to a text of which selectedLength characters are
-// selected.
+// typed character does to a text whose selection starts at selectionStart and
+// is selectedLength characters long, the caret at caret. The character
+// replaces the selection; at the end of the text the separators after the day
+// and the month come by themselves, and a one-digit day or month closed by a
+// separator gets its leading zero ("1/5/" gives "01/05/"); inside the text a
+// digit goes in where each part keeps to its length; a whole date takes no
+// typing unless part of it is selected.
 struct DateKeyOutcome {
   enum Action {
-    Discard,       // the character is dropped
-    Pass,          // the character is typed normally (at the caret)
-    ClearAndType,  // the text is emptied, then the character typed
-    Replace,       // the text becomes newText, caret at its end
+    Discard,  // the character is dropped
+    Pass,     // the character is handled as usual (backspace)
+    Replace,  // the text becomes newText, the caret at caret
   };
   Action action = Pass;
   QString newText;
+  int caret = 0;
 };
-DateKeyOutcome DateKeyFilter(const QString &text, int selectedLength, QChar ch);
+DateKeyOutcome DateKeyFilter(const QString &text, int selectionStart, int selectedLength, int caret,
+                             QChar ch);
 
 }  // namespace q7
 
@@ -178,7 +186,7 @@ class TTarvoDateEdit : public QLineEdit {
   void SetOnExit(Handler handler) { m_onExit = std::move(handler); }
   void SetOnEnter(Handler handler) { m_onEnter = std::move(handler); }
 
-  // Pastes the clipboard text at the caret when it is a whole date;
+  // A clipboard text that is a whole date replaces the field's date;
   // anything else inserts nothing (the clipboard is left as it is).
   void Paste();
 
@@ -210,6 +218,8 @@ class TTarvoDateEdit : public QLineEdit {
  private:
   int BaseParse(const QString &text) const;
   void ReportInvalidDate(const QString &text);
+  // Sets a text the user typed or pasted (caret -1: at the end).
+  void SetTypedText(const QString &newText, int caret);
   void PlaceButton();
 
   TTarvoDateObject *m_dateObject;
@@ -226,7 +236,7 @@ class TTarvoDateEdit : public QLineEdit {
   int m_requiredFields = 0;
   bool m_showHint = true;
   bool m_ctl3D = true;
-  bool m_entered = false;
+  q7::EntryFocus m_entry;
   Handler m_onExit;
   Handler m_onEnter;
 };

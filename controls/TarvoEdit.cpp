@@ -1,5 +1,7 @@
 #include "controls/TarvoEdit.h"
 
+#include "controls/EntryFocus.h"
+
 #include <QFocusEvent>
 #include <QMetaObject>
 
@@ -30,14 +32,6 @@ QString ZeroFilled(const QString &text, int maxLength) {
 
 }  // namespace q7
 
-namespace {
-// Focus that leaves for a popup (a menu, a drop-down) or for another window
-// comes back to the same field: it is neither an exit nor a new entry.
-bool IsPassingFocusChange(Qt::FocusReason reason) {
-  return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
-}
-}  // namespace
-
 TTarvoEdit::TTarvoEdit(QWidget *parent) : QLineEdit(parent) {}
 
 TTarvoEdit::~TTarvoEdit() = default;
@@ -67,19 +61,18 @@ bool TTarvoEdit::event(QEvent *e) {
 
 void TTarvoEdit::focusInEvent(QFocusEvent *e) {
   QLineEdit::focusInEvent(e);
-  if (m_entered || e->reason() == Qt::PopupFocusReason) return;
-  m_entered = true;
+  if (!m_entry.In(e)) return;
   if (m_onEnter)
     m_onEnter();
   else
     TarvoEditEnter();
+  q7::ShowEntered(this, e->reason());
   emit Entered();
 }
 
 void TTarvoEdit::focusOutEvent(QFocusEvent *e) {
   QLineEdit::focusOutEvent(e);
-  if (!m_entered || IsPassingFocusChange(e->reason())) return;
-  m_entered = false;
+  if (!m_entry.Out(e)) return;
   if (m_onExit)
     m_onExit();
   else

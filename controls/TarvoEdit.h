@@ -5,6 +5,8 @@
 //
 // Also home of the small helpers the library's entry fields share: the hint
 // text of a control and the request to the owning base form to show it.
+#include "controls/EntryFocus.h"
+
 #include <QLineEdit>
 #include <functional>
 
@@ -96,7 +98,7 @@ class TTarvoEdit : public QLineEdit {
   int m_maxLength = 0;
   bool m_showHint = true;
   bool m_ctl3D = true;
-  bool m_entered = false;
+  q7::EntryFocus m_entry;
   Handler m_onEnter;
   Handler m_onExit;
 };

@@ -1,6 +1,7 @@
 #include "controls/TarvoNumberEdit.h"
 
 #include "controls/CalculatorPopup.h"
+#include "controls/EntryFocus.h"
 #include "controls/LibrarySettings.h"
 #include "controls/TarvoEdit.h"  // q7::ControlHintText, q7::RequestHintText
 
@@ -267,18 +268,44 @@ void TTarvoNumberEdit::TarvoNumberEditKeyPress(QChar &key) {
   const bool allowed = key == u'\b' || isDigit || (isPercent && porcent_ != Numero) ||
                        (isMinus && MinValor() < 0) ||
                        (isDecimal && Decimales() > 0 && TipoDato() == Reales);
-  const QString t = text();
-  if (!allowed || (isDecimal && t.contains(dec)) || (isPercent && t.contains(kPercent)) ||
-      (isMinus && !t.isEmpty())) {
+  if (!allowed) {
     key = QChar();
     return;
   }
-  // The candidate is the text with the character at its end, wherever the
-  // caret stands and whatever is selected. A candidate that does not parse
-  // ("-", a text with "%") is let through: the change handling takes care.
+  if (key == u'\b') return;
+  // Every check reads the text as the key would leave it: the selection
+  // replaced, the character inserted at the caret.
+  QString rest = text();
+  int pos = cursorPosition();
+  const bool selection = hasSelectedText();
+  if (selection) {
+    pos = selectionStart();
+    rest.remove(pos, selectedText().size());
+  }
+  // What is typed behind a "%" goes in front of it.
+  const qsizetype percentAt = rest.indexOf(kPercent);
+  const bool beforePercent = !isPercent && percentAt >= 0 && pos > percentAt;
+  if (beforePercent) pos = int(percentAt);
+  const QString candidate = rest.left(pos) + key + rest.mid(pos);
+  if ((isDecimal && candidate.count(dec) > 1) || (isPercent && candidate.count(kPercent) > 1) ||
+      (isMinus && (pos != 0 || candidate.count(u'-') > 1))) {
+    key = QChar();
+    return;
+  }
   if (isDigit || isMinus || isDecimal) {
-    const std::optional<double> candidate = ParseNumber(t + key);
-    if (candidate && *candidate > MaxValor()) key = QChar();
+    // A candidate that does not parse (a lone "-") is let through.
+    QString number = StripThousandSeparators(candidate);
+    number.remove(kPercent);
+    const std::optional<double> value = ParseNumber(number);
+    if (value && *value > MaxValor()) {
+      key = QChar();
+      return;
+    }
+  }
+  if (beforePercent) {
+    // The line edit types at the caret: put it where the character goes.
+    if (selection) del();
+    setCursorPosition(pos);
   }
 }
 
@@ -468,20 +495,16 @@ void TTarvoNumberEdit::focusInEvent(QFocusEvent *event) {
   QLineEdit::focusInEvent(event);
   // Coming back from a popup (the calculator, the context menu) or from
   // another window is no entry: the field never left.
-  if (entered_ || event->reason() == Qt::PopupFocusReason) return;
-  entered_ = true;
+  if (!entry_.In(event)) return;
   TarvoNumberEditEnter();
+  q7::ShowEntered(this, event->reason());
 }
 
 void TTarvoNumberEdit::focusOutEvent(QFocusEvent *event) {
   // Not run while the focus is in the field's own calculator or context menu,
   // nor when another window (a message box, another program) becomes active:
   // the half-typed text stays as it is until the focus really moves on.
-  const Qt::FocusReason reason = event->reason();
-  if (entered_ && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-    entered_ = false;
-    TarvoNumberEditExit();
-  }
+  if (entry_.Out(event)) TarvoNumberEditExit();
   QLineEdit::focusOutEvent(event);
 }
 
@@ -523,13 +546,22 @@ void TTarvoNumberEdit::PasteRequest() {
   if (isReadOnly() || !isEnabled()) return;
   const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
   if (!mime || !mime->hasText()) return;
-  const std::optional<double> parsed = ParseNumber(StripThousandSeparators(mime->text()));
+  // A number with a percent sign behind it is a rate: taken by fields that
+  // show "%", refused by the others.
+  QString pasted = StripThousandSeparators(mime->text()).trimmed();
+  const bool percent = pasted.endsWith(kPercent);
+  if (percent) {
+    if (porcent_ == Numero) return;
+    pasted.chop(1);
+  }
+  const std::optional<double> parsed = ParseNumber(pasted);
   if (!parsed) return;  // not a number: nothing is inserted
   const double before = AsFloat();
   double value = *parsed;
   if (value > MaxValor()) value = MaxValor();
   if (value < MinValor()) value = MinValor();
   SetInitText(value);
+  if (percent && !text().contains(kPercent)) SetText(text() + kPercent);
   setModified(true);
   // The clipboard keeps its content: the number may be pasted again elsewhere.
   DoPaste();

@@ -4,6 +4,8 @@
 // percent display mode, a character filter, correction of the text after every
 // change, clean-up on entry and formatting on exit, a number-only paste and a
 // popup calculator. Every conversion uses the separators of q7::LocaleSettings().
+#include "controls/EntryFocus.h"
+
 #include <QLineEdit>
 #include <QString>
 #include <optional>
@@ -231,5 +233,5 @@ class TTarvoNumberEdit : public QLineEdit {
   QAction *buttonAction_ = nullptr;
   TCalculatorPopup *calculator_ = nullptr;
   double lastValue_ = 0;
-  bool entered_ = false;  // the focus is in the field (between entry and exit)
+  q7::EntryFocus entry_;  // the focus is in the field (between entry and exit)
 };

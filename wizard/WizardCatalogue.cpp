@@ -1008,7 +1008,9 @@ void Tq7UpdateModuloForm::ConnectHandlers() {
   connect(BSiguiente033, &QPushButton::clicked, this, [this] { BSiguiente033Click(); });
   connect(BAnterior032, &QPushButton::clicked, this, [this] { BAnterior032Click(); });
   connect(BCancelar002, &QPushButton::clicked, this, [this] { BCancelar002Click(); });
-  connect(BGrabar001, &QPushButton::clicked, this, [this] { BGrabar001Click(); });
+  connect(BGrabar001, &QPushButton::clicked, this, [this] {
+    if (HotelCurrentDateAccepted()) BGrabar001Click();
+  });
   connect(BSalir005, &QPushButton::clicked, this, [this] { BSalir005Click(); });
   connect(BAnterior2032, &QToolButton::clicked, this, [this] { BAnterior2032Click(); });
   connect(BSiguiente2033, &QToolButton::clicked, this, [this] { BSiguiente2033Click(); });

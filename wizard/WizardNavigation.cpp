@@ -99,6 +99,9 @@ void Tq7UpdateModuloForm::BSiguiente033Click() {
     return;
   }
 
+  // A date outside the hotel's period never leaves its page.
+  if (!HotelCurrentDateAccepted()) return;
+
   const int index = StepInnerPage(outer, +1);
   if (index == 1) {
     switch (outer) {
@@ -148,13 +151,17 @@ void Tq7UpdateModuloForm::BAnterior032Click() {
   BGrabar001->hide();
 }
 
-void Tq7UpdateModuloForm::BCancelar002Click() {
+bool Tq7UpdateModuloForm::ConfirmCancel() {
   // The box shows "&&" as one "&" ("Alimentos && Bebidas" reads "Alimentos &
   // Bebidas"), so the name goes in as stored.
   const QString question = QStringLiteral("Si cancela la aplicación no se actualizará el Módulo ") +
                            ModuleName +
                            QStringLiteral(". ¿Desea cancelar la aplicación?");
-  if (q7::ShowMessage(q7::MsgType::Confirmation, q7::MbYes | q7::MbNo, question) == q7::MbYes) {
+  return q7::ShowMessage(q7::MsgType::Confirmation, q7::MbYes | q7::MbNo, question) == q7::MbYes;
+}
+
+void Tq7UpdateModuloForm::BCancelar002Click() {
+  if (ConfirmCancel()) {
     q7::RequestProgramEnd(q7::ExitLeft);
     close();
   }
@@ -172,4 +179,16 @@ void Tq7UpdateModuloForm::EFechaActualHotelExit() {
   const int end = EFechaHastaHotel->Date();
   if (start <= current && current <= end) return;
   FocusWithHint(EFechaActualHotel);
+}
+
+bool Tq7UpdateModuloForm::HotelCurrentDateAccepted() {
+  if (ModulePage != kPageHotel || PControlModulos->currentIndex() != kPageHotel) return true;
+  // The check of leaving the field, also when a button or its accelerator is
+  // pressed while the focus is still in it.
+  EFechaActualHotel->TarvoDateEditOnExit();
+  const int current = EFechaActualHotel->Date();
+  if (EFechaIniHotel->Date() <= current && current <= EFechaHastaHotel->Date()) return true;
+  while (PageControlHotel->currentIndex() > 0 && BAnterior032->isEnabled()) BAnterior032Click();
+  FocusWithHint(EFechaActualHotel);
+  return false;
 }

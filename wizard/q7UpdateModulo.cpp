@@ -1,16 +1,20 @@
 // Construction, creation and end of the wizard window.
 #include "wizard/q7UpdateModulo.h"
 
+#include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
+#include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
 #include "wizard/WizardTables.h"
 
 #include <QCloseEvent>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -78,6 +82,32 @@ void Tq7UpdateModuloForm::FormCreate() {
     auto *radio = findChild<QRadioButton *>(QStringLiteral("RadioBP") + QString::number(n));
     if (radio) radio->move(167, 51 * n);
   }
+  WatchUserChanges();
+}
+
+void Tq7UpdateModuloForm::WatchUserChanges() {
+  // Signals that only the user's typing, pasting, clicking and choosing
+  // raise; what the program sets into the fields is no change.
+  const auto changed = [this] { m_userChanged = true; };
+  for (QLineEdit *field : findChildren<QLineEdit *>())
+    connect(field, &QLineEdit::textEdited, this, changed);
+  for (TTarvoNumberEdit *field : findChildren<TTarvoNumberEdit *>())
+    connect(field, &TTarvoNumberEdit::valueEdited, this, changed);
+  for (QAbstractButton *button : findChildren<QAbstractButton *>())
+    if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+      connect(button, &QAbstractButton::clicked, this, changed);
+  for (QComboBox *box : findChildren<QComboBox *>())
+    connect(box, &QComboBox::activated, this, changed);
+  // A memo raises no such signal: its text is compared with the prepared one.
+  m_preparedMemos.clear();
+  for (TMemoTarvo *memo : findChildren<TMemoTarvo *>()) m_preparedMemos.append({memo, memo->Text()});
+}
+
+bool Tq7UpdateModuloForm::UserChanged() const {
+  if (m_userChanged) return true;
+  for (const auto &[memo, text] : m_preparedMemos)
+    if (memo->Text() != text) return true;
+  return false;
 }
 
 void Tq7UpdateModuloForm::FormDestroy() {
@@ -89,11 +119,16 @@ void Tq7UpdateModuloForm::FormDestroy() {
 void Tq7UpdateModuloForm::BSalir005Click() { q7::RequestProgramEnd(q7::ExitSaved); }
 
 void Tq7UpdateModuloForm::closeEvent(QCloseEvent *event) {
-  // Closing without an earlier request ("&Cancelar" confirmed, Escape) leaves
-  // without saving; once the final panel shows, the save is done and closing
-  // ends as "&Salir" does.
+  // Closing without an earlier request (Escape, the window's close button)
+  // leaves without saving; once something was typed or chosen it asks first,
+  // as "&Cancelar" does. Once the final panel shows, the save is done and
+  // closing ends as "&Salir" does.
   if (!q7::ProgramEndRequested()) {
     const bool saved = PanelFinal && !PanelFinal->isHidden();
+    if (!saved && UserChanged() && !ConfirmCancel()) {
+      event->ignore();
+      return;
+    }
     q7::RequestProgramEnd(saved ? q7::ExitSaved : q7::ExitLeft);
   }
   TEForm::closeEvent(event);

@@ -98,6 +98,14 @@ class Tq7UpdateModuloForm : public TEForm {
   // Character typed into CBTipoImpuesto2 or ComboPaises; set to null to drop it.
   void DBComboImpuesto2KeyPress(QChar &key);
   void EFechaActualHotelExit();
+  // The hotel's current-date check as every way off its page runs it: true
+  // when the module is not Hotelería or the date lies inside the period;
+  // otherwise the date's page shows with the focus in the date.
+  bool HotelCurrentDateAccepted();
+  // The question of "&Cancelar"; true when the user answers Yes.
+  bool ConfirmCancel();
+  // Something was typed or chosen since the wizard was prepared.
+  bool UserChanged() const;
 
   // ---- Preparation (WizardPreparation.cpp) --------------------------------
   void PrepareModule(std::uint8_t module, const QString &company);
@@ -292,6 +300,11 @@ class Tq7UpdateModuloForm : public TEForm {
 
  private:
   // WizardCatalogue.cpp: builds every region, page and control.
+  // Notes every change the user makes to a field, box or choice.
+  void WatchUserChanges();
+  bool m_userChanged = false;
+  QList<QPair<TMemoTarvo *, QString>> m_preparedMemos;  // memo and its prepared text
+
   void BuildCatalogue();
   void BuildHeader();
   void BuildButtonBar();
