@@ -449,6 +449,9 @@ void TEForm::FocusWithHint(QWidget *control) {
   try {
     // A control that cannot take the focus is an error, and errors are ignored.
     if (!control || !control->isEnabled() || !control->isVisibleTo(control->window())) return;
+    // A field given the focus again by the program shows its text selected,
+    // as it does when it is entered, so the user types the value over.
+    if (auto *field = qobject_cast<QLineEdit *>(control); field && field->hasFocus()) field->selectAll();
     control->setFocus(Qt::OtherFocusReason);
     ShowHintText(q7::ControlHintText(control));
   } catch (...) {

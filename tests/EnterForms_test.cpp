@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -588,6 +589,114 @@ TEST_F(EnterFormsTest, MemoRule) {
   EXPECT_EQ(form->MDireccion->textCursor().blockNumber(), 1);
 }
 
+// Walking through a memo with Enter, typing nothing, leaves its text as it
+// was: the caret comes to the end, and the empty line an Enter adds there is
+// dropped when the next Enter leaves.
+TEST_F(EnterFormsTest, MemoWalkedWithEnterKeepsItsText) {
+  const struct {
+    const char *name;
+    const char *text;
+    int enters;  // Enter presses inside the memo until the focus leaves
+  } cases[] = {
+      {"empty memo", "", 1},
+      {"two lines", "Av. Principal\nPiso 2", 2},
+      {"its MaxLineas lines", "a\nb\nc", 2},
+  };
+  ShowActive();
+  for (const auto &c : cases) {
+    form->MDireccion->setPlainText(QString::fromLatin1(c.text));
+    FocusOn("EFecha");
+    QTest::keyClick(form->EFecha, Qt::Key_Return);
+    ASSERT_EQ(FocusName(), QStringLiteral("MDireccion")) << c.name;
+    for (int i = 0; i < c.enters; ++i) {
+      EXPECT_EQ(FocusName(), QStringLiteral("MDireccion")) << c.name << ", Enter " << i + 1;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_EQ(FocusName(), QStringLiteral("CBModo")) << c.name;
+    EXPECT_EQ(form->MDireccion->toPlainText(), QString::fromLatin1(c.text)) << c.name;
+  }
+  // A memo that cannot show another line leaves on Enter instead of hiding one.
+  form->MDireccion->setFixedHeight(form->MDireccion->fontMetrics().lineSpacing() * 2 + 6);
+  form->MDireccion->setPlainText(QStringLiteral("a\nb"));
+  FocusOn("EFecha");
+  QTest::keyClick(form->EFecha, Qt::Key_Return);
+  QTest::keyClick(form->MDireccion, Qt::Key_Return);
+  EXPECT_EQ(FocusName(), QStringLiteral("CBModo"));
+  EXPECT_EQ(form->MDireccion->toPlainText(), QStringLiteral("a\nb"));
+}
+
+// A field reached from the keyboard or by the program shows its whole text
+// selected, so typing replaces it; a mouse click puts the caret where it
+// clicks; a memo gets the caret at its end.
+TEST_F(EnterFormsTest, EnteringAFieldSelectsItsText) {
+  ShowActive();
+  form->ETexto->setText(QStringLiteral("viejo"));
+  form->EFecha->setText(QStringLiteral("01/05/24"));
+  form->MDireccion->setPlainText(QStringLiteral("Calle 1\nCaracas"));
+  form->FocusWithHint(form->ETexto);
+  EXPECT_EQ(form->ETexto->selectedText(), QStringLiteral("viejo")) << "FocusWithHint";
+  const struct {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char *focus;
+  } steps[] = {
+      {"Enter", Qt::Key_Return, Qt::NoModifier, "ENumero"},
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, "EBoton"},
+      {"Down", Qt::Key_Down, Qt::NoModifier, "EFecha"},
+      {"Up", Qt::Key_Up, Qt::NoModifier, "EBoton"},
+      {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, "ENumero"},
+  };
+  for (const auto &step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key, step.mods);
+    ASSERT_EQ(FocusName(), QString::fromLatin1(step.focus)) << step.name;
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr) << step.name;
+    EXPECT_FALSE(field->text().isEmpty()) << step.name;
+    EXPECT_EQ(field->selectedText(), field->text()) << step.name;
+  }
+  // Typing replaces what entering selected.
+  QTest::keyClicks(form->ENumero, QStringLiteral("42"));
+  EXPECT_EQ(form->ENumero->text(), QStringLiteral("42"));
+
+  FocusOn("EFecha");
+  QTest::keyClick(form->EFecha, Qt::Key_Return);
+  EXPECT_EQ(FocusName(), QStringLiteral("MDireccion"));
+  EXPECT_FALSE(form->MDireccion->textCursor().hasSelection());
+  EXPECT_EQ(form->MDireccion->textCursor().position(), form->MDireccion->toPlainText().size());
+
+  QTest::mouseClick(form->ETexto, Qt::LeftButton, Qt::NoModifier, QPoint(4, 12));
+  EXPECT_EQ(FocusName(), QStringLiteral("ETexto"));
+  EXPECT_FALSE(form->ETexto->hasSelectedText()) << "the mouse places the caret";
+}
+
+// Alt with a letter is an accelerator: it never types, whether a button
+// answers it (Alt+S) or not (Alt+X).
+TEST_F(EnterFormsTest, AltNeverTypes) {
+  ShowActive();
+  const struct {
+    const char *field;
+    Qt::Key key;
+  } cases[] = {{"ETexto", Qt::Key_X}, {"ETexto", Qt::Key_S}, {"MDireccion", Qt::Key_X},
+               {"MDireccion", Qt::Key_S}, {"EFecha", Qt::Key_X}, {"ENumero", Qt::Key_X}};
+  for (const auto &c : cases) {
+    form->ETexto->setText(QStringLiteral("viejo"));
+    form->MDireccion->setPlainText(QStringLiteral("viejo"));
+    form->EFecha->setText(QStringLiteral("01/05/24"));
+    form->ENumero->SetInitText(1);
+    FocusOn(c.field);
+    const QString before = QApplication::focusWidget()->property("Text").isValid()
+                               ? QApplication::focusWidget()->property("Text").toString()
+                               : qobject_cast<QLineEdit *>(QApplication::focusWidget())->text();
+    QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+    QTest::qWait(50);
+    const QString after = QApplication::focusWidget()->property("Text").isValid()
+                              ? QApplication::focusWidget()->property("Text").toString()
+                              : qobject_cast<QLineEdit *>(QApplication::focusWidget())->text();
+    EXPECT_EQ(after, before) << c.field << " Alt+" << char(c.key);
+  }
+}
+
 TEST_F(EnterFormsTest, AltDownOpensTheCalculatorOnlyWithItsButton) {
   ShowActive();
   FocusOn("ENumero");
@@ -651,6 +760,98 @@ TEST_F(EnterFormsTest, ButtonAcceleratorsWorkFromEveryField) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
       return form->siguienteClicks == siguiente && form->grabarClicks == grabar;
     }, 2000)) << c.field;
+  }
+}
+
+// A window with a group of exclusive choices between a field and a button.
+class RadioForm : public TEForm {
+ public:
+  RadioForm() {
+    setFixedSize(300, 200);
+    ENombre = new TTarvoEdit(this);
+    ENombre->setObjectName(QStringLiteral("ENombre"));
+    ENombre->setGeometry(10, 10, 100, 24);
+    auto *group = new QFrame(this);
+    group->setGeometry(10, 40, 200, 100);
+    for (int i = 0; i < 3; ++i) {
+      Radio[i] = new QRadioButton(QStringLiteral("Opción %1").arg(i + 1), group);
+      Radio[i]->setObjectName(QStringLiteral("Radio%1").arg(i + 1));
+      Radio[i]->setGeometry(5, 5 + 30 * i, 150, 24);
+    }
+    Radio[1]->setChecked(true);
+    BSalir = new QPushButton(QStringLiteral("&Salir"), this);
+    BSalir->setObjectName(QStringLiteral("BSalir"));
+    BSalir->setGeometry(10, 150, 80, 25);
+    FormCreate();
+  }
+  TTarvoEdit *ENombre;
+  QRadioButton *Radio[3];
+  QPushButton *BSalir;
+};
+
+// In a group of exclusive choices the arrows move the choice, round the
+// group; the group is entered on its chosen button and left as a whole.
+TEST_F(EnterFormsTest, RadioGroupsChooseWithTheArrows) {
+  form.reset();
+  RadioForm radios;
+  radios.show();
+  QApplication::setActiveWindow(&radios);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&radios));
+  const struct {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char *focus;
+    int chosen;  // index of the checked button afterwards
+  } steps[] = {
+      {"Enter enters on the chosen button", Qt::Key_Return, Qt::NoModifier, "Radio2", 1},
+      {"Down chooses the next", Qt::Key_Down, Qt::NoModifier, "Radio3", 2},
+      {"Down on the last comes round", Qt::Key_Down, Qt::NoModifier, "Radio1", 0},
+      {"Up on the first comes round", Qt::Key_Up, Qt::NoModifier, "Radio3", 2},
+      {"Left chooses the previous", Qt::Key_Left, Qt::NoModifier, "Radio2", 1},
+      {"Enter leaves the group", Qt::Key_Return, Qt::NoModifier, "BSalir", 1},
+      {"Shift+Tab comes back on the chosen button", Qt::Key_Backtab, Qt::ShiftModifier, "Radio2", 1},
+      {"Shift+Enter leaves backwards", Qt::Key_Return, Qt::ShiftModifier, "ENombre", 1},
+      {"Tab enters on the chosen button", Qt::Key_Tab, Qt::NoModifier, "Radio2", 1},
+      {"Tab leaves forwards", Qt::Key_Tab, Qt::NoModifier, "BSalir", 1},
+  };
+  radios.FocusWithHint(radios.ENombre);
+  for (const auto &step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key, step.mods);
+    EXPECT_EQ(FocusName(), QString::fromLatin1(step.focus)) << step.name;
+    EXPECT_TRUE(radios.Radio[step.chosen]->isChecked()) << step.name;
+  }
+  // The program giving the focus to another button of the group lands on the chosen one.
+  radios.FocusWithHint(radios.Radio[0]);
+  EXPECT_EQ(FocusName(), QStringLiteral("Radio2"));
+}
+
+// The focus mark shows on every control that has the focus, also when the
+// base form moved it there with Enter or the program with FocusWithHint.
+TEST_F(EnterFormsTest, FocusMarkShowsHoweverTheFocusCame) {
+  ShowActive();
+  const struct {
+    const char *name;
+    const char *from;  // reached with Enter from this control; nullptr: FocusWithHint
+    const char *control;
+  } cases[] = {
+      {"check box by Enter", "CBModo", "CheckActivo"},
+      {"push button by Enter", "CheckActivo", "BGrabar001"},
+      {"push button by the program", nullptr, "BSiguiente033"},
+      {"check box by the program", nullptr, "CheckActivo"},
+  };
+  for (const auto &c : cases) {
+    QWidget *control = Child(c.control);
+    FocusOn("ETexto");
+    const QImage unfocused = control->grab().toImage();
+    if (c.from) {
+      FocusOn(c.from);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+      form->FocusWithHint(control);
+    }
+    ASSERT_EQ(FocusName(), QString::fromLatin1(c.control)) << c.name;
+    EXPECT_NE(control->grab().toImage(), unfocused) << c.name << ": no focus mark";
   }
 }
 

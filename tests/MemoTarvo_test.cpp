@@ -61,20 +61,49 @@ TEST_F(MemoWindow, ReturnKeyIsTakenAgainOnEveryEntry) {
   QApplication::sendEvent(memo, &fromPopup);
   EXPECT_FALSE(memo->WantReturns());
 
-  // ... a new entry does.
+  // ... a new entry does. Leaving dropped the empty line the Enter added at
+  // the end, and the new entry puts the caret behind the text.
   other->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(memo->Text(), QStringLiteral("Av. Principal"));
   memo->setFocus(Qt::BacktabFocusReason);
   EXPECT_TRUE(memo->WantReturns());
-  memo->moveCursor(QTextCursor::End);
-  Type(QStringLiteral("Piso 2\n"));
-  EXPECT_EQ(memo->Lines(), (QStringList{QStringLiteral("Av. Principal"), QStringLiteral("Piso 2"), QString()}));
+  Type(QStringLiteral("\nPiso 2"));
+  EXPECT_EQ(memo->Lines(), (QStringList{QStringLiteral("Av. Principal"), QStringLiteral("Piso 2")}));
+}
+
+// Only the empty lines an Enter added are dropped on leaving: those the text
+// held on entry, and those inside it, are the user's.
+TEST_F(MemoWindow, LeavingDropsOnlyTheEmptyLinesAddedAtTheEnd) {
+  const struct {
+    const char *name;
+    const char *entered;  // the text on entry
+    const char *typed;    // typed at the caret, which entry puts at the end
+    const char *left;     // the text after leaving
+  } cases[] = {
+      {"enter at the end", "Calle 1", "\n", "Calle 1"},
+      {"two lines, enter at the end", "Calle 1\nCaracas", "\n", "Calle 1\nCaracas"},
+      {"a line typed, then enter", "Calle 1", "\nCaracas\n", "Calle 1\nCaracas"},
+      {"empty line held on entry", "Calle 1\n", "", "Calle 1\n"},
+      {"empty line inside", "", "a\n\nb", "a\n\nb"},
+  };
+  for (const auto &c : cases) {
+    other->setFocus(Qt::TabFocusReason);
+    memo->SetText(QString::fromUtf8(c.entered));
+    memo->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(memo->textCursor().position(), memo->Text().size()) << c.name;
+    EXPECT_FALSE(memo->textCursor().hasSelection()) << c.name;
+    Type(QString::fromUtf8(c.typed));
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(memo->Text(), QString::fromUtf8(c.left)) << c.name;
+  }
 }
 
 TEST_F(MemoWindow, DoesNotScrollForALineBelowTheVisibleArea) {
-  ASSERT_EQ(memo->VisibleLineCount(), 4) << "room for MaxLineas and one more";
-  Type(QStringLiteral("a\nb\nc\nd\ne"));
-  EXPECT_EQ(memo->Lines(), (QStringList{"a", "b", "c", "de"}));
+  ASSERT_EQ(memo->VisibleLineCount(), 3) << "room for MaxLineas";
+  Type(QStringLiteral("a\nb\nc\nd"));
+  EXPECT_EQ(memo->Lines(), (QStringList{"a", "b", "cd"}));
   EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(memo->RoomForLine());
 
   // A paste that would add lines below is refused as a whole.
   memo->SetText(QStringLiteral("a\nb"));
@@ -104,12 +133,28 @@ TEST_F(MemoWindow, TypingThatWrapsBelowTheVisibleAreaIsRefused) {
   EXPECT_EQ(memo->LineCount(), 1);
 }
 
-TEST_F(MemoWindow, ShortMemoStillTakesItsLineLimitAndTheLineBelow) {
-  memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 2 + 12);
-  QApplication::processEvents();
-  ASSERT_LT(memo->VisibleLineCount(), 3);
-  Type(QStringLiteral("a\nb\nc\n\nz"));
-  EXPECT_EQ(memo->Lines(), (QStringList{"a", "b", "c", "z"}));
+// A memo never hides a line it took: one drawn just tall enough for its
+// MaxLineas lines gives up the margin around the text and shows them all; one
+// drawn shorter refuses the lines it cannot show.
+TEST_F(MemoWindow, ShowsEveryLineItTakes) {
+  const int spacing = memo->fontMetrics().lineSpacing();
+  const int frame = 2 * memo->frameWidth();
+  const struct {
+    const char *name;
+    int height;
+    QStringList lines;
+  } cases[] = {
+      {"room for three lines without a margin", 3 * spacing + frame, {"a", "b", "c"}},
+      {"room for two lines only", 2 * spacing + frame + 4, {"a", "bc"}},
+  };
+  for (const auto &c : cases) {
+    memo->clear();
+    memo->setFixedHeight(c.height);
+    QApplication::processEvents();
+    Type(QStringLiteral("a\nb\nc"));
+    EXPECT_EQ(memo->Lines(), c.lines) << c.name;
+    EXPECT_EQ(memo->verticalScrollBar()->value(), 0) << c.name;
+  }
 }
 
 TEST_F(MemoWindow, LinesAndCaretLineForTheBaseForm) {

@@ -176,24 +176,31 @@ TEST_F(DateEditWindow, TypingInsertsSeparatorsAndProtectsAWholeDate) {
   const struct {
     const char *name;
     const char *start;
-    bool selectAll;
+    int selectFrom, selectLength;  // -1: the caret at the end, nothing selected
     const char *keys;
     const char *want;
   } cases[] = {
-      {"separators after day and month", "", false, "31122024", "31/12/2024"},
-      {"a further digit is discarded", "", false, "311220245", "31/12/2024"},
-      {"a selected whole date is replaced", "31/12/2024", true, "0", "0"},
-      {"a selected whole date starts a new one", "31/12/2024", true, "0105", "01/05"},
-      {"an unselected whole date is kept", "31/12/2024", false, "7/", "31/12/2024"},
-      {"typed separator: none inserted", "", false, "1/5", "1/5"},
-      {"at length 5 the separator comes whatever precedes", "1/5/2", false, "0", "1/5/2/0"},
-      {"letters, signs and blanks are dropped", "", false, "3a+-. 1", "31"},
-      {"short text selected is typed over", "1/5", true, "2", "2"},
+      {"separators after day and month", "", -1, 0, "31122024", "31/12/2024"},
+      {"a further digit is discarded", "", -1, 0, "311220245", "31/12/2024"},
+      {"a selected whole date is replaced", "31/12/2024", 0, 10, "0", "0"},
+      {"a selected whole date starts a new one", "31/12/2024", 0, 10, "0105", "01/05"},
+      {"an unselected whole date is kept", "31/12/2024", -1, 0, "7/", "31/12/2024"},
+      {"one-digit day and month get their zero", "", -1, 0, "1/5/2024", "01/05/2024"},
+      {"a typed separator after two digits", "", -1, 0, "01/05/2024", "01/05/2024"},
+      {"no separator without digits before it", "", -1, 0, "/1//", "01/"},
+      {"no third separator", "01/05/2024", 6, 4, "/", "01/05/2024"},
+      {"the year keeps four digits", "1/5/2", -1, 0, "0245", "1/5/2024"},
+      {"a selected month typed over", "01/05/2024", 3, 2, "06", "01/06/2024"},
+      {"a selected year typed over", "01/05/2024", 6, 4, "2025", "01/05/2025"},
+      {"a selected month takes two digits", "01/05/2024", 3, 2, "123", "01/12/2024"},
+      {"a separator inside is dropped", "01/05/2024", 3, 2, "/", "01/05/2024"},
+      {"letters, signs and blanks are dropped", "", -1, 0, "3a+-. 1", "31"},
+      {"short text selected is typed over", "1/5", 0, 3, "2", "2"},
   };
   for (const auto &c : cases) {
     edit->setText(QString::fromLatin1(c.start));
-    if (c.selectAll)
-      edit->selectAll();
+    if (c.selectFrom >= 0)
+      edit->setSelection(c.selectFrom, c.selectLength);
     else
       edit->end(false);
     QTest::keyClicks(edit, QString::fromLatin1(c.keys));
@@ -229,7 +236,7 @@ TEST_F(DateEditWindow, HyphenSeparatorIsTypedLikeAnyOther) {
   const struct {
     const char *keys;
     const char *want;
-  } cases[] = {{"31122024", "31-12-2024"}, {"01-05-2024", "01-05-2024"}, {"1-5", "1-5"}, {"+1", "1"}};
+  } cases[] = {{"31122024", "31-12-2024"}, {"01-05-2024", "01-05-2024"}, {"1-5", "01-5"}, {"+1", "1"}};
   for (const auto &c : cases) {
     edit->clear();
     QTest::keyClicks(edit, QString::fromLatin1(c.keys));
@@ -316,6 +323,7 @@ TEST_F(DateEditWindow, PasteTakesWholeDatesOnly) {
       {"day and month only", "31/12", ""},
       {"no such day", "31/02/2024", ""},
       {"two-digit year", "31/12/24", ""},
+      {"one-digit day and month", "1/5/2024", "01/05/2024"},
   };
   for (const auto &c : cases) {
     edit->clear();
@@ -325,6 +333,12 @@ TEST_F(DateEditWindow, PasteTakesWholeDatesOnly) {
     // The user's clipboard is left as it was.
     EXPECT_EQ(clipboard->text(), QString::fromLatin1(c.clip)) << c.name;
   }
+  // A whole date replaces the date the field holds, wherever the caret is.
+  edit->setText(QStringLiteral("31/12/2024"));
+  edit->setCursorPosition(4);
+  clipboard->setText(QStringLiteral("01/01/2025"));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), QStringLiteral("01/01/2025"));
 }
 
 TEST_F(DateEditWindow, ComposedTextGoesThroughTheTypingAid) {

@@ -178,28 +178,36 @@ struct TypingCase {
   int beeps;
 };
 
-// The filter: allowed characters by the settings, one separator, "%" and "-"
-// each, "-" only into an empty field, and the range test on the text with the
-// character appended at its end, wherever the caret is and whatever is selected.
+// The filter: allowed characters by the settings; one separator, one "%" and
+// one "-", the "-" in front; the range test; all judged on the text as the
+// key leaves it (the selection replaced, the character at the caret, a
+// character behind a "%" put in front of it).
 TEST_F(TarvoNumberEditTest, CharacterFilter) {
   const TypingCase cases[] = {
       {"typing up to the maximum", Max100(), "", -1, "1000", "100", 1},
       {"digit after the maximum is refused", Max100(), "10", -1, "0" "0", "100", 1},
-      {"range test ignores the selection", Max100(), "100.00", -2, "5", "100.00", 1},
-      {"range test ignores the caret", Max100(), "20", 0, "0", "20", 1},
-      {"appended candidate within range", Max100(), "9", 0, "5", "59", 0},
+      {"a year typed over the selected year", Year(), "2026", -2, "2027", "2027", 0},
+      {"typed over the selection", Max100(), "100.00", -2, "5", "5", 0},
+      {"range test at the caret", Max100(), "20", 1, "0", "20", 1},
+      {"within range at the caret", Max100(), "9", 0, "5", "59", 0},
       {"minus refused with minimum 0", Config{}, "", -1, "-", "", 1},
       {"minus into an empty field", WithMin(Config{}, -10), "", -1, "-5", "-5", 0},
-      {"minus only into an empty field", WithMin(Config{}, -10), "5", 0, "-", "5", 1},
+      {"minus over the selected value", WithMin(Config{}, -10), "0.00", -2, "-5", "-5", 0},
+      {"minus in front of the digits", WithMin(Config{}, -10), "5", 0, "-", "-5", 0},
+      {"minus behind a digit refused", WithMin(Config{}, -10), "5", -1, "-", "5", 1},
       {"second minus refused", WithMin(Config{}, -10), "", -1, "--", "-", 1},
       {"decimal separator for Reales", Config{}, "", -1, "1.5", "1.5", 0},
       {"second decimal separator", Config{}, "1.5", -1, ".", "1.5", 1},
+      {"separator over the selected value", Config{}, "0.00", -2, ".5", ".5", 0},
+      {"separator over a selected rate", Rate(), "16.00%", -2, ".5", ".5", 0},
       {"no decimal separator for Entero", WithTipo(Config{}, TTarvoNumberEdit::Entero), "1", -1, ".", "1", 1},
       {"no decimal separator with 0 decimals", WithDecimals(Config{}, 0), "1", -1, ".", "1", 1},
       {"percent refused for Numero", Config{}, "5", -1, "%", "5", 1},
       {"one percent for Ambos", WithPorcent(Config{}, TTarvoNumberEdit::Ambos), "5", -1, "%%", "5%", 1},
       {"thousands separator and letters refused", Config{}, "1", -1, ",a ", "1", 3},
       {"a digit after the percent sign", WithPorcent(Max100(), TTarvoNumberEdit::Ambos), "5%", -1, "0", "50%", 0},
+      {"a digit at the end of a rate", Rate(), "1%", -1, "5", "15%", 0},
+      {"a rate over the maximum", Rate(), "20%", -1, "0", "20%", 1},
   };
   for (const TypingCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -377,6 +385,29 @@ TEST_F(TarvoNumberEditTest, PasteParsesClampsAndRaisesOnPaste) {
   EXPECT_EQ(edit->text(), "100.00%");
   EXPECT_EQ(pasted.count(), 1);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "doce");
+}
+
+// A rate pasted with its percent sign is taken by the fields that show one.
+TEST_F(TarvoNumberEditTest, PastedRateKeepsItsPercentSign) {
+  const struct {
+    const char *name;
+    Config config;
+    const char *clip;
+    const char *want;
+  } cases[] = {
+      {"rate field", Rate(), "12.5%", "12.50%"},
+      {"percent allowed", WithPorcent(Max100(), TTarvoNumberEdit::Ambos), " 12.5% ", "12.50%"},
+      {"no percent in a number field", Max100(), "12.5%", "7"},
+  };
+  for (const auto &c : cases) {
+    Configure(c.config);
+    Enter();
+    edit->setText(QStringLiteral("7"));
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clip));
+    edit->PasteRequest();
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.want)) << c.name;
+    Leave();
+  }
 }
 
 TEST_F(TarvoNumberEditTest, PasteBelowMinimumGivesMinimum) {

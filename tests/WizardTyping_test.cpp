@@ -1,0 +1,222 @@
+// The wizard as a person uses it: the window shown, every value typed with
+// real key events into the field that has the focus, fields reached with
+// Enter, pages changed with the accelerators, and the value each flow leaves
+// in the module's tables after "&Finalizar".
+#include "controls/MemoTarvo.h"
+#include "controls/ProgramEnd.h"
+#include "controls/TarvoDateEdit.h"
+#include "controls/TarvoEdit.h"
+#include "controls/TarvoNumberEdit.h"
+#include "store/PriceIndex.h"
+#include "support/WizardFixture.h"
+#include "wizard/q7UpdateModulo.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+class WizardTypingTest : public q7test::WizardFixture {
+ public:  // the flows' steps call these
+  QWidget *Focused() const { return QApplication::focusWidget(); }
+  QString FocusName() const { return Focused() ? Focused()->objectName() : QStringLiteral("<none>"); }
+
+  // Typed into the field that has the focus, as it stands.
+  void Keys(const QString &text) { QTest::keyClicks(Focused(), text); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Focused(), key, mods); }
+  void Enter(int times = 1) {
+    for (int i = 0; i < times; ++i) Key(Qt::Key_Return);
+  }
+  // A button's accelerator; the button clicks after its short animation.
+  void Alt(Qt::Key key) {
+    Key(key, Qt::AltModifier);
+    QTest::qWait(250);
+  }
+  // "&Siguiente" until "&Finalizar" shows, then "&Finalizar", by their accelerators.
+  void NextUntilFinishThenFinish() {
+    for (int i = 0; i < 6 && form->BGrabar001->isHidden(); ++i) Alt(Qt::Key_S);
+    ASSERT_FALSE(form->BGrabar001->isHidden());
+    Alt(Qt::Key_F);
+    ASSERT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+  }
+
+  QString Setting(const char *field) const {
+    return Text(form->DataFolder + form->SettingsTable,
+                S("SELECT ") + S(field) + S(" FROM ") + QString(form->SettingsTable).remove(S(".dat")));
+  }
+  QString Company(const char *field) const {
+    return Text(QStringLiteral("sempresas.dat"),
+                S("SELECT ") + S(field) + S(" FROM sempresas WHERE FE_CODIGO = '001'"));
+  }
+  QString HotelConfig(const char *field) const {
+    return Text(program + QStringLiteral("/EMPRE003/DATA/q7Config.dat"), S("SELECT ") + S(field) + S(" FROM q7Config"));
+  }
+};
+
+struct Flow {
+  const char *name;
+  QStringList args;
+  std::function<void(WizardTypingTest &)> type;
+  std::function<QString(WizardTypingTest &)> stored;  // read after "&Finalizar"
+  QString want;
+};
+
+TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
+  using T = WizardTypingTest;
+  const QString demo = QStringLiteral(" FROM q7CEmpresas WHERE CODIGO = 'DEMO'");
+  QString addressBefore;
+  const Flow flows[] = {
+      {"Contabilidad: the year typed over the year shown", {"2"},
+       [](T &t) { t.Keys(S("2027")); },
+       [&](T &t) { return t.Text(S("DataSistema/q7CEmpresas.dat"), S("SELECT FECHA_INIEJER") + demo); },
+       S("2027-01-01")},
+      {"Nómina: the year typed over the year shown", {"3"},
+       [](T &t) { t.Keys(S("2027")); },
+       [](T &t) {
+         return t.Text(S("DataSistema/q7Nominas.dat"), S("SELECT FNO_ANOCURSO FROM q7Nominas WHERE FNO_CODIGO = 1"));
+       },
+       S("2027")},
+      {"taxes: \".5\" over a rate", {"1", "001"},
+       [](T &t) {
+         t.Alt(Qt::Key_S), t.Alt(Qt::Key_S), t.Alt(Qt::Key_S);  // the taxes page, on the first tax's name
+         t.Enter();
+         t.Keys(S(".5"));
+       },
+       [](T &t) { return t.Setting("MTO_IMPUESTO1"); }, S("5000")},
+      {"taxes: \"-5\" over a rate that takes no negatives", {"1", "001"},
+       [](T &t) {
+         t.Alt(Qt::Key_S), t.Alt(Qt::Key_S), t.Alt(Qt::Key_S);
+         t.Enter();
+         t.Keys(S("-5"));
+       },
+       [](T &t) { return t.Setting("MTO_IMPUESTO1"); }, S("50000")},
+      {"price index: \"7\" into January after Incluir", {"2"},
+       [](T &t) {
+         t.Alt(Qt::Key_S);
+         QTest::mouseClick(t.form->BIncluir009, Qt::LeftButton);
+         t.Keys(S("7"));
+         QTest::mouseClick(t.form->ToolButton5, Qt::LeftButton);
+       },
+       [](T &t) {
+         const QByteArray blob =
+             t.Value(S("DataSistema/q7CIndPrec.dat"), S("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2025")).toByteArray();
+         return QString::number(q7::ValoresImage::FromBlob(blob).Month(1));
+       },
+       S("7")},
+      {"period: \"1/5/2024\" and \"31/5/2024\"", {"1", "001"},
+       [](T &t) {
+         t.Alt(Qt::Key_S), t.Alt(Qt::Key_S);  // the period page, on its start
+         t.Keys(S("1/5/2024"));
+         t.Enter();
+         t.Keys(S("31/5/2024"));
+       },
+       [](T &t) { return t.Setting("FECHA_INICIOPERIODO") + u' ' + t.Setting("FECHA_FINALPERIODO"); },
+       S("2024-05-01 2024-05-31")},
+      {"company: the address memo walked with Enter", {"1", "001"},
+       [&](T &t) {
+         addressBefore = t.Company("FE_DIRECCION1");
+         t.Enter(2);  // NIT, R.I.F., then the address
+         ASSERT_EQ(t.FocusName(), QStringLiteral("EDirEmpre"));
+         for (int i = 0; i < 4 && t.FocusName() == QStringLiteral("EDirEmpre"); ++i) t.Enter();
+         EXPECT_EQ(t.FocusName(), QStringLiteral("ERepreEmpre"));
+       },
+       [](T &t) { return t.Company("FE_DIRECCION1"); }, QString()},
+      {"company: Alt+A and Alt+X in the NIT", {"1", "001"},
+       [](T &t) {
+         t.Keys(S("900"));
+         t.Key(Qt::Key_A, Qt::AltModifier);
+         t.Key(Qt::Key_X, Qt::AltModifier);
+       },
+       [](T &t) { return t.Company("FE_NIT"); }, S("900")},
+      {"country: Colombia chosen with Up from Panama", {"1", "INT"},
+       [](T &t) {
+         ASSERT_EQ(t.FocusName(), QStringLiteral("RadioBP4")) << "the chosen country has the focus";
+         t.Key(Qt::Key_Up), t.Key(Qt::Key_Up), t.Key(Qt::Key_Up);
+         EXPECT_TRUE(t.form->RadioBP[0]->isChecked());
+         t.Alt(Qt::Key_S);
+       },
+       [](T &t) { return t.Setting("IMPUESTO1") + u' ' + t.Setting("MTO_IMPUESTO1"); },  // Colombia's tax
+       S("IVA 190000")},
+      {"Escape after typing, answered No", {"1", "001"},
+       [](T &t) {
+         t.Keys(S("123"));
+         t.messages.Answer(q7::MbNo);
+         t.Key(Qt::Key_Escape);
+         ASSERT_EQ(t.messages.Texts().size(), 1);
+         EXPECT_TRUE(t.messages.Texts()[0].startsWith(S("Si cancela la aplicación")));
+         t.messages.Clear();
+         EXPECT_TRUE(t.form->isVisible());
+         EXPECT_FALSE(q7::ProgramEndRequested());
+       },
+       [](T &t) { return t.Company("FE_NIT"); }, S("123")},
+      {"hotel: a current date outside the period left with Alt+S", {"5"},
+       [](T &t) {
+         t.Enter(3);  // description, start, end, then the current date
+         ASSERT_EQ(t.FocusName(), QStringLiteral("EFechaActualHotel"));
+         t.Keys(S("1/6/2024"));
+         t.Alt(Qt::Key_S);
+         EXPECT_EQ(t.form->PageControlHotel->currentIndex(), 0);
+         EXPECT_EQ(t.FocusName(), QStringLiteral("EFechaActualHotel"));
+         t.Keys(S("20/4/2024"));
+       },
+       [](T &t) { return t.HotelConfig("FCO_LASTAUDIT"); }, S("2024-04-19")},
+  };
+  for (const Flow &flow : flows) {
+    SCOPED_TRACE(flow.name);
+    FreshFolders();
+    Open(flow.args);
+    ShowActive();
+    flow.type(*this);
+    NextUntilFinishThenFinish();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    const QString want = flow.want.isNull() ? addressBefore : flow.want;
+    EXPECT_EQ(flow.stored(*this), want);
+  }
+}
+
+// Escape and the window's close button leave at once while nothing was typed
+// or chosen; once something was, they ask, and Yes leaves without saving.
+TEST_F(WizardTypingTest, LeavingAsksOnlyOnceSomethingChanged) {
+  const struct {
+    const char *name;
+    bool typeFirst;
+    bool closeButton;
+    q7::MsgButton answer;
+    int questions;
+    bool closed;
+  } cases[] = {
+      {"Escape, nothing typed", false, false, q7::MbYes, 0, true},
+      {"close button, nothing typed", false, true, q7::MbYes, 0, true},
+      {"Escape after typing, Yes", true, false, q7::MbYes, 1, true},
+      {"close button after typing, No", true, true, q7::MbNo, 1, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    const QString nitBefore = Company("FE_NIT");
+    Open({"1", "001"});
+    ShowActive();
+    if (c.typeFirst) Keys(S("77"));
+    if (c.questions) messages.Answer(c.answer);
+    if (c.closeButton)
+      form->close();
+    else
+      Key(Qt::Key_Escape);
+    EXPECT_EQ(messages.Messages().size(), c.questions);
+    EXPECT_EQ(form->isVisible(), !c.closed);
+    EXPECT_EQ(q7::ProgramEndRequested(), c.closed);
+    if (c.closed) EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitLeft);
+    EXPECT_EQ(Company("FE_NIT"), nitBefore);
+  }
+}
+
+}  // namespace
