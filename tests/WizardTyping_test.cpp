@@ -130,6 +130,16 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
          EXPECT_EQ(t.FocusName(), QStringLiteral("ERepreEmpre"));
        },
        [](T &t) { return t.Company("FE_DIRECCION1"); }, QString()},
+      {"company: a three-line address typed into an empty memo", {"1", "001"},
+       [](T &t) {
+         t.form->EDirEmpre->SetText(QString());
+         t.Enter(2);
+         t.Keys(S("Calle 1")), t.Enter(), t.Keys(S("Piso 2")), t.Enter(), t.Keys(S("Caracas"));
+         EXPECT_GE(t.form->EDirEmpre->VisibleLineCount(), 3) << "every line it holds shows";
+         t.Enter();
+         EXPECT_EQ(t.FocusName(), QStringLiteral("ERepreEmpre"));
+       },
+       [](T &t) { return t.Company("FE_DIRECCION1"); }, S("Calle 1\r\nPiso 2\r\nCaracas")},
       {"company: Alt+A and Alt+X in the NIT", {"1", "001"},
        [](T &t) {
          t.Keys(S("900"));
@@ -170,12 +180,16 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
        },
        [](T &t) { return t.HotelConfig("FCO_LASTAUDIT"); }, S("2024-04-19")},
   };
+  const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
+  int shot = 0;
   for (const Flow &flow : flows) {
     SCOPED_TRACE(flow.name);
     FreshFolders();
     Open(flow.args);
     ShowActive();
     flow.type(*this);
+    // The window as the flow's typing left it, to look at.
+    if (!shots.isEmpty()) form->grab().save(shots + QStringLiteral("/typing%1.png").arg(++shot));
     NextUntilFinishThenFinish();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
     const QString want = flow.want.isNull() ? addressBefore : flow.want;
