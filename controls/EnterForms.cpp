@@ -790,7 +790,7 @@ bool TEForm::focusNextPrevChild(bool next) {
   for (int guard = 0; guard < 10000; ++guard) {
     w = next ? w->nextInFocusChain() : w->previousInFocusChain();
     if (!w || w == start) break;
-    if (w == this || !isAncestorOf(w) || w->focusProxy()) continue;
+    if (w == this || w->window() != this || w->focusProxy()) continue;
     if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isEnabled() || !w->isVisibleTo(this))
       continue;
     if (InOneRadioGroup(from, w)) continue;

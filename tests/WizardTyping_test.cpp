@@ -197,21 +197,39 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
   }
 }
 
+// "&Finalizar" runs the hotel's current-date check as "&Siguiente" does: a
+// date outside the period is never saved, and its page shows again.
+TEST_F(WizardTypingTest, FinishChecksTheHotelDateToo) {
+  const QString before = HotelConfig("FCO_LASTAUDIT");
+  Open({"5"});
+  ShowActive();
+  Alt(Qt::Key_S);
+  ASSERT_FALSE(form->BGrabar001->isHidden());
+  form->EFechaActualHotel->SetQDate(QDate(2024, 6, 1));  // outside April, behind the user's back
+  Alt(Qt::Key_F);
+  EXPECT_TRUE(form->PanelFinal->isHidden());
+  EXPECT_EQ(form->PageControlHotel->currentIndex(), 0);
+  EXPECT_EQ(FocusName(), QStringLiteral("EFechaActualHotel"));
+  EXPECT_EQ(HotelConfig("FCO_LASTAUDIT"), before);
+}
+
 // Escape and the window's close button leave at once while nothing was typed
 // or chosen; once something was, they ask, and Yes leaves without saving.
 TEST_F(WizardTypingTest, LeavingAsksOnlyOnceSomethingChanged) {
   const struct {
     const char *name;
     bool typeFirst;
+    int walk;  // Enter presses before, typing nothing
     bool closeButton;
     q7::MsgButton answer;
     int questions;
     bool closed;
   } cases[] = {
-      {"Escape, nothing typed", false, false, q7::MbYes, 0, true},
-      {"close button, nothing typed", false, true, q7::MbYes, 0, true},
-      {"Escape after typing, Yes", true, false, q7::MbYes, 1, true},
-      {"close button after typing, No", true, true, q7::MbNo, 1, false},
+      {"Escape, nothing typed", false, 0, false, q7::MbYes, 0, true},
+      {"close button, nothing typed", false, 0, true, q7::MbYes, 0, true},
+      {"Escape after walking the fields with Enter", false, 6, false, q7::MbYes, 0, true},
+      {"Escape after typing, Yes", true, 0, false, q7::MbYes, 1, true},
+      {"close button after typing, No", true, 0, true, q7::MbNo, 1, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,6 +237,7 @@ TEST_F(WizardTypingTest, LeavingAsksOnlyOnceSomethingChanged) {
     const QString nitBefore = Company("FE_NIT");
     Open({"1", "001"});
     ShowActive();
+    Enter(c.walk);
     if (c.typeFirst) Keys(S("77"));
     if (c.questions) messages.Answer(c.answer);
     if (c.closeButton)
