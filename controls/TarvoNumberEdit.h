@@ -1,8 +1,10 @@
 #pragma once
 // TTarvoNumberEdit: the single-line entry field for numbers, with its settings
 // object TTarvoNumberObject (kind of number, bounds, value, decimals), a
-// percent display mode, a character filter, correction of the text after every
-// change, clean-up on entry and formatting on exit, a number-only paste and a
+// percent display mode, a character filter that judges the text as the key
+// would leave it (the selection replaced, the character at the caret, in front
+// of a "%"), correction of the text after every change, clean-up on entry and
+// formatting on exit, a number-only paste (a rate with its "%" included) and a
 // popup calculator. Every conversion uses the separators of q7::LocaleSettings().
 #include "controls/EntryFocus.h"
 

@@ -40,8 +40,8 @@ class WizardFixture : public ::testing::Test {
   // Shows the window with real focus handling.
   void ShowActive();
 
-  // The user empties the field and types (the numeric fields check each key
-  // against the text so far, whatever is selected).
+  // The field emptied, then the text typed into it (the typed flows of
+  // WizardTyping_test type over what entering a field selects instead).
   static void Type(QLineEdit *field, const QString &text);
   // "&Anterior", "&Siguiente", "&Finalizar": enabled/visible as a short code.
   std::string Buttons() const;
