@@ -205,6 +205,9 @@ TEST_F(WizardTypingTest, FinishChecksTheHotelDateToo) {
   ShowActive();
   Alt(Qt::Key_S);
   ASSERT_FALSE(form->BGrabar001->isHidden());
+  EXPECT_EQ(FocusName(), QStringLiteral("CheckTemporada"));
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/typing-hotel-codes.png"));  // the focus mark on a check box
   form->EFechaActualHotel->SetQDate(QDate(2024, 6, 1));  // outside April, behind the user's back
   Alt(Qt::Key_F);
   EXPECT_TRUE(form->PanelFinal->isHidden());
