@@ -94,7 +94,7 @@ int main(int argc, char **argv) {
     for (int run = 0; run < runs; ++run) {
       // Each run moves one year on from the year the previous run stored.
       const auto start = Clock::now();
-      const q7::RolloverResult r = q7::RollAccountingYear(rolloverDir.path(), 2025 + run, periods);
+      const q7::RolloverResult r = q7::RollAccountingYear(q7::AccountingFiles(rolloverDir.path()), 2025 + run, periods);
       rollover.push_back(Milliseconds(Clock::now() - start));
       if (r.assetsMoved != assets || r.yearsMoved != 1) {
         std::fprintf(stderr, "unexpected result: %lld assets, %d years\n", static_cast<long long>(r.assetsMoved),

@@ -15,8 +15,6 @@ namespace q7 {
 
 namespace {
 
-constexpr const char *kAssetSchema = "activos";
-
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysIn(int month, int year) {
@@ -103,8 +101,26 @@ QString Quoted(const QString &name) {
   return u'"' + q + u'"';
 }
 
-QString TableFilePath(const QString &workFolder, const char *folder, const char *file) {
-  return ResolveExistingPath(JoinFolderFile(AbsoluteFolder(workFolder) + QLatin1String(folder), QLatin1String(file)));
+void StorePriceIndexYear(SaveTransaction &save, const QString &file, const PriceIndexEntry &entry) {
+  const QString table = save.Table(file);
+  const QByteArray image = ValoresImage::FromValues(entry.values).ToBlob();
+  if (entry.insert) {
+    if (entry.year == 0) throw StoreError(QStringLiteral("el año 0 no es un año del índice de precios"));
+    Statement exists(save.Db(), QStringLiteral("SELECT 1 FROM %1 WHERE ANO = ?").arg(table));
+    exists.BindInt64(1, entry.year);
+    if (exists.Step()) throw StoreError(QStringLiteral("el año %1 ya existe en la tabla").arg(entry.year));
+    exists.Reset();
+    Statement insert(save.Db(), QStringLiteral("INSERT INTO %1 (ANO, VALORES) VALUES (?, ?)").arg(table));
+    insert.BindInt64(1, entry.year);
+    insert.BindBlob(2, image);
+    insert.Run();
+    return;
+  }
+  Statement update(save.Db(), QStringLiteral("UPDATE %1 SET VALORES = ? WHERE ANO = ?").arg(table));
+  update.BindBlob(1, image);
+  update.BindInt64(2, entry.year);
+  update.Run();
+  if (save.Db().Changes() == 0) throw StoreError(QStringLiteral("el año %1 no existe en la tabla").arg(entry.year));
 }
 
 }  // namespace
@@ -125,93 +141,99 @@ void SetFiscalYearPeriods(PeriodsImage &image, int year) {
   }
 }
 
-RolloverResult RollAccountingYear(const QString &workFolder, int year, const PeriodsImage &periods) {
-  const QString companyTable = QString::fromLatin1(kAccountingCompanyTable);
-  const QString assetTable = QString::fromLatin1(kFixedAssetTable);
-  // The table the wizard names when this save fails.
-  QString failingTable = companyTable;
+TableFiles AccountingFiles(const QString &workFolder) {
+  const QString system = AbsoluteFolder(workFolder) + QLatin1String(kDataSistemaFolder);
+  return {{QString::fromLatin1(kAccountingCompanyTable), system},
+          {QString::fromLatin1(kPriceIndexTable) + QStringLiteral(".dat"), system},
+          {QString::fromLatin1(kFixedAssetTable), AbsoluteFolder(workFolder) + QLatin1String(kDataDemoFolder)}};
+}
+
+RolloverResult RollAccountingYear(const TableFiles &files, int year, const PeriodsImage &periods,
+                                  const PriceIndexEntry &priceIndex) {
+  const QString companyFile = QString::fromLatin1(kAccountingCompanyTable);
+  const QString assetFile = QString::fromLatin1(kFixedAssetTable);
+  const QString indexFile = QString::fromLatin1(kPriceIndexTable) + QStringLiteral(".dat");
+  const bool storesIndex = priceIndex.year != 0 || priceIndex.insert;
 
   RolloverResult result;
   result.periods = periods;
-  try {
-    if (year < 1 || year > 9999) throw StoreError(QStringLiteral("Año contable fuera de rango: %1").arg(year));
-    SetFiscalYearPeriods(result.periods, year);
+  if (year < 1 || year > 9999)
+    throw SaveStepError(companyFile, QStringLiteral("año contable fuera de rango: %1").arg(year));
+  SetFiscalYearPeriods(result.periods, year);
 
-    Connection db(TableFilePath(workFolder, kDataSistemaFolder, kAccountingCompanyTable));
-    failingTable = assetTable;
-    const QString assetPath = TableFilePath(workFolder, kDataDemoFolder, kFixedAssetTable);
-    db.Attach(assetPath, QLatin1String(kAssetSchema));
-    try {
-      db.CheckAtomicAcrossFiles();
-    } catch (const StoreError &e) {
-      failingTable = QFileInfo(e.File()).fileName().compare(QFileInfo(assetPath).fileName(), Qt::CaseInsensitive) == 0
-                         ? assetTable
-                         : companyTable;
-      throw;
-    }
-    failingTable = companyTable;
-    if (sqlite3_create_function_v2(db.Handle(), "q7_move_date", 3,
+  QStringList names{companyFile, assetFile};
+  if (storesIndex) names << indexFile;
+  SaveTransaction save(files, names);
+  // Every column is found before anything is written.
+  save.RequireColumns(companyFile, {{QStringLiteral("CODIGO"), FieldKind::Text, {}},
+                                    {QStringLiteral("PERIODOS"), FieldKind::Blob, {}},
+                                    {QStringLiteral("FECHA_INIEJER"), FieldKind::Date, {}},
+                                    {QStringLiteral("FECHA_FINEJER"), FieldKind::Date, {}},
+                                    {QStringLiteral("FECHA_ULTDEPREC"), FieldKind::Date, {}}});
+  ColumnValues assetColumns;
+  for (const char *field : kFixedAssetDateFields) assetColumns.push_back({QLatin1String(field), FieldKind::Date, {}});
+  save.RequireColumns(assetFile, assetColumns);
+  if (storesIndex)
+    save.RequireColumns(indexFile,
+                        {{QStringLiteral("ANO"), FieldKind::Integer, {}}, {QStringLiteral("VALORES"), FieldKind::Blob, {}}});
+
+  save.Step(assetFile, [&] {
+    if (sqlite3_create_function_v2(save.Db().Handle(), "q7_move_date", 3,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
                                    &MoveDateFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-      throw StoreError(db.LastErrorMessage(), db.Path());
+      throw StoreError(save.Db().LastErrorMessage(), save.Db().Path());
+  });
 
-    const QString company = QStringLiteral("main.") + Quoted(QStringLiteral("q7CEmpresas"));
-    const QString assets = QLatin1String(kAssetSchema) + u'.' + Quoted(QStringLiteral("q7CActivos"));
-    const QString demo = QString::fromLatin1(kDemoCompany);
+  if (storesIndex) save.Step(indexFile, [&] { StorePriceIndexYear(save, indexFile, priceIndex); });
 
-    Transaction transaction(db);
+  const QString company = save.Table(companyFile);
+  const QString assets = save.Table(assetFile);
+  const QString demo = QString::fromLatin1(kDemoCompany);
 
-    // The year the stored fiscal year starts in, before it is replaced.
-    {
-      Statement read(db, QStringLiteral("SELECT FECHA_INIEJER FROM ") + company + QStringLiteral(" WHERE CODIGO = ?"));
-      read.BindText(1, demo);
-      if (!read.Step())
-        throw StoreError(QStringLiteral("No existe empresa DEMO en esta contabilidad"), db.Path());
-      const QString stored = read.IsNull(0) ? QString() : read.ColumnText(0).trimmed();
-      if (!stored.isEmpty()) {
-        const std::optional<int> serial = IsoTextToSerial(stored);
-        if (!serial) throw StoreError(QStringLiteral("FECHA_INIEJER no es una fecha: ") + stored, db.Path());
-        result.yearsMoved = year - SerialToDate(*serial).year();
-      }
+  // The year the stored fiscal year starts in, before it is replaced.
+  save.Step(companyFile, [&] {
+    Statement read(save.Db(), QStringLiteral("SELECT FECHA_INIEJER FROM ") + company + QStringLiteral(" WHERE CODIGO = ?"));
+    read.BindText(1, demo);
+    if (!read.Step()) throw StoreError(QStringLiteral("no existe empresa DEMO en esta contabilidad"));
+    const QString stored = read.IsNull(0) ? QString() : read.ColumnText(0).trimmed();
+    read.Reset();
+    if (!stored.isEmpty()) {
+      const std::optional<int> serial = IsoTextToSerial(stored);
+      if (!serial) throw StoreError(QStringLiteral("FECHA_INIEJER no es una fecha: ") + stored);
+      result.yearsMoved = year - SerialToDate(*serial).year();
     }
+  });
 
-    // The fixed assets: one statement walks the table and rewrites each
-    // record. Prepared even when nothing moves, so a missing column is found.
-    failingTable = assetTable;
-    {
-      QString set;
-      for (const char *field : kFixedAssetDateFields) {
-        const bool keep = qstrcmp(field, "FECHA_INC") == 0;  // its failure is ignored
-        if (!set.isEmpty()) set += QStringLiteral(", ");
-        set += QStringLiteral("%1 = q7_move_date(%1, ?1, %2)").arg(QLatin1String(field)).arg(keep ? 1 : 0);
-      }
-      Statement move(db, QStringLiteral("UPDATE ") + assets + QStringLiteral(" SET ") + set);
-      if (result.yearsMoved != 0) {
-        move.BindInt64(1, result.yearsMoved);
-        move.Run();
-        result.assetsMoved = db.Changes();
-      }
+  // The fixed assets: one statement walks the table and rewrites each record.
+  save.Step(assetFile, [&] {
+    QString set;
+    for (const char *field : kFixedAssetDateFields) {
+      const bool keep = qstrcmp(field, "FECHA_INC") == 0;  // its failure is ignored
+      if (!set.isEmpty()) set += QStringLiteral(", ");
+      set += QStringLiteral("%1 = q7_move_date(%1, ?1, %2)").arg(QLatin1String(field)).arg(keep ? 1 : 0);
     }
+    if (result.yearsMoved != 0) {
+      Statement move(save.Db(), QStringLiteral("UPDATE ") + assets + QStringLiteral(" SET ") + set);
+      move.BindInt64(1, result.yearsMoved);
+      move.Run();
+      result.assetsMoved = save.Db().Changes();
+    }
+  });
 
-    // The company record the periods were read from.
-    failingTable = companyTable;
-    {
-      Statement write(db, QStringLiteral("UPDATE ") + company +
-                              QStringLiteral(" SET PERIODOS = ?1, FECHA_INIEJER = ?2, FECHA_FINEJER = ?3, "
-                                             "FECHA_ULTDEPREC = ?4 WHERE CODIGO = ?5"));
-      write.BindBlob(1, QByteArray(reinterpret_cast<const char *>(result.periods.data()),
-                                   static_cast<qsizetype>(result.periods.size())));
-      write.BindText(2, SerialToIsoText(result.periods.FirstDay(0)));
-      write.BindText(3, SerialToIsoText(result.periods.LastDay(PeriodsImage::kPeriods - 1)));
-      write.BindText(4, SerialToIsoText(DateToSerial(QDate(year, 1, 1)) - 1));
-      write.BindText(5, demo);
-      write.Run();
-    }
-    transaction.Commit();
-  } catch (const StoreError &e) {
-    throw StoreError(e.Message() + (e.File().isEmpty() ? QString() : QStringLiteral(" (") + e.File() + u')'),
-                     failingTable);
-  }
+  // The company record the periods were read from.
+  save.Step(companyFile, [&] {
+    Statement write(save.Db(), QStringLiteral("UPDATE ") + company +
+                                   QStringLiteral(" SET PERIODOS = ?1, FECHA_INIEJER = ?2, FECHA_FINEJER = ?3, "
+                                                  "FECHA_ULTDEPREC = ?4 WHERE CODIGO = ?5"));
+    write.BindBlob(1, QByteArray(reinterpret_cast<const char *>(result.periods.data()),
+                                 static_cast<qsizetype>(result.periods.size())));
+    write.BindText(2, SerialToIsoText(result.periods.FirstDay(0)));
+    write.BindText(3, SerialToIsoText(result.periods.LastDay(PeriodsImage::kPeriods - 1)));
+    write.BindText(4, SerialToIsoText(DateToSerial(QDate(year, 1, 1)) - 1));
+    write.BindText(5, demo);
+    write.Run();
+  });
+  save.Commit();
   return result;
 }
 

@@ -8,6 +8,8 @@
 //
 // Dates are whole-day serials (store/ValueKinds.h: 0 is 30 December 1899).
 #include "store/BlobImages.h"
+#include "store/PriceIndex.h"
+#include "store/SaveTransaction.h"
 
 #include <QDate>
 #include <QString>
@@ -37,14 +39,29 @@ struct RolloverResult {
   std::int64_t assetsMoved = 0;  // fixed-asset records rewritten
 };
 
-// The Contabilidad save, all or nothing. workFolder is the folder holding
-// "DataSistema/" and "DataDemo/DATA/" ("" = the working folder); year (1 to
-// 9999) is the accounting year entered; periods is the image read from the
-// record "DEMO" when the module was prepared.
+// The price-index year the save stores with the rollover: the year shown on
+// the price-index page with the values to store (ValuesToStore), or the year
+// being included. Year 0 without an inclusion stores nothing.
+struct PriceIndexEntry {
+  int year = 0;
+  MonthValues values{};
+  bool insert = false;
+};
+
+// The table files of the Contabilidad save under workFolder ("" = the working
+// folder): "DataSistema/q7CEmpresas.dat", "DataSistema/q7CIndPrec.dat" and
+// "DataDemo/DATA/q7CActivos.dat".
+TableFiles AccountingFiles(const QString &workFolder);
+
+// The Contabilidad save, all or nothing. year (1 to 9999) is the accounting
+// year entered; periods is the image read from the record "DEMO" when the
+// module was prepared (or from the country template).
 //
-// One connection opens "q7CEmpresas.dat" and attaches "q7CActivos.dat"; both
-// must be in a rollback-journal mode with synchronous FULL, so the single
-// transaction that follows is atomic across the two files:
+// One transaction over "q7CEmpresas.dat", "q7CActivos.dat" and, when there is
+// a price-index year to store, "q7CIndPrec.dat" (store/SaveTransaction.h):
+//  - the price-index year: an inclusion adds the year (a year that exists,
+//    or year 0, is refused); otherwise the year's VALORES are replaced (a year
+//    the table does not hold is refused rather than written elsewhere);
 //  - d := year - the year of FECHA_INIEJER of the record "DEMO" as stored;
 //    an empty FECHA_INIEJER gives d = 0 (nothing to move from);
 //  - every fixed asset's FECHA_ADQ, FECHA_INC, FECHA_INICIO, FECHA_DEPINI
@@ -55,11 +72,9 @@ struct RolloverResult {
 //    = 1 January, FECHA_FINEJER = 31 December of year, FECHA_ULTDEPREC = 31
 //    December of the year before.
 // The assets are rewritten by one statement that walks the table, so memory
-// does not grow with it. Any failure (a file, the record "DEMO" or a column
-// missing, a journal mode that would not be atomic, a date that cannot be
-// moved, an engine error) leaves both files as they were and throws
-// StoreError whose File() is the table the wizard names in its message:
-// "q7CActivos.dat" for the fixed-asset step, "q7CEmpresas.dat" otherwise.
-RolloverResult RollAccountingYear(const QString &workFolder, int year, const PeriodsImage &periods);
+// does not grow with it. Any failure leaves every file as it was and throws
+// SaveStepError naming the table that failed, with the cause.
+RolloverResult RollAccountingYear(const TableFiles &files, int year, const PeriodsImage &periods,
+                                  const PriceIndexEntry &priceIndex = {});
 
 }  // namespace q7

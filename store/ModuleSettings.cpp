@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <functional>
 
 namespace q7 {
 
@@ -37,26 +38,11 @@ void OpenTable(TableHandle &table, const QString &folder, const QString &name) {
   table.Open();
 }
 
-// Runs one step of a save; whatever it throws leaves as a SaveStepError that
-// names `table`.
-template <class Step>
-void SaveStep(const QString &table, Step &&step) {
-  try {
-    step();
-  } catch (const SaveStepError &) {
-    throw;
-  } catch (const StoreError &e) {
-    throw SaveStepError(table, e.Message());
-  } catch (const std::exception &e) {
-    throw SaveStepError(table, QString::fromLocal8Bit(e.what()));
-  }
-}
-
 // A date from a date field as the tables take it; a date that cannot be
 // formed ends the save instead of being stored as "no date".
 int DateForSave(const QDate &date, const char *field) {
   if (!date.isValid())
-    throw StoreError(QStringLiteral("Fecha no válida para el campo ") + QLatin1String(field));
+    throw StoreError(QStringLiteral("fecha no válida para el campo ") + QLatin1String(field));
   return DateToSerial(date);
 }
 
@@ -284,121 +270,135 @@ IdentityLayout TemplateIdentityLayout(const QString &identity1, const QString &i
 // ---------------------------------------------------------------------------
 // Saving
 
-SaveStepError::SaveStepError(const QString &table, const QString &message)
-    : StoreError(message, table), m_table(table) {}
-
-QString SaveErrorText(const QString &table) {
-  return QStringLiteral("Error al cargar la tabla ") + table + u'.';
+TableFiles AdministrativoFiles(const QString &dataFolder) {
+  return {{QString::fromLatin1(kCompanyListTable), QString()},
+          {QString::fromLatin1(kAdminSettingsTable), dataFolder}};
 }
 
-void SaveAdministrativo(TableHandle &settings, TableHandle &companies, const QString &dataFolder,
-                        const QString &companyCode, const CompanyData &company, const AdminSettings &values) {
+TableFiles ConfigFiles(const QString &dataFolder) { return {{QString::fromLatin1(kConfigTable), dataFolder}}; }
+
+namespace {
+
+ColumnValue TextValue(const char *column, const QString &text) {
+  return {QLatin1String(column), FieldKind::Text, text};
+}
+ColumnValue BoolValue(const QString &column, bool on) { return {column, FieldKind::Boolean, on}; }
+ColumnValue IntValue(const char *column, int value) { return {QLatin1String(column), FieldKind::Integer, value}; }
+ColumnValue MoneyValue(const char *column, double value) {
+  return {QLatin1String(column), FieldKind::Currency, value};
+}
+ColumnValue DateValue(const char *column, int serial) { return {QLatin1String(column), FieldKind::Date, serial}; }
+
+ColumnValues CompanyValues(const CompanyData &company) {
+  return {TextValue("FE_NIT", company.nit),
+          TextValue("FE_RIF", company.rif),
+          TextValue("FE_DIRECCION1", WithCrLf(company.address)),
+          TextValue("FE_REPRESENTANTE", company.representative),
+          TextValue("FE_RIFREPRESENTANTE", company.representativeRif),
+          TextValue("FE_DIRECCION2", WithCrLf(company.postalAddress)),
+          TextValue("FE_TELEFONO", company.phone),
+          TextValue("FE_TELEFAX", company.fax),
+          TextValue("FE_EMAIL", company.email),
+          TextValue("FE_WEBSITE", company.website)};
+}
+
+ColumnValues AdminValues(const AdminSettings &values, int startDate, int endDate) {
+  ColumnValues v = {DateValue("FECHA_INICIOPERIODO", startDate),
+                    DateValue("FECHA_FINALPERIODO", endDate),
+                    TextValue("NAMEPERIODO", values.period.name),
+                    TextValue("IMPUESTO1", values.taxes.name1),
+                    TextValue("IMPUESTO2", values.taxes.name2),
+                    MoneyValue("MTO_IMPUESTO1", values.taxes.rate1),
+                    MoneyValue("MTO_IMPUESTO2", values.taxes.rate2),
+                    BoolValue(QStringLiteral("ACTIVAR_IMPUESTO1"), values.taxes.active1),
+                    BoolValue(QStringLiteral("ACTIVAR_IMPUESTO2"), values.taxes.active2),
+                    IntValue("MODO_IVA", values.taxes.mode),
+                    MoneyValue("IMP_DEBITOBANCARIO", values.bankDebitTax)};
+  static const char *const kKinds[kAdminCodeKinds] = {"CATEGORIA", "INVENTARIO", "ZONA",     "CLIENTE",
+                                                     "VENDEDOR",  "PROVEEDOR",  "CONCEPTO", "BENEFICIARIO"};
+  for (int k = 0; k < kAdminCodeKinds; ++k) {
+    v.push_back(BoolValue(QStringLiteral("AUTOCODE") + QLatin1String(kKinds[k]), values.autoCode[k]));
+    v.push_back(BoolValue(QStringLiteral("FILLCODE") + QLatin1String(kKinds[k]), values.fillCode[k]));
+  }
+  v.push_back(BoolValue(QStringLiteral("CONTRIBUYENTE_ESPECIAL"), values.specialTaxpayer));
+  const int year = values.period.end.year();
+  v.push_back(TextValue("ESTADANO2000", QString::number(year)));
+  v.push_back(TextValue("ESTADANO1999", QString::number(year - 1)));
+  v.push_back(TextValue("ESTADANO1998", QString::number(year - 2)));
+  const PeriodDescriptions descriptions = BuildPeriodDescriptions(values.period.end.month());
+  v.push_back({QStringLiteral("DESCRIPCIONPERIODOS"), FieldKind::Blob,
+               QByteArray(reinterpret_cast<const char *>(descriptions.data()),
+                          static_cast<qsizetype>(descriptions.size()))});
+  return v;
+}
+
+// A save of one settings record: the dates are checked and the columns
+// found before anything is written.
+void SaveConfigRecord(const TableFiles &files, const std::function<ColumnValues()> &values) {
+  const QString table = QString::fromLatin1(kConfigTable);
+  ColumnValues columns;
+  try {
+    columns = values();
+  } catch (const StoreError &e) {
+    throw SaveStepError(table, e.Message());
+  }
+  SaveTransaction save(files, {table});
+  save.RequireColumns(table, columns);
+  save.WriteFirstRecord(table, columns);
+  save.Commit();
+}
+
+}  // namespace
+
+void SaveAdministrativo(const TableFiles &files, const QString &companyCode, const CompanyData &company,
+                        const AdminSettings &values) {
   const QString settingsTable = QString::fromLatin1(kAdminSettingsTable);
   const QString companyTable = QString::fromLatin1(kCompanyListTable);
-  companies.Close();
-  CloseOnExit closeSettings(settings);
+  const bool demo = companyCode.toUpper() == QLatin1String(kDemoCompany);
 
-  // The dates are checked before anything is written: a date that cannot be
-  // formed must not leave the company record stored and the settings not.
-  int startDate = 0, endDate = 0;
-  SaveStep(settingsTable, [&] {
-    startDate = DateForSave(values.period.start, "FECHA_INICIOPERIODO");
-    endDate = DateForSave(values.period.end, "FECHA_FINALPERIODO");
-    OpenTable(settings, dataFolder, settingsTable);
-    settings.Edit();
-  });
-
-  if (companyCode.toUpper() != QLatin1String(kDemoCompany)) {
-    SaveStep(companyTable, [&] {
-      CloseOnExit closeCompanies(companies);
-      OpenTable(companies, QString(), companyTable);
-      companies.Edit();
-      companies.SetText(QStringLiteral("FE_NIT"), company.nit);
-      companies.SetText(QStringLiteral("FE_RIF"), company.rif);
-      companies.SetText(QStringLiteral("FE_DIRECCION1"), WithCrLf(company.address));
-      companies.SetText(QStringLiteral("FE_REPRESENTANTE"), company.representative);
-      companies.SetText(QStringLiteral("FE_RIFREPRESENTANTE"), company.representativeRif);
-      companies.SetText(QStringLiteral("FE_DIRECCION2"), WithCrLf(company.postalAddress));
-      companies.SetText(QStringLiteral("FE_TELEFONO"), company.phone);
-      companies.SetText(QStringLiteral("FE_TELEFAX"), company.fax);
-      companies.SetText(QStringLiteral("FE_EMAIL"), company.email);
-      companies.SetText(QStringLiteral("FE_WEBSITE"), company.website);
-      companies.Post();
-    });
+  // Everything is formed before anything is opened: a date that cannot be
+  // formed refuses the save with both tables untouched.
+  ColumnValues settings;
+  try {
+    settings = AdminValues(values, DateForSave(values.period.start, "FECHA_INICIOPERIODO"),
+                           DateForSave(values.period.end, "FECHA_FINALPERIODO"));
+  } catch (const StoreError &e) {
+    throw SaveStepError(settingsTable, e.Message());
   }
+  const ColumnValues companyValues = CompanyValues(company);
 
-  SaveStep(settingsTable, [&] {
-    settings.SetDate(QStringLiteral("FECHA_INICIOPERIODO"), startDate);
-    settings.SetDate(QStringLiteral("FECHA_FINALPERIODO"), endDate);
-    settings.SetText(QStringLiteral("NAMEPERIODO"), values.period.name);
-    settings.SetText(QStringLiteral("IMPUESTO1"), values.taxes.name1);
-    settings.SetText(QStringLiteral("IMPUESTO2"), values.taxes.name2);
-    settings.SetCurrency(QStringLiteral("MTO_IMPUESTO1"), values.taxes.rate1);
-    settings.SetCurrency(QStringLiteral("MTO_IMPUESTO2"), values.taxes.rate2);
-    settings.SetBoolean(QStringLiteral("ACTIVAR_IMPUESTO1"), values.taxes.active1);
-    settings.SetBoolean(QStringLiteral("ACTIVAR_IMPUESTO2"), values.taxes.active2);
-    settings.SetInteger(QStringLiteral("MODO_IVA"), values.taxes.mode);
-    settings.SetCurrency(QStringLiteral("IMP_DEBITOBANCARIO"), values.bankDebitTax);
-    static const char *const kKinds[kAdminCodeKinds] = {"CATEGORIA", "INVENTARIO", "ZONA",     "CLIENTE",
-                                                       "VENDEDOR",  "PROVEEDOR",  "CONCEPTO", "BENEFICIARIO"};
-    for (int k = 0; k < kAdminCodeKinds; ++k) {
-      settings.SetBoolean(QStringLiteral("AUTOCODE") + QLatin1String(kKinds[k]), values.autoCode[k]);
-      settings.SetBoolean(QStringLiteral("FILLCODE") + QLatin1String(kKinds[k]), values.fillCode[k]);
-    }
-    settings.SetBoolean(QStringLiteral("CONTRIBUYENTE_ESPECIAL"), values.specialTaxpayer);
+  SaveTransaction save(files, demo ? QStringList{settingsTable} : QStringList{companyTable, settingsTable});
+  if (!demo) save.RequireColumns(companyTable, companyValues);
+  save.RequireColumns(settingsTable, settings);
+  if (!demo) save.WriteFirstRecord(companyTable, companyValues);
+  save.WriteFirstRecord(settingsTable, settings);
+  save.Commit();
+}
 
-    const int year = values.period.end.year();
-    settings.SetText(QStringLiteral("ESTADANO2000"), QString::number(year));
-    settings.SetText(QStringLiteral("ESTADANO1999"), QString::number(year - 1));
-    settings.SetText(QStringLiteral("ESTADANO1998"), QString::number(year - 2));
-
-    // WriteBlobField reports its own failure; the record is stored anyway.
-    const PeriodDescriptions descriptions = BuildPeriodDescriptions(values.period.end.month());
-    WriteBlobField(QStringLiteral("DESCRIPCIONPERIODOS"), PeriodDescriptions::kSize,
-                   QStringLiteral("descripción de periodos."), settings, descriptions.data());
-    settings.Post();
+void SaveFood(const TableFiles &files, const FoodSettings &values) {
+  SaveConfigRecord(files, [&] {
+    return ColumnValues{IntValue("FCO_AUTOCODE", FoodBitSet(values.autoCode)),
+                        IntValue("FCO_AUTOFILL", FoodBitSet(values.autoFill)),
+                        DateValue("FCO_FECHAINI", DateForSave(values.period.start, "FCO_FECHAINI")),
+                        DateValue("FCO_FECHAFIN", DateForSave(values.period.end, "FCO_FECHAFIN")),
+                        TextValue("FCO_PERIODO", values.period.name),
+                        TextValue("FCO_SERVICIO1", values.services.name1),
+                        TextValue("FCO_SERVICIO2", values.services.name2),
+                        MoneyValue("FCO_MTOSERVICIO1", values.services.rate1),
+                        MoneyValue("FCO_MTOSERVICIO2", values.services.rate2),
+                        BoolValue(QStringLiteral("FCO_ACTIVARSERVICIO1"), values.services.active1),
+                        BoolValue(QStringLiteral("FCO_ACTIVARSERVICIO2"), values.services.active2)};
   });
 }
 
-void SaveFood(TableHandle &settings, const QString &dataFolder, const FoodSettings &values) {
-  const QString table = QString::fromLatin1(kConfigTable);
-  CloseOnExit closer(settings);
-  SaveStep(table, [&] {
-    const int start = DateForSave(values.period.start, "FCO_FECHAINI");
-    const int end = DateForSave(values.period.end, "FCO_FECHAFIN");
-    OpenTable(settings, dataFolder, table);
-    settings.Edit();
-    settings.SetInteger(QStringLiteral("FCO_AUTOCODE"), FoodBitSet(values.autoCode));
-    settings.SetInteger(QStringLiteral("FCO_AUTOFILL"), FoodBitSet(values.autoFill));
-    settings.SetDate(QStringLiteral("FCO_FECHAINI"), start);
-    settings.SetDate(QStringLiteral("FCO_FECHAFIN"), end);
-    settings.SetText(QStringLiteral("FCO_PERIODO"), values.period.name);
-    settings.SetText(QStringLiteral("FCO_SERVICIO1"), values.services.name1);
-    settings.SetText(QStringLiteral("FCO_SERVICIO2"), values.services.name2);
-    settings.SetCurrency(QStringLiteral("FCO_MTOSERVICIO1"), values.services.rate1);
-    settings.SetCurrency(QStringLiteral("FCO_MTOSERVICIO2"), values.services.rate2);
-    settings.SetBoolean(QStringLiteral("FCO_ACTIVARSERVICIO1"), values.services.active1);
-    settings.SetBoolean(QStringLiteral("FCO_ACTIVARSERVICIO2"), values.services.active2);
-    settings.Post();
-  });
-}
-
-void SaveHotel(TableHandle &settings, const QString &dataFolder, const HotelSettings &values) {
-  const QString table = QString::fromLatin1(kConfigTable);
-  CloseOnExit closer(settings);
-  SaveStep(table, [&] {
-    const int start = DateForSave(values.period.start, "FCO_FECHAINI");
-    const int end = DateForSave(values.period.end, "FCO_FECHAFIN");
-    const int lastAudit = DateForSave(values.currentDate.addDays(-1), "FCO_LASTAUDIT");
-    OpenTable(settings, dataFolder, table);
-    settings.Edit();
-    settings.SetInteger(QStringLiteral("FCO_AUTOCODE"), HotelBitSet(values.autoCode));
-    settings.SetInteger(QStringLiteral("FCO_AUTOFILL"), HotelBitSet(values.autoFill));
-    settings.SetDate(QStringLiteral("FCO_FECHAINI"), start);
-    settings.SetDate(QStringLiteral("FCO_FECHAFIN"), end);
-    settings.SetText(QStringLiteral("FCO_PERIODO"), values.period.name);
-    settings.SetDate(QStringLiteral("FCO_LASTAUDIT"), lastAudit);
-    settings.Post();
+void SaveHotel(const TableFiles &files, const HotelSettings &values) {
+  SaveConfigRecord(files, [&] {
+    return ColumnValues{IntValue("FCO_AUTOCODE", HotelBitSet(values.autoCode)),
+                        IntValue("FCO_AUTOFILL", HotelBitSet(values.autoFill)),
+                        DateValue("FCO_FECHAINI", DateForSave(values.period.start, "FCO_FECHAINI")),
+                        DateValue("FCO_FECHAFIN", DateForSave(values.period.end, "FCO_FECHAFIN")),
+                        TextValue("FCO_PERIODO", values.period.name),
+                        DateValue("FCO_LASTAUDIT", DateForSave(values.currentDate.addDays(-1), "FCO_LASTAUDIT"))};
   });
 }
 

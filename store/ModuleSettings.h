@@ -10,6 +10,7 @@
 // Folders are folder texts as store/ModuleData.h forms them ("/" or "\",
 // ending in a separator; "" is the working folder).
 #include "store/BlobImages.h"
+#include "store/SaveTransaction.h"
 #include "store/Sqlite.h"
 
 #include <QDate>
@@ -207,39 +208,34 @@ IdentityLayout TemplateIdentityLayout(const QString &identity1, const QString &i
 
 // ---------------------------------------------------------------------------
 // Saving
+//
+// Each save takes plain values and the set of table files it may write
+// (TableFiles: file name and folder), writes every file it needs in one
+// transaction (store/SaveTransaction.h) and throws SaveStepError naming the
+// file that failed, with the cause. A column the save must write and cannot
+// find refuses the save before anything is written. A stored text the user
+// did not change is written back as it was; only a changed text is held to
+// Windows-1252. The installation copy, when one is due, runs before.
 
-// A failure of a save step. Table() is the table the user's message names,
-// never empty: the table label of the step, or when none was set yet the file
-// the failing step was working on.
-class SaveStepError : public StoreError {
- public:
-  SaveStepError(const QString &table, const QString &message);
-  const QString &Table() const { return m_table; }
-
- private:
-  QString m_table;
-};
-
-// "Error al cargar la tabla " + table + ".".
-QString SaveErrorText(const QString &table);
+// Administrativo: "sempresas.dat" in the working folder and "ssistema.dat"
+// in dataFolder.
+TableFiles AdministrativoFiles(const QString &dataFolder);
+// Alimentos && Bebidas and Hotelería: "q7Config.dat" in dataFolder.
+TableFiles ConfigFiles(const QString &dataFolder);
 
 // Administrativo: unless companyCode in capitals is "DEMO", the company data
-// into the first record of "sempresas.dat" (working folder, `companies`);
-// then every setting, ESTADANO2000/1999/1998 from the end date's year and the
-// 36 period descriptions into the first record of "ssistema.dat" in
-// dataFolder (`settings`). An empty table gets one record. The company record
-// is stored before the settings record is written; a failure after that
-// leaves it stored. Throws SaveStepError. The installation copy, when one is
-// due, runs before this.
-void SaveAdministrativo(TableHandle &settings, TableHandle &companies, const QString &dataFolder,
-                        const QString &companyCode, const CompanyData &company,
+// into the first record of "sempresas.dat"; every setting, ESTADANO2000/1999/
+// 1998 from the end date's year and the 36 period descriptions into the first
+// record of "ssistema.dat". Both records or neither. An empty table gets one
+// record.
+void SaveAdministrativo(const TableFiles &files, const QString &companyCode, const CompanyData &company,
                         const AdminSettings &values);
 
-// Alimentos && Bebidas: the first record of "q7Config.dat" in dataFolder.
-void SaveFood(TableHandle &settings, const QString &dataFolder, const FoodSettings &values);
+// Alimentos && Bebidas: the first record of "q7Config.dat".
+void SaveFood(const TableFiles &files, const FoodSettings &values);
 
-// Hotelería: the first record of "q7Config.dat" in dataFolder;
-// FCO_LASTAUDIT is the day before currentDate.
-void SaveHotel(TableHandle &settings, const QString &dataFolder, const HotelSettings &values);
+// Hotelería: the first record of "q7Config.dat"; FCO_LASTAUDIT is the day
+// before currentDate.
+void SaveHotel(const TableFiles &files, const HotelSettings &values);
 
 }  // namespace q7

@@ -19,15 +19,6 @@ QString Quoted(const QString &name) {
   return u'"' + q + u'"';
 }
 
-// "ORDER BY" clause of the declared primary key, rowid when there is none.
-QString KeyOrder(Connection &db, const QString &table) {
-  Statement info(db, QStringLiteral("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"));
-  info.BindText(1, table);
-  QStringList columns;
-  while (info.Step()) columns << Quoted(info.ColumnText(0));
-  return QStringLiteral(" ORDER BY ") + (columns.isEmpty() ? QStringLiteral("rowid") : columns.join(u','));
-}
-
 }  // namespace
 
 int PayrollPeriodCount(int list) {
@@ -118,19 +109,25 @@ PayrollRecordValues PayrollValuesFor(int list, int year, const QDate &today) {
   return v;
 }
 
-PayrollRebuild RebuildPayrollPeriods(const QString &workFolder, int year, const QDate &today) {
+TableFiles PayrollFiles(const QString &workFolder) {
+  return {{QString::fromLatin1(kPayrollTable), AbsoluteFolder(workFolder) + QLatin1String(kDataSistemaFolder)}};
+}
+
+PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QDate &today) {
   const QString tableFile = QString::fromLatin1(kPayrollTable);
   if (year < 1 || year > 9999)
-    throw StoreError(QStringLiteral("Año de nómina fuera de rango: %1").arg(year), tableFile);
-  if (!today.isValid()) throw StoreError(QStringLiteral("Fecha del sistema no válida"), tableFile);
+    throw SaveStepError(tableFile, QStringLiteral("año de nómina fuera de rango: %1").arg(year));
+  if (!today.isValid()) throw SaveStepError(tableFile, QStringLiteral("fecha del sistema no válida"));
 
   PayrollRebuild result;
-  try {
-    const QString path =
-        ResolveExistingPath(JoinFolderFile(AbsoluteFolder(workFolder) + QLatin1String(kDataSistemaFolder), tableFile));
-    Connection db(path);
-    const QString table = Quoted(QStringLiteral("q7Nominas"));
-    Transaction transaction(db);
+  SaveTransaction save(files, {tableFile});
+  save.RequireColumns(tableFile, {{QStringLiteral("FNO_FECHAPERIODOS"), FieldKind::Blob, {}},
+                                  {QStringLiteral("FNO_ANOCURSO"), FieldKind::Integer, {}},
+                                  {QStringLiteral("FNO_ACTUAL"), FieldKind::Integer, {}},
+                                  {QStringLiteral("FNO_FINICIO"), FieldKind::Date, {}}});
+  save.Step(tableFile, [&] {
+    Connection &db = save.Db();
+    const QString table = save.Table(tableFile);
 
     // First pass: read the lists of the first three records; later lists
     // take the last record's periods when the table holds fewer.
@@ -138,7 +135,7 @@ PayrollRebuild RebuildPayrollPeriods(const QString &workFolder, int year, const 
     int records = 0;
     {
       Statement read(db, QStringLiteral("SELECT rowid, FNO_FECHAPERIODOS FROM ") + table +
-                             KeyOrder(db, QStringLiteral("q7Nominas")) + QStringLiteral(" LIMIT 3"));
+                             save.OrderByKey(tableFile) + QStringLiteral(" LIMIT 3"));
       while (read.Step()) {
         rowids[records] = read.ColumnInt64(0);
         const QByteArray bytes = read.ColumnBlob(1);
@@ -151,7 +148,7 @@ PayrollRebuild RebuildPayrollPeriods(const QString &workFolder, int year, const 
     for (int j = records; j < kPayrollLists && records > 0; ++j) result.lists[j] = result.lists[records - 1];
     for (int j = 0; j < kPayrollLists; ++j) RebuildPayrollList(result.lists[j], j, year);
 
-    // Second pass: each of these records complete, all in one transaction.
+    // Second pass: each of these records complete.
     Statement write(db, QStringLiteral("UPDATE ") + table +
                             QStringLiteral(" SET FNO_ANOCURSO = ?1, FNO_ACTUAL = ?2, FNO_FINICIO = ?3, "
                                            "FNO_FECHAPERIODOS = ?4 WHERE rowid = ?5"));
@@ -166,12 +163,9 @@ PayrollRebuild RebuildPayrollPeriods(const QString &workFolder, int year, const 
       write.Run();
       write.Reset();
     }
-    transaction.Commit();
     result.recordsWritten = records;
-  } catch (const StoreError &e) {
-    throw StoreError(e.Message() + (e.File().isEmpty() ? QString() : QStringLiteral(" (") + e.File() + u')'),
-                     tableFile);
-  }
+  });
+  save.Commit();
   return result;
 }
 

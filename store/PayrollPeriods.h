@@ -7,6 +7,7 @@
 //
 // Dates are whole-day serials (store/ValueKinds.h: 0 is 30 December 1899).
 #include "store/BlobImages.h"
+#include "store/SaveTransaction.h"
 
 #include <QDate>
 #include <QString>
@@ -67,13 +68,17 @@ struct PayrollRebuild {
   int recordsWritten = 0;
 };
 
-// The Nómina save. Opens "DataSistema/q7Nominas.dat" under workFolder ("" =
-// the working folder), reads FNO_FECHAPERIODOS of the first three records in
-// key order, rebuilds the lists for year and writes each of these records
-// (FNO_ANOCURSO, FNO_ACTUAL, FNO_FINICIO, FNO_FECHAPERIODOS) in one
-// transaction: on any failure (file or column missing, engine error) nothing
-// of the table changes and a StoreError naming "q7Nominas.dat" is thrown.
-// Records after the third are left untouched. year must be 1 to 9999.
-PayrollRebuild RebuildPayrollPeriods(const QString &workFolder, int year, const QDate &today);
+// The table file of the Nómina save: "DataSistema/q7Nominas.dat" under
+// workFolder ("" = the working folder).
+TableFiles PayrollFiles(const QString &workFolder);
+
+// The Nómina save. Reads FNO_FECHAPERIODOS of the first three records of
+// "q7Nominas.dat" in key order, rebuilds the lists for year and writes each of
+// these records (FNO_ANOCURSO, FNO_ACTUAL, FNO_FINICIO, FNO_FECHAPERIODOS) in
+// one transaction (store/SaveTransaction.h): on any failure (file or column
+// missing, engine error) nothing of the table changes and a SaveStepError
+// naming "q7Nominas.dat" is thrown. Records after the third are left
+// untouched. year must be 1 to 9999.
+PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QDate &today);
 
 }  // namespace q7

@@ -27,6 +27,12 @@ bool OwnerWriteBitClear(const QString &path) {
   return (st.st_mode & S_IWUSR) == 0;
 }
 
+// A file is written through a journal created beside it: a folder without
+// its owner write bit makes the file read-only too.
+bool FileOrFolderReadOnly(const QString &absolutePath) {
+  return OwnerWriteBitClear(absolutePath) || OwnerWriteBitClear(QFileInfo(absolutePath).absolutePath());
+}
+
 // A URI that opens an existing file only, whatever characters its path holds.
 QString ExistingFileUri(const QString &absolutePath, bool readOnly) {
   const QByteArray encoded = QUrl::toPercentEncoding(absolutePath, "/");
@@ -42,10 +48,40 @@ QString QuoteIdentifier(const QString &name) {
 
 }  // namespace
 
-StoreError::StoreError(const QString &message, const QString &file)
+StoreError::StoreError(const QString &message, const QString &file, int code)
     : std::runtime_error((file.isEmpty() ? message : message + QStringLiteral(" (") + file + u')').toStdString()),
       m_message(message),
-      m_file(file) {}
+      m_file(file),
+      m_code(code) {}
+
+QString ReadOnlyReason(const QString &path) {
+  const QFileInfo info(path);
+  const QString folder = info.absolutePath();
+  if (OwnerWriteBitClear(folder)) return QStringLiteral("la carpeta %1 es de solo lectura").arg(folder);
+  if (OwnerWriteBitClear(info.absoluteFilePath()))
+    return QStringLiteral("el archivo %1 es de solo lectura").arg(info.absoluteFilePath());
+  return {};
+}
+
+QString PlainCause(const StoreError &error) {
+  QString what;
+  switch (error.Code() & 0xFF) {
+    case SQLITE_FULL: what = QStringLiteral("el disco está lleno"); break;
+    case SQLITE_READONLY: what = QStringLiteral("es de solo lectura"); break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: what = QStringLiteral("otro programa la tiene bloqueada"); break;
+    case SQLITE_IOERR: what = QStringLiteral("error de lectura o escritura en el disco"); break;
+    case SQLITE_NOTADB: what = QStringLiteral("no es una tabla"); break;
+    case SQLITE_CORRUPT: what = QStringLiteral("la tabla está dañada"); break;
+    case SQLITE_CANTOPEN: what = QStringLiteral("no se puede abrir"); break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: what = QStringLiteral("no hay permiso para escribirla"); break;
+    default: break;
+  }
+  QString cause = what.isEmpty() ? error.Message() : what + QStringLiteral(" (") + error.Message() + u')';
+  if (!error.File().isEmpty() && !cause.contains(error.File())) cause += QStringLiteral(": ") + error.File();
+  return cause;
+}
 
 // ---------------------------------------------------------------- Connection
 
@@ -54,7 +90,7 @@ Connection::Connection(const QString &path) {
   m_path = info.absoluteFilePath();
   if (!info.exists() || !info.isFile())
     throw StoreError(QStringLiteral("No existe el archivo"), m_path);
-  m_readOnly = OwnerWriteBitClear(m_path);
+  m_readOnly = FileOrFolderReadOnly(m_path);
 
   const int flags = (m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI |
                     SQLITE_OPEN_NOMUTEX;  // never SQLITE_OPEN_CREATE
@@ -63,7 +99,7 @@ Connection::Connection(const QString &path) {
   if (rc != SQLITE_OK) {
     const QString message = EngineMessage(m_db, rc);
     CloseHandle();
-    throw StoreError(message, m_path);
+    throw StoreError(message, m_path, rc);
   }
   sqlite3_extended_result_codes(m_db, 1);
   sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
@@ -107,7 +143,7 @@ void Connection::Exec(const QString &sql) {
   if (rc != SQLITE_OK) {
     const QString message = error ? QString::fromUtf8(error) : EngineMessage(m_db, rc);
     sqlite3_free(error);
-    throw StoreError(message, m_path);
+    throw StoreError(message, m_path, sqlite3_extended_errcode(m_db));
   }
 }
 
@@ -115,13 +151,13 @@ void Connection::Attach(const QString &path, const QString &alias) {
   const QFileInfo info(path);
   const QString absolute = info.absoluteFilePath();
   if (!info.exists() || !info.isFile()) throw StoreError(QStringLiteral("No existe el archivo"), absolute);
-  const bool readOnly = OwnerWriteBitClear(absolute);
+  const bool readOnly = FileOrFolderReadOnly(absolute);
   Statement attach(*this, QStringLiteral("ATTACH DATABASE ? AS ") + QuoteIdentifier(alias));
   attach.BindText(1, ExistingFileUri(absolute, readOnly));
   try {
     attach.Run();
   } catch (const StoreError &e) {
-    throw StoreError(e.Message(), absolute);
+    throw StoreError(e.Message(), absolute, e.Code());
   }
   try {
     Exec(QStringLiteral("PRAGMA %1.synchronous=FULL; SELECT count(*) FROM %1.sqlite_master;")
@@ -131,7 +167,7 @@ void Connection::Attach(const QString &path, const QString &alias) {
       Detach(alias);
     } catch (...) {
     }
-    throw StoreError(e.Message(), absolute);
+    throw StoreError(e.Message(), absolute, e.Code());
   }
 }
 
@@ -216,8 +252,9 @@ Statement &Statement::operator=(Statement &&other) noexcept {
 }
 
 void Statement::Fail(int rc) const {
-  throw StoreError(EngineMessage(m_connection ? m_connection->Handle() : nullptr, rc),
-                   m_connection ? m_connection->Path() : QString());
+  sqlite3 *db = m_connection ? m_connection->Handle() : nullptr;
+  throw StoreError(EngineMessage(db, rc), m_connection ? m_connection->Path() : QString(),
+                   db ? sqlite3_extended_errcode(db) : rc);
 }
 
 void Statement::BindNull(int index) {
@@ -256,8 +293,9 @@ bool Statement::Step() {
   if (rc == SQLITE_DONE) return false;
   // Fetch the message before the reset that releases the statement's locks.
   const QString message = EngineMessage(m_connection->Handle(), rc);
+  const int code = sqlite3_extended_errcode(m_connection->Handle());
   sqlite3_reset(m_stmt);
-  throw StoreError(message, m_connection->Path());
+  throw StoreError(message, m_connection->Path(), code);
 }
 
 void Statement::Run() {

@@ -17,20 +17,34 @@ namespace q7 {
 // file it concerns (may be empty).
 class StoreError : public std::runtime_error {
  public:
-  explicit StoreError(const QString &message, const QString &file = {});
+  explicit StoreError(const QString &message, const QString &file = {}, int code = 0);
   const QString &Message() const { return m_message; }
   const QString &File() const { return m_file; }
+  // SQLite's extended result code when the engine raised it; 0 otherwise.
+  int Code() const { return m_code; }
 
  private:
   QString m_message;
   QString m_file;
+  int m_code = 0;
 };
+
+// Why a file cannot be written, in plain Spanish, or "" when it can: the file
+// or the folder holding it has its owner write bit clear (the read-only
+// attribute, which holds for root as for anyone).
+QString ReadOnlyReason(const QString &path);
+
+// An engine failure in plain Spanish: what happened (disk full, read-only,
+// locked by another program, not a table, ...) followed by the engine's own
+// text, and the file when known.
+QString PlainCause(const StoreError &error);
 
 // One open SQLite database file. The constructor opens an existing file only
 // (a missing file is a StoreError, nothing is created), sets a busy timeout of
 // 5 seconds and synchronous=FULL, and checks that the file really is an
-// SQLite database. A file whose owner write bit is clear (read-only
-// attribute) is opened read-only, so no write can reach it.
+// SQLite database. A file whose owner write bit is clear, or that lies in a
+// folder whose owner write bit is clear (read-only attribute), is opened
+// read-only, so no write can reach it.
 class Connection {
  public:
   explicit Connection(const QString &path);

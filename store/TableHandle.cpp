@@ -94,6 +94,9 @@ bool IsNullValue(const QVariant &value) { return !value.isValid() || value.isNul
 
 }  // namespace
 
+FieldKind DeclaredFieldKind(const QString &declaredType) { return KindOfDeclaredType(declaredType); }
+QString FieldKindName(FieldKind kind) { return KindName(kind); }
+
 bool IsTableFileOpen(const QString &absolutePath) {
   const QString canonical = QFileInfo(ResolveExistingPath(absolutePath)).canonicalFilePath();
   if (canonical.isEmpty()) return false;

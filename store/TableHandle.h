@@ -26,6 +26,11 @@ struct FieldInfo {
   int primaryKeyPosition;  // 1-based position in the primary key, 0 if none
 };
 
+// The kind a declared column type gives (TEXT, INTEGER, BOOLEAN, CURRENCY,
+// DATE, BLOB; an empty type is a blob) and its Spanish name.
+FieldKind DeclaredFieldKind(const QString &declaredType);
+QString FieldKindName(FieldKind kind);
+
 // True while some table handle of this process holds the file open. The path
 // is compared after resolving it to its canonical form.
 bool IsTableFileOpen(const QString &absolutePath);

@@ -167,7 +167,7 @@ TEST_F(Rollover, MovesTheAssetsAndWritesTheRecordDemo) {
                         "'2024-02-29', '2024-02-29', '2024-02-29'), ('A3', 'vacío', NULL, NULL, '', NULL, NULL)"));
   const QStringList first = Dump(CompanyPath(), QStringLiteral("q7CEmpresas")).mid(0, 1);
 
-  const RolloverResult r = RollAccountingYear(m_dir->path(), 2025, m_periods);
+  const RolloverResult r = RollAccountingYear(AccountingFiles(m_dir->path()), 2025, m_periods);
   EXPECT_EQ(r.yearsMoved, 1);
   EXPECT_EQ(r.assetsMoved, 3);
 
@@ -215,7 +215,7 @@ TEST_F(Rollover, YearsMovedByTheStoredFiscalYear) {
     if (c.storedStart) set.BindText(1, QString::fromLatin1(c.storedStart)); else set.BindNull(1);
     set.Run();
 
-    const RolloverResult r = RollAccountingYear(m_dir->path(), c.year, m_periods);
+    const RolloverResult r = RollAccountingYear(AccountingFiles(m_dir->path()), c.year, m_periods);
     EXPECT_EQ(r.yearsMoved, c.d);
     EXPECT_EQ(AssetRow(QStringLiteral("A1")).at(0), QString::fromLatin1(c.adq));
     EXPECT_EQ(CompanyDates(QStringLiteral("DEMO")).at(0), QStringLiteral("%1-01-01").arg(c.year));
@@ -224,14 +224,14 @@ TEST_F(Rollover, YearsMovedByTheStoredFiscalYear) {
 }
 
 TEST_F(Rollover, EmptyAssetTableStillWritesTheCompany) {
-  const RolloverResult r = RollAccountingYear(m_dir->path(), 2025, m_periods);
+  const RolloverResult r = RollAccountingYear(AccountingFiles(m_dir->path()), 2025, m_periods);
   EXPECT_EQ(r.assetsMoved, 0);
   EXPECT_EQ(CompanyDates(QStringLiteral("DEMO")).mid(0, 3), QStringList({"2025-01-01", "2025-12-31", "2024-12-31"}));
 }
 
 TEST_F(Rollover, FechaIncThatCannotMoveKeepsItsValue) {
   Asset(QStringLiteral("A1"), QStringLiteral("2023-03-15"), QStringLiteral("not a date"));
-  RollAccountingYear(m_dir->path(), 2025, m_periods);
+  RollAccountingYear(AccountingFiles(m_dir->path()), 2025, m_periods);
   EXPECT_EQ(AssetRow(QStringLiteral("A1")).mid(0, 2), QStringList({"2024-03-15", "not a date"}));
 }
 
@@ -293,7 +293,7 @@ TEST_F(Rollover, FailureChangesNeitherFile) {
     c.setUp(*this);
     const QStringList before = QFile::exists(AssetPath()) ? Both() : QStringList();
     try {
-      RollAccountingYear(m_dir->path(), c.year, m_periods);
+      RollAccountingYear(AccountingFiles(m_dir->path()), c.year, m_periods);
       ADD_FAILURE() << "no error";
     } catch (const StoreError &e) {
       EXPECT_EQ(e.File(), QString::fromLatin1(c.table)) << e.what();

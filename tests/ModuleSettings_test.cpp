@@ -252,7 +252,7 @@ TEST(ModuleSettingsValues, IdentityLayoutFollowsTheTemplateNames) {
 TEST_F(ModuleSettingsTest, AdministrativoSaveWritesEveryField) {
   MakeCompanyList();
   MakeAdminSettings();
-  SaveAdministrativo(m_settings, m_companies, "datos\\", "ACME", SomeCompany(), SomeAdminSettings());
+  SaveAdministrativo(AdministrativoFiles("datos\\"), "ACME", SomeCompany(), SomeAdminSettings());
   EXPECT_FALSE(m_settings.IsOpen());
   EXPECT_FALSE(m_companies.IsOpen());
 
@@ -310,14 +310,14 @@ TEST_F(ModuleSettingsTest, DemonstrationCompanyLeavesTheCompanyListUntouched) {
   MakeCompanyList();
   MakeAdminSettings();
   const QByteArray before = FileHash(Path("sempresas.dat"));
-  SaveAdministrativo(m_settings, m_companies, "datos/", "Demo", SomeCompany(), SomeAdminSettings());
+  SaveAdministrativo(AdministrativoFiles("datos/"), "Demo", SomeCompany(), SomeAdminSettings());
   EXPECT_EQ(FileHash(Path("sempresas.dat")), before);
   EXPECT_EQ(Query(Path("datos/ssistema.dat"), "SELECT IMPUESTO1 FROM ssistema"), "I.V.A.");
 
   // Without a company list at all the demonstration company still saves.
   ASSERT_TRUE(QFile::remove(Path("sempresas.dat")));
   EXPECT_NO_THROW(
-      SaveAdministrativo(m_settings, m_companies, "datos/", "DEMO", SomeCompany(), SomeAdminSettings()));
+      SaveAdministrativo(AdministrativoFiles("datos/"), "DEMO", SomeCompany(), SomeAdminSettings()));
 }
 
 TEST_F(ModuleSettingsTest, EmptySettingsTablesGetOneRecord) {
@@ -329,22 +329,22 @@ TEST_F(ModuleSettingsTest, EmptySettingsTablesGetOneRecord) {
   Exec(Path("hotel/q7Config.dat"), kHotelSchema);
 
   AdminSettings admin = SomeAdminSettings();
-  SaveAdministrativo(m_settings, m_companies, "datos/", "ACME", SomeCompany(), admin);
+  SaveAdministrativo(AdministrativoFiles("datos/"), "ACME", SomeCompany(), admin);
   FoodSettings food;
   food.period = {QDate(2024, 2, 1), QDate(2024, 2, 29), "Febrero"};
   food.services.name1 = "Mesa";
-  SaveFood(m_settings, "food/", food);
+  SaveFood(ConfigFiles("food/"), food);
   HotelSettings hotel;
   hotel.period = food.period;
   hotel.currentDate = QDate(2024, 2, 10);
-  SaveHotel(m_settings, "hotel/", hotel);
+  SaveHotel(ConfigFiles("hotel/"), hotel);
 
   EXPECT_EQ(Query(Path("datos/ssistema.dat"), "SELECT COUNT(*) || IMPUESTO1 FROM ssistema"), "1I.V.A.");
   EXPECT_EQ(Query(Path("food/q7Config.dat"), "SELECT COUNT(*) || FCO_SERVICIO1 FROM q7Config"), "1Mesa");
   EXPECT_EQ(Query(Path("hotel/q7Config.dat"), "SELECT COUNT(*) || FCO_LASTAUDIT FROM q7Config"), "12024-02-09");
 }
 
-TEST_F(ModuleSettingsTest, AdministrativoFailuresNameTheTableAndKeepEarlierStores) {
+TEST_F(ModuleSettingsTest, AdministrativoFailuresNameTheTableAndWriteNothing) {
   struct Case {
     const char *name;
     bool companyList;
@@ -357,7 +357,7 @@ TEST_F(ModuleSettingsTest, AdministrativoFailuresNameTheTableAndKeepEarlierStore
   const Case cases[] = {
       {"no company list", false, true, true, QDate(2025, 1, 15), "sempresas.dat", false},
       {"no settings file", true, false, true, QDate(2025, 1, 15), "ssistema.dat", false},
-      {"settings field missing", true, true, false, QDate(2025, 1, 15), "ssistema.dat", true},
+      {"settings field missing", true, true, false, QDate(2025, 1, 15), "ssistema.dat", false},
       {"end date missing", true, true, true, QDate(), "ssistema.dat", false},
   };
   for (const Case &c : cases) {
@@ -370,7 +370,7 @@ TEST_F(ModuleSettingsTest, AdministrativoFailuresNameTheTableAndKeepEarlierStore
     AdminSettings values = SomeAdminSettings();
     values.period.end = c.endDate;
     try {
-      SaveAdministrativo(m_settings, m_companies, "datos/", "ACME", SomeCompany(), values);
+      SaveAdministrativo(AdministrativoFiles("datos/"), "ACME", SomeCompany(), values);
       ADD_FAILURE() << "no error";
     } catch (const SaveStepError &e) {
       EXPECT_EQ(e.Table(), c.table);
@@ -398,7 +398,7 @@ TEST_F(ModuleSettingsTest, FoodSaveWritesFieldsAndDropsForeignBits) {
   values.services = {"Mesa", "Envío", 10.00005, 2.5, true, false};
   values.autoCode[0] = true;  // chkCodigo1 only
   values.autoFill.fill(true);
-  SaveFood(m_settings, "EMPRE002\\DATA\\", values);
+  SaveFood(ConfigFiles("EMPRE002\\DATA\\"), values);
   EXPECT_FALSE(m_settings.IsOpen());
 
   const QString file = Path("EMPRE002/DATA/q7Config.dat");
@@ -419,7 +419,7 @@ TEST_F(ModuleSettingsTest, FoodSaveWritesFieldsAndDropsForeignBits) {
 
   values.autoCode = {};
   values.autoFill = {};
-  SaveFood(m_settings, "EMPRE002/DATA/", values);
+  SaveFood(ConfigFiles("EMPRE002/DATA/"), values);
   EXPECT_EQ(field("FCO_AUTOCODE"), "0");
   EXPECT_EQ(field("FCO_AUTOFILL"), "0");
 }
@@ -433,7 +433,7 @@ TEST_F(ModuleSettingsTest, HotelSaveWritesTheDayBeforeAsLastAudit) {
   values.period = {QDate(2024, 3, 1), QDate(2024, 3, 31), "Marzo"};
   values.currentDate = QDate(2024, 3, 1);
   values.autoCode.fill(true);
-  SaveHotel(m_settings, folder, values);
+  SaveHotel(ConfigFiles(folder), values);
   EXPECT_FALSE(m_settings.IsOpen());
 
   const QString file = Path("prog/EMPRE003/DATA/q7Config.dat");
@@ -463,9 +463,9 @@ TEST_F(ModuleSettingsTest, FoodAndHotelFailuresNameTheirTable) {
     for (int module : {kFood, kHotel}) {
       try {
         if (module == kFood)
-          SaveFood(m_settings, folder, food);
+          SaveFood(ConfigFiles(folder), food);
         else
-          SaveHotel(m_settings, folder, hotel);
+          SaveHotel(ConfigFiles(folder), hotel);
         ADD_FAILURE() << "no error";
       } catch (const SaveStepError &e) {
         EXPECT_EQ(e.Table(), "q7Config.dat");

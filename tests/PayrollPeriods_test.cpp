@@ -204,7 +204,7 @@ TEST_F(PayrollTable, RebuildsTheThreePayrollsAndLeavesTheRest) {
   Add(4, QByteArray(5840, '\x11'));  // a fourth record: not one of the three payrolls
   const QString fourth = Dump().at(3);
 
-  const PayrollRebuild r = RebuildPayrollPeriods(m_dir.path(), 2025, QDate(2025, 3, 20));
+  const PayrollRebuild r = RebuildPayrollPeriods(PayrollFiles(m_dir.path()), 2025, QDate(2025, 3, 20));
   EXPECT_EQ(r.recordsWritten, 3);
 
   const Row monthly = Read(1);
@@ -243,7 +243,7 @@ TEST_F(PayrollTable, RebuildsTheThreePayrollsAndLeavesTheRest) {
 TEST_F(PayrollTable, February28MovesToTheLeapDay) {
   Create();
   Add(1, Bytes(StoredList(kMonthlyPayroll, 2025)));
-  RebuildPayrollPeriods(m_dir.path(), 2028, QDate(2025, 1, 5));
+  RebuildPayrollPeriods(PayrollFiles(m_dir.path()), 2028, QDate(2025, 1, 5));
   const Row monthly = Read(1);
   EXPECT_EQ(monthly.periods.LastDate(1), QDate(2028, 2, 29));
   EXPECT_EQ(monthly.periods.FirstDate(2), QDate(2028, 3, 1));
@@ -252,7 +252,7 @@ TEST_F(PayrollTable, February28MovesToTheLeapDay) {
 TEST_F(PayrollTable, FewerRecordsShortAndEmptyLists) {
   Create();
   Add(1, QByteArray(20, '\0'));  // a short list: the rest reads as zeros
-  const PayrollRebuild r = RebuildPayrollPeriods(m_dir.path(), 2025, QDate(2025, 3, 20));
+  const PayrollRebuild r = RebuildPayrollPeriods(PayrollFiles(m_dir.path()), 2025, QDate(2025, 3, 20));
   EXPECT_EQ(r.recordsWritten, 1);
   EXPECT_EQ(Read(1).periods.FirstDate(5), QDate(2025, 12, 30));  // an empty slot re-dated
   EXPECT_EQ(Dump().size(), 1);
@@ -272,7 +272,7 @@ TEST_F(PayrollTable, AFailureLeavesTheTableUnchanged) {
   }
   const QStringList before = Dump();
   try {
-    RebuildPayrollPeriods(m_dir.path(), 2025, QDate(2025, 3, 20));
+    RebuildPayrollPeriods(PayrollFiles(m_dir.path()), 2025, QDate(2025, 3, 20));
     FAIL() << "no error";
   } catch (const StoreError &e) {
     EXPECT_EQ(e.File(), QStringLiteral("q7Nominas.dat"));
@@ -285,9 +285,9 @@ TEST_F(PayrollTable, MissingColumnOrFileIsAnError) {
                         "FNO_ACTUAL INTEGER"));
   Connection(Path()).Exec(QStringLiteral("INSERT INTO q7Nominas VALUES (1, NULL, 2024, 1)"));
   const QStringList before = Dump();
-  EXPECT_THROW(RebuildPayrollPeriods(m_dir.path(), 2025, QDate(2025, 3, 20)), StoreError);
+  EXPECT_THROW(RebuildPayrollPeriods(PayrollFiles(m_dir.path()), 2025, QDate(2025, 3, 20)), StoreError);
   EXPECT_EQ(Dump(), before);
-  EXPECT_THROW(RebuildPayrollPeriods(m_dir.path() + QStringLiteral("/nowhere"), 2025, QDate(2025, 3, 20)),
+  EXPECT_THROW(RebuildPayrollPeriods(PayrollFiles(m_dir.path() + QStringLiteral("/nowhere")), 2025, QDate(2025, 3, 20)),
                StoreError);
 }
 

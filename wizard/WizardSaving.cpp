@@ -1,7 +1,9 @@
 // "&Finalizar": writes the pages of the prepared module into its tables and
 // shows the final panel. The pages are read into plain values here; the
-// store functions write them. A failing step names its table in the error
-// box and ends the program; what was stored before the failure stays stored.
+// store functions write every table of the module in one transaction. A
+// failure names the table that failed in the error box, with the cause as
+// its detail, and ends the program; the module's tables are then as they
+// were (files the installation copied stay copied).
 #include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
@@ -13,6 +15,7 @@
 #include "store/ModuleData.h"
 #include "store/ModuleSettings.h"
 #include "store/PayrollPeriods.h"
+#include "store/PriceIndex.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <exception>
 
@@ -42,19 +46,60 @@ const QString kInstallList = QStringLiteral("Install.txt");
 
 void RepaintNotice(Tq7UpdateModuloForm &form) { form.PanelMensaje->repaint(); }
 
+// Opens a handle again on what it named when it was closed; a table the
+// deployment broke is left closed, and the save's own open names it.
+void Reopen(q7::TableHandle &table, const QString &key = {}) {
+  try {
+    table.Open();
+    if (!key.isEmpty()) table.FindKey(key);
+  } catch (const std::exception &) {
+    table.Close();
+  }
+}
+
 // In an installation run, the chosen country's files are copied to the places
-// the installation list names before the module's tables are written.
+// the installation list names before the module's tables are written. The
+// list may replace a table the window keeps open (the accounting company and
+// the price-index table): the copy runs with every table handle closed, so
+// it is not refused as a file in use, and the kept handles are opened again
+// after it.
 void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   if (!form.IsInstallationRun()) return;
   const QString country = form.ComboPaises->currentText();
   // Without a country the folder would be q7Folder/ itself: nothing to deploy.
   if (country.isEmpty()) return;
   labels.table = kInstallList;
+  const bool companyOpen = form.Tables->TbEmpresaCont.IsOpen();
+  const bool indexOpen = form.Tables->TbIPC.IsOpen();
+  form.Tables->CloseAll();
+  QString failure;
   try {
     q7::DeployCountryFiles(QDir::currentPath(), country, form.LogRequested());
   } catch (const std::exception &error) {
-    throw q7::SaveStepError(kInstallList, QString::fromUtf8(error.what()));
+    failure = QString::fromUtf8(error.what());
   }
+  if (companyOpen) Reopen(form.Tables->TbEmpresaCont, QString::fromLatin1(q7::kDemoCompany));
+  if (indexOpen) Reopen(form.Tables->TbIPC);
+  if (!failure.isEmpty()) throw q7::SaveStepError(kInstallList, failure);
+}
+
+// The price-index year on screen as the save stores it: the year shown (or
+// being included) with its month values, a locked month keeping the value
+// read for that year.
+q7::PriceIndexEntry PriceIndexOnScreen(Tq7UpdateModuloForm &form) {
+  q7::MonthValues typed{};
+  q7::MonthFlags locked{};
+  for (int k = 0; k < q7::kPriceIndexMonths; ++k) {
+    typed[k] = form.EIndice[k]->AsFloat();
+    locked[k] = !form.EIndice[k]->isEnabled();
+  }
+  q7::PriceIndexEntry entry;
+  entry.insert = form.BIncluir009->isChecked();
+  entry.year = form.EAno->AsInteger();
+  const q7::PriceIndexYear shown =
+      form.IndexEditor && form.IndexEditor->Shown() ? *form.IndexEditor->Shown() : q7::PriceIndexYear{};
+  entry.values = q7::ValuesToStore(shown, entry.year, typed, locked);
+  return entry;
 }
 
 void SaveAdministrativo(Tq7UpdateModuloForm &form, SaveLabels &labels) {
@@ -108,8 +153,7 @@ void SaveAdministrativo(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   }
   values.specialTaxpayer = form.CheckBContribuyenteEsp->isChecked();
 
-  q7::SaveAdministrativo(form.Tables->Tabla, form.Tables->Tablasempresas, form.DataFolder, form.CompanyCode(),
-                         company, values);
+  q7::SaveAdministrativo(q7::AdministrativoFiles(form.DataFolder), form.CompanyCode(), company, values);
 
   // The end of the period becomes the wizard's "today", as stored in
   // ESTADANO2000..1998, and the period names built from it are kept.
@@ -124,14 +168,17 @@ void SaveContabilidad(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   RepaintNotice(form);
   form.Tables->TbActivosCont.Close();
   InstallationStep(form, labels);
-  // The year on the price-index page is stored first, as by "Guardar"; it
-  // reports its own failure and the save goes on.
-  form.ToolButton5Click();
   labels.table = QString::fromLatin1(q7::kAccountingCompanyTable);
-  // Fixed assets and the company record move to the new year together or
-  // not at all; a failure names the table it met ("q7CActivos.dat" or
-  // "q7CEmpresas.dat").
-  form.PeriodsImage = q7::RollAccountingYear(QString(), form.EAnoPeriodo->AsInteger(), form.PeriodsImage).periods;
+  // The year on the price-index page, the fixed assets and the company
+  // record are written together or not at all; a failure names the table
+  // that failed.
+  const q7::PriceIndexEntry index = PriceIndexOnScreen(form);
+  form.PeriodsImage =
+      q7::RollAccountingYear(q7::AccountingFiles(QString()), form.EAnoPeriodo->AsInteger(), form.PeriodsImage, index)
+          .periods;
+  // The page shows the year as stored, as "Guardar" leaves it.
+  if (form.Tables->TbIPC.IsOpen() && index.year != 0 && form.Tables->TbIPC.FindKey(QString::number(index.year)))
+    form.ShowPriceIndexYear();
   labels.module = QStringLiteral("Contabilidad");
 }
 
@@ -140,7 +187,7 @@ void SaveNomina(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   InstallationStep(form, labels);
   labels.table = QString::fromLatin1(q7::kPayrollTable);
   const QDate today(form.TodayYear, form.TodayMonth, form.TodayDay);
-  const q7::PayrollRebuild rebuilt = q7::RebuildPayrollPeriods(QString(), form.EAnoNomina->AsInteger(), today);
+  const q7::PayrollRebuild rebuilt = q7::RebuildPayrollPeriods(q7::PayrollFiles(QString()), form.EAnoNomina->AsInteger(), today);
   form.PayrollImages = rebuilt.lists;
   labels.module = QStringLiteral("Nómina");
 }
@@ -165,7 +212,7 @@ void SaveAlimentos(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   values.services.rate2 = form.EAlicuotaCargxEnv->AsFloat();
   values.services.active1 = form.CheckBServ1->isChecked();
   values.services.active2 = form.CheckBServ2->isChecked();
-  q7::SaveFood(form.Tables->Tabla, form.DataFolder, values);
+  q7::SaveFood(q7::ConfigFiles(form.DataFolder), values);
 }
 
 void SaveHoteleria(Tq7UpdateModuloForm &form, SaveLabels &labels) {
@@ -186,7 +233,7 @@ void SaveHoteleria(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   values.period.end = form.EFechaHastaHotel->DateAsQDate();
   values.period.name = form.EDescripcionPeriodoHotel->text();
   values.currentDate = form.EFechaActualHotel->DateAsQDate();
-  q7::SaveHotel(form.Tables->Tabla, form.DataFolder, values);
+  q7::SaveHotel(q7::ConfigFiles(form.DataFolder), values);
 }
 
 void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
@@ -205,13 +252,13 @@ void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
   form.FocusWithHint(form.BSalir005);
 }
 
-void FailSave(Tq7UpdateModuloForm &form, QString table) {
+void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
   // The message never names an empty table: without a label the module's
   // settings table is the one the save was about to write.
   if (table.isEmpty()) table = form.SettingsTable;
-  form.Tables->Tabla.Close();  // the record being edited is discarded
+  form.Tables->Tabla.Close();
   form.PanelMensaje->hide();
-  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table));
+  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), cause);
   q7::RequestProgramEnd(q7::ExitFailed);
 }
 
@@ -248,13 +295,14 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
         break;  // no module page: nothing is written
     }
   } catch (const q7::SaveStepError &error) {
-    FailSave(*this, error.Table().isEmpty() ? labels.table : error.Table());
+    FailSave(*this, error.Table().isEmpty() ? labels.table : error.Table(), error.Cause());
     return;
   } catch (const q7::StoreError &error) {
-    FailSave(*this, !error.File().isEmpty() ? QFileInfo(error.File()).fileName() : labels.table);
+    FailSave(*this, !error.File().isEmpty() ? QFileInfo(error.File()).fileName() : labels.table,
+             q7::PlainCause(error));
     return;
-  } catch (const std::exception &) {
-    FailSave(*this, labels.table);
+  } catch (const std::exception &error) {
+    FailSave(*this, labels.table, QString::fromLocal8Bit(error.what()));
     return;
   }
   Tables->Tabla.Close();

@@ -1,0 +1,319 @@
+#include "store/SaveTransaction.h"
+
+#include "store/Paths.h"
+#include "store/ValueKinds.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace q7 {
+
+namespace {
+
+QString Quoted(const QString &name) {
+  QString q = name;
+  q.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + q + u'"';
+}
+
+QString BaseName(const QString &fileName) {
+  QString base = fileName;
+  if (base.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) base.chop(4);
+  return base;
+}
+
+// Line ends aside: a multi-line text read with "\n" and written with CR LF
+// is the same text.
+QString WithoutLineEnds(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
+// The super-journals SQLite names after the main file while it commits
+// several files at once.
+QStringList SuperJournals(const QString &mainPath) {
+  const QFileInfo info(mainPath);
+  return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+}
+
+// Whether another program holds the file: a write transaction cannot start
+// on it at once.
+bool HeldByAnother(const QString &path) {
+  sqlite3 *db = nullptr;
+  const QByteArray native = QFile::encodeName(path);
+  bool held = false;
+  if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    held = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+  return held;
+}
+
+QVariant StoredValue(const ColumnValue &c, const QString &table) {
+  const QVariant &v = c.value;
+  switch (c.kind) {
+    case FieldKind::Text: {
+      const QString text = v.toString();
+      if (!CanEncodeWindows1252(text))
+        throw StoreError(QStringLiteral("el texto \"%1\" del campo %2 tiene caracteres fuera de Windows-1252")
+                             .arg(text, c.column),
+                         table);
+      return text;
+    }
+    case FieldKind::Integer: return QVariant::fromValue<qlonglong>(v.toInt());
+    case FieldKind::Boolean: return QVariant::fromValue<qlonglong>(v.toBool() ? 1 : 0);
+    case FieldKind::Currency: return QVariant::fromValue<qlonglong>(CurrencyToUnits(v.toDouble()));
+    case FieldKind::Date: {
+      const int serial = v.toInt();
+      if (serial == kNoDate) return {};
+      const QDate date = SerialToDate(serial);
+      if (date.year() < 1 || date.year() > 9999)
+        throw StoreError(QStringLiteral("fecha fuera de rango para el campo %1").arg(c.column), table);
+      return SerialToIsoText(serial);
+    }
+    case FieldKind::Blob: return v.toByteArray();
+  }
+  return {};
+}
+
+void Bind(Statement &statement, int index, const QVariant &value) {
+  if (!value.isValid() || value.isNull()) {
+    statement.BindNull(index);
+    return;
+  }
+  switch (value.typeId()) {
+    case QMetaType::LongLong: statement.BindInt64(index, value.toLongLong()); break;
+    case QMetaType::QByteArray: statement.BindBlob(index, value.toByteArray()); break;
+    default: statement.BindText(index, value.toString()); break;
+  }
+}
+
+}  // namespace
+
+QString TableFile::Path() const { return ResolveExistingPath(JoinFolderFile(folder, name)); }
+
+const TableFile &FindTableFile(const TableFiles &files, const QString &name) {
+  for (const TableFile &file : files)
+    if (file.name.compare(name, Qt::CaseInsensitive) == 0) return file;
+  throw StoreError(QStringLiteral("la grabación no sabe dónde está la tabla %1").arg(name), name);
+}
+
+SaveStepError::SaveStepError(const QString &table, const QString &cause)
+    : StoreError(cause, table), m_table(table) {}
+
+QString SaveErrorText(const QString &table) { return QStringLiteral("Error al cargar la tabla ") + table + u'.'; }
+
+// ------------------------------------------------------------ opening
+
+SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &names) {
+  for (const QString &name : names) {
+    File file;
+    file.name = name;
+    try {
+      file.path = FindTableFile(files, name).Path();
+    } catch (const StoreError &e) {
+      throw SaveStepError(name, e.Message());
+    }
+    const QFileInfo info(file.path);
+    if (!QFileInfo(info.absolutePath()).isDir())
+      throw SaveStepError(name, QStringLiteral("no existe la carpeta %1").arg(info.absolutePath()));
+    if (!info.isFile()) throw SaveStepError(name, QStringLiteral("no existe el archivo %1").arg(file.path));
+    if (const QString reason = ReadOnlyReason(file.path); !reason.isEmpty()) throw SaveStepError(name, reason);
+    file.schema = m_files.empty() ? QStringLiteral("main") : QStringLiteral("t%1").arg(m_files.size());
+    try {
+      if (m_files.empty())
+        m_db = std::make_unique<Connection>(file.path);
+      else
+        m_db->Attach(file.path, file.schema);
+      Statement find(*m_db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND "
+                                           "name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1")
+                                .arg(Quoted(file.schema)));
+      find.BindText(1, BaseName(QFileInfo(name).fileName()));
+      if (find.Step()) file.table = find.ColumnText(0);
+    } catch (const StoreError &e) {
+      throw SaveStepError(name, PlainCause(e));
+    }
+    if (file.table.isEmpty())
+      throw SaveStepError(name, QStringLiteral("el archivo %1 no contiene la tabla %2")
+                                    .arg(file.path, BaseName(QFileInfo(name).fileName())));
+    m_files.push_back(file);
+  }
+  if (m_files.empty()) throw StoreError(QStringLiteral("una grabación sin tablas"));
+
+  if (m_files.size() > 1) {
+    try {
+      m_db->CheckAtomicAcrossFiles();
+    } catch (const StoreError &e) {
+      QString failing = m_files.front().name;
+      for (const File &f : m_files)
+        if (QFileInfo(f.path) == QFileInfo(e.File())) failing = f.name;
+      throw SaveStepError(failing, PlainCause(e));
+    }
+  }
+  m_superJournalsBefore = SuperJournals(m_files.front().path);
+  try {
+    m_transaction = std::make_unique<Transaction>(*m_db);
+  } catch (const StoreError &e) {
+    throw SaveStepError(BusyFile(), PlainCause(e));
+  }
+}
+
+SaveTransaction::~SaveTransaction() {
+  if (m_committed) return;
+  m_transaction.reset();  // rolls back
+  CleanUpAfterFailure();
+}
+
+QString SaveTransaction::BusyFile() const {
+  for (const File &f : m_files)
+    if (HeldByAnother(f.path)) return f.name;
+  return m_files.front().name;
+}
+
+const SaveTransaction::File &SaveTransaction::Find(const QString &name) const {
+  for (const File &f : m_files)
+    if (f.name.compare(name, Qt::CaseInsensitive) == 0) return f;
+  throw StoreError(QStringLiteral("la tabla %1 no forma parte de esta grabación").arg(name), name);
+}
+
+QString SaveTransaction::DisplayName(const QString &name) const {
+  for (const File &f : m_files)
+    if (f.name.compare(name, Qt::CaseInsensitive) == 0) return f.name;
+  return name;
+}
+
+QString SaveTransaction::Table(const QString &name) const {
+  const File &f = Find(name);
+  return Quoted(f.schema) + u'.' + Quoted(f.table);
+}
+
+QString SaveTransaction::OrderByKey(const QString &name) {
+  const File &f = Find(name);
+  QStringList key;
+  Statement pk(*m_db, QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk"));
+  pk.BindText(1, f.table);
+  pk.BindText(2, f.schema);
+  while (pk.Step()) key << Quoted(pk.ColumnText(0));
+  key << QStringLiteral("_rowid_");
+  return QStringLiteral(" ORDER BY ") + key.join(QStringLiteral(", "));
+}
+
+// ------------------------------------------------------------ columns
+
+void SaveTransaction::RequireColumns(const QString &name, const ColumnValues &columns) {
+  Step(name, [&] {
+    const File &f = Find(name);
+    QHash<QString, FieldKind> kinds;
+    Statement info(*m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(Quoted(f.schema), Quoted(f.table)));
+    while (info.Step()) kinds.insert(info.ColumnText(1).toUpper(), DeclaredFieldKind(info.ColumnText(2)));
+    for (const ColumnValue &c : columns) {
+      const QString &column = c.column;
+      const FieldKind kind = c.kind;
+      const auto it = kinds.constFind(column.toUpper());
+      if (it == kinds.constEnd())
+        throw SaveStepError(f.name, QStringLiteral("falta la columna %1 en la tabla %2 (%3)").arg(column, f.name, f.path));
+      if (it.value() != kind)
+        throw SaveStepError(f.name, QStringLiteral("la columna %1 de la tabla %2 es de tipo %3, no %4 (%5)")
+                                        .arg(column, f.name, FieldKindName(it.value()), FieldKindName(kind), f.path));
+    }
+  });
+}
+
+// ------------------------------------------------------------ writing
+
+void SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &values) {
+  Step(name, [&] {
+    const File &f = Find(name);
+    const QString table = Table(name);
+    QStringList columns;
+    for (const ColumnValue &c : values) columns << Quoted(c.column);
+
+    // The first record and what it holds now.
+    std::optional<std::int64_t> rowid;
+    std::vector<QString> stored(values.size());
+    std::vector<bool> storedNull(values.size(), true);
+    {
+      Statement first(*m_db, QStringLiteral("SELECT _rowid_, %1 FROM %2%3 LIMIT 1")
+                                 .arg(columns.join(QStringLiteral(", ")), table, OrderByKey(name)));
+      if (first.Step()) {
+        rowid = first.ColumnInt64(0);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          storedNull[i] = first.IsNull(static_cast<int>(i) + 1);
+          stored[i] = first.ColumnText(static_cast<int>(i) + 1);
+        }
+      }
+      first.Reset();
+    }
+
+    QStringList set;
+    std::vector<QVariant> binds;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const ColumnValue &c = values[i];
+      // What was read is written back as it was: an unchanged text keeps its
+      // stored bytes (and a NULL stays NULL).
+      if (c.kind == FieldKind::Text && WithoutLineEnds(c.value.toString()) == WithoutLineEnds(stored[i])) continue;
+      set << Quoted(c.column);
+      binds.push_back(StoredValue(c, f.path));
+    }
+    if (set.isEmpty() && rowid) return;
+
+    QString sql;
+    if (rowid) {
+      QStringList assignments;
+      for (const QString &column : set) assignments << column + QStringLiteral(" = ?");
+      sql = QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(table, assignments.join(QStringLiteral(", ")));
+    } else if (set.isEmpty()) {
+      sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    } else {
+      QStringList marks;
+      for (qsizetype i = 0; i < set.size(); ++i) marks << QStringLiteral("?");
+      sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, set.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    Statement write(*m_db, sql);
+    int n = 1;
+    for (const QVariant &v : binds) Bind(write, n++, v);
+    if (rowid) write.BindInt64(n, *rowid);
+    write.Run();
+  });
+}
+
+// ------------------------------------------------------------ commit
+
+void SaveTransaction::Commit() {
+  try {
+    m_transaction->Commit();
+  } catch (const StoreError &e) {
+    CleanUpAfterFailure();
+    const bool busy = (e.Code() & 0xFF) == SQLITE_BUSY || (e.Code() & 0xFF) == SQLITE_LOCKED;
+    throw SaveStepError(busy ? BusyFile() : m_files.front().name, PlainCause(e));
+  }
+  m_committed = true;
+}
+
+void SaveTransaction::CleanUpAfterFailure() noexcept {
+  if (!m_db || !m_db->Handle()) return;
+  // A commit that failed half-way may leave the engine to roll a file back
+  // at its next read: read every file now, so the journals are played back
+  // while the save still knows them.
+  for (const File &f : m_files) {
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(Quoted(f.schema)).toUtf8();
+    sqlite3_exec(m_db->Handle(), sql.constData(), nullptr, nullptr, nullptr);
+  }
+  // A super-journal that no journal refers to any more is a stray file: the
+  // engine only removes it while rolling back a journal that names it. It is
+  // removed only when no journal of the save is left, since a journal that
+  // names a missing super-journal would count as committed.
+  for (const File &f : m_files)
+    if (QFileInfo::exists(f.path + QStringLiteral("-journal"))) return;
+  const QString folder = QFileInfo(m_files.front().path).absolutePath();
+  for (const QString &entry : SuperJournals(m_files.front().path))
+    if (!m_superJournalsBefore.contains(entry)) QFile::remove(folder + u'/' + entry);
+}
+
+}  // namespace q7
