@@ -325,6 +325,58 @@ TEST_F(WizardSavingTest, AMissingTableIsNamedAndEndsWithStatus2) {
   }
 }
 
+TEST_F(WizardSavingTest, ContabilidadNamesTheTableThatCannotBeWrittenAndWritesNothing) {
+  Open({"2"});
+  Type(form->EAnoPeriodo, S("2025"));
+  form->BSiguiente033->click();  // the price-index page: July can be typed
+  Type(form->EIndice[6], S("150.25"));
+  const QByteArray index = FileHash("DataSistema/q7CIndPrec.dat");
+  const QByteArray assets = FileHash("DataDemo/DATA/q7CActivos.dat");
+  const QString company = work + QStringLiteral("/DataSistema/q7CEmpresas.dat");
+  ASSERT_TRUE(QFile::setPermissions(company, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  WalkAndSave();
+  QFile::setPermissions(company, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+  ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
+  EXPECT_EQ(messages.Messages()[0].text, S("Error al cargar la tabla q7CEmpresas.dat."));
+  const QString cause = messages.Messages()[0].cause;
+  EXPECT_TRUE(cause.contains(S("solo lectura")) && cause.contains(S("q7CEmpresas.dat"))) << cause.toStdString();
+  EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
+  // The price-index year is stored with the rest or not at all.
+  EXPECT_EQ(FileHash("DataSistema/q7CIndPrec.dat"), index);
+  EXPECT_EQ(FileHash("DataDemo/DATA/q7CActivos.dat"), assets);
+}
+
+TEST_F(WizardSavingTest, AListReplacingAnOpenTableIsCopiedAndTheSaveGoesOn) {
+  // The wizard keeps q7CEmpresas.dat open for the whole run; the list
+  // replaces it with the country's copy.
+  QFile list(work + QStringLiteral("/q7Folder/Install.txt"));
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("q7CEmpresas.dat,DataSistema\\,Tabla de empresas\r\n");
+  list.close();
+  const QString country = work + QStringLiteral("/q7Folder/Panama/q7CEmpresas.dat");
+  const QByteArray copy = FileHash("q7Folder/Panama/q7CEmpresas.dat");
+  Open({"2", "INT", "LOG"});
+  form->RadioBP[0]->setChecked(true);  // Panama
+  form->BSiguiente033->click();
+  Type(form->EAnoPeriodo, S("2025"));
+  WalkAndSave();
+
+  ExpectSavedWithMessage(kDone + QString(34, u' ') + S("Módulo Contabilidad."));
+  QFile logFile(work + QStringLiteral("/q7Folder/LOGINSTALL.txt"));
+  ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(logFile.readAll().startsWith("1   COPIADO EN"));
+  const QString table = work + QStringLiteral("/DataSistema/q7CEmpresas.dat");
+  EXPECT_TRUE(QFileInfo(table).permissions() & QFile::WriteOwner);
+  EXPECT_TRUE(QFileInfo(country).permissions() & QFile::WriteOwner);
+  EXPECT_EQ(FileHash("q7Folder/Panama/q7CEmpresas.dat"), copy);
+  // The country's table received the new year.
+  EXPECT_EQ(Text("DataSistema/q7CEmpresas.dat", "SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'"),
+            S("2025-01-01"));
+  EXPECT_TRUE(form->Tables->TbEmpresaCont.IsOpen());
+  EXPECT_TRUE(form->Tables->TbIPC.IsOpen());
+}
+
 // Pictures of the final panel for a person to look at (not a check); with
 // Q7_SCREENSHOT_DIR set.
 TEST_F(WizardSavingTest, ScreenshotOfTheFinalPanel) {
