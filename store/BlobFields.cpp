@@ -1,5 +1,6 @@
 #include "store/BlobFields.h"
 
+#include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/TableHandle.h"
 
@@ -18,8 +19,9 @@ bool ReadBlobField(const QString &field, std::size_t size, const QString &suffix
     const std::size_t n = std::min(size, static_cast<std::size_t>(bytes.size()));
     if (n > 0) std::memcpy(buffer, bytes.constData(), n);
     return true;
-  } catch (const std::exception &) {
-    ShowMessage(MsgType::Error, MbOK, QStringLiteral("Problemas durante la lectura de los períodos ") + suffix);
+  } catch (const std::exception &e) {
+    ShowMessage(MsgType::Error, MbOK, QStringLiteral("Problemas durante la lectura de los períodos ") + suffix,
+                ErrorCause(e));
     return false;
   }
 }
@@ -31,8 +33,9 @@ bool WriteBlobField(const QString &field, std::size_t size, const QString &suffi
       throw StoreError(QStringLiteral("No existe el campo ") + field, table.FilePath());
     table.WriteBlob(field, QByteArray(reinterpret_cast<const char *>(buffer), static_cast<qsizetype>(size)));
     return true;
-  } catch (const std::exception &) {
-    ShowMessage(MsgType::Error, MbOK, QStringLiteral("No se pudo actualizar el archivo de ") + suffix);
+  } catch (const std::exception &e) {
+    ShowMessage(MsgType::Error, MbOK, QStringLiteral("No se pudo actualizar el archivo de ") + suffix,
+                ErrorCause(e));
     return false;
   }
 }

@@ -1,6 +1,7 @@
 #include "store/PriceIndex.h"
 
 #include "store/BlobFields.h"
+#include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/TableHandle.h"
 
@@ -15,7 +16,9 @@ namespace {
 const QString kYearField = QStringLiteral("ANO");
 const QString kValuesField = QStringLiteral("VALORES");
 
-void ReportStoreFailure() { ShowMessage(MsgType::Error, MbOK, QStringLiteral("Error al guardar los IPC.")); }
+void ReportStoreFailure(const QString &cause) {
+  ShowMessage(MsgType::Error, MbOK, QStringLiteral("Error al guardar los IPC."), cause);
+}
 }  // namespace
 
 // ------------------------------------------------------------------ VALORES
@@ -111,19 +114,19 @@ PriceIndexStore PriceIndexTable::Store(int year, const MonthValues &typed, const
   try {
     if (m_table.InEditState()) m_table.Cancel();
     if (insert) {
-      if (year == 0) throw StoreError(QStringLiteral("Año 0 no es un año"));
+      if (year == 0) throw StoreError(QStringLiteral("el año 0 no es un año del índice de precios"));
       m_table.Insert();
       m_table.SetInteger(kYearField, year);
     } else {
       if (!m_table.FindKey(QString::number(year)))
-        throw StoreError(QStringLiteral("No existe el año %1").arg(year));
+        throw StoreError(QStringLiteral("el año %1 no existe en la tabla").arg(year), m_table.FilePath());
       m_table.Edit();
     }
     WriteBlobField(kValuesField, kValoresSize, QStringLiteral("IPC."), m_table, image.data());
     m_table.Post();  // a year that exists is refused here by the key
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
     m_table.Cancel();  // nothing stays pending
-    ReportStoreFailure();
+    ReportStoreFailure(ErrorCause(e));
     return PriceIndexStore::Failed;
   }
   PriceIndexYear stored;

@@ -252,6 +252,26 @@ TEST_F(SaveTransactionTest, AReadOnlyFileOrFolderRefusesTheSaveAndNothingIsWritt
   }
 }
 
+TEST_F(SaveTransactionTest, AFileHeldByAnotherProgramIsNamedAfterTheWait) {
+  LayOut();
+  const std::vector<ModuleSave> saves = Saves();
+  const ModuleSave &accounting = saves[1];
+  const QStringList before = DumpAll(accounting.files);
+  // Another program writes the fixed assets and keeps its lock past the
+  // five seconds the save waits.
+  Connection other(Path("DataDemo/DATA/q7CActivos.dat"));
+  Transaction holding(other);
+  try {
+    accounting.save();
+    ADD_FAILURE() << "saved";
+  } catch (const SaveStepError &e) {
+    EXPECT_EQ(e.Table(), QStringLiteral("q7CActivos.dat"));
+    EXPECT_TRUE(e.Cause().contains(S("otro programa"))) << e.Cause().toStdString();
+  }
+  holding.Rollback();
+  EXPECT_TRUE(DumpAll(accounting.files) == before) << "a table changed";
+}
+
 // ---- one rule for a missing column --------------------------------------------
 
 TEST_F(SaveTransactionTest, AMissingColumnRefusesTheSaveBeforeAnythingIsWritten) {

@@ -313,6 +313,8 @@ TEST_F(WizardSavingTest, AMissingTableIsNamedAndEndsWithStatus2) {
     EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Error);
     EXPECT_EQ(messages.Messages()[0].buttons, unsigned(q7::MbOK));
     EXPECT_EQ(messages.Messages()[0].text, S("Error al cargar la tabla ") + S(c.table) + u'.');
+    EXPECT_TRUE(messages.Messages()[0].cause.contains(S(c.table), Qt::CaseInsensitive))
+        << messages.Messages()[0].cause.toStdString();
     EXPECT_TRUE(q7::ProgramEndRequested());
     EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
     EXPECT_TRUE(form->PanelFinal->isHidden());
