@@ -5,7 +5,6 @@
 #include "store/Sqlite.h"
 #include "store/ValueKinds.h"
 
-#include <QFileInfo>
 
 #include <cstdio>
 
