@@ -39,14 +39,14 @@ QStringList SuperJournals(const QString &mainPath) {
   return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
 }
 
-// Whether another program holds the file: a write transaction cannot start
-// on it at once.
+// Whether another program holds the file, reading or writing: an exclusive
+// lock cannot be taken on it at once.
 bool HeldByAnother(const QString &path) {
   sqlite3 *db = nullptr;
   const QByteArray native = QFile::encodeName(path);
   bool held = false;
   if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     held = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
     if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
