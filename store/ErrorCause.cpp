@@ -138,6 +138,16 @@ QString ErrorCause(const StoreError &error) {
   QString file = error.File();
   const QString column = MissingColumn(message);
   if (!column.isEmpty()) return CauseText(CauseKind::ColumnMissing, file, column);
+  // The engine's own result code, when it raised the failure, says what
+  // happened whatever its words.
+  if (error.Code() != 0) {
+    const CauseKind kind = CauseKindFromSqlite(error.Code());
+    if (kind == CauseKind::Locked || kind == CauseKind::DiskFull || kind == CauseKind::ReadOnly ||
+        kind == CauseKind::NoPermission)
+      return CauseText(kind, file);
+    if ((error.Code() & 0xff) == SQLITE_IOERR)
+      return CauseText(CauseKind::Other, file, QStringLiteral("error de lectura o escritura en el disco"));
+  }
   if (Says(message, {"database is locked", "database table is locked", "busy"}))
     return CauseText(CauseKind::Locked, file);
   if (Says(message, {"disk is full", "disk full", "disco lleno"})) return CauseText(CauseKind::DiskFull, file);

@@ -121,8 +121,8 @@ SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &nam
     }
     const QFileInfo info(file.path);
     if (!QFileInfo(info.absolutePath()).isDir())
-      throw SaveStepError(name, QStringLiteral("no existe la carpeta %1").arg(info.absolutePath()));
-    if (!info.isFile()) throw SaveStepError(name, QStringLiteral("no existe el archivo %1").arg(file.path));
+      throw SaveStepError(name, CauseText(CauseKind::FolderMissing, info.absolutePath()));
+    if (!info.isFile()) throw SaveStepError(name, CauseText(CauseKind::Missing, file.path));
     if (const QString reason = ReadOnlyReason(file.path); !reason.isEmpty()) throw SaveStepError(name, reason);
     file.schema = m_files.empty() ? QStringLiteral("main") : QStringLiteral("t%1").arg(m_files.size());
     try {
@@ -136,11 +136,9 @@ SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &nam
       find.BindText(1, BaseName(QFileInfo(name).fileName()));
       if (find.Step()) file.table = find.ColumnText(0);
     } catch (const StoreError &e) {
-      throw SaveStepError(name, PlainCause(e));
+      throw SaveStepError(name, ErrorCause(e));
     }
-    if (file.table.isEmpty())
-      throw SaveStepError(name, QStringLiteral("el archivo %1 no contiene la tabla %2")
-                                    .arg(file.path, BaseName(QFileInfo(name).fileName())));
+    if (file.table.isEmpty()) throw SaveStepError(name, CauseText(CauseKind::NotATable, file.path));
     m_files.push_back(file);
   }
   if (m_files.empty()) throw StoreError(QStringLiteral("una grabación sin tablas"));
@@ -152,14 +150,14 @@ SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &nam
       QString failing = m_files.front().name;
       for (const File &f : m_files)
         if (QFileInfo(f.path) == QFileInfo(e.File())) failing = f.name;
-      throw SaveStepError(failing, PlainCause(e));
+      throw SaveStepError(failing, ErrorCause(e));
     }
   }
   m_superJournalsBefore = SuperJournals(m_files.front().path);
   try {
     m_transaction = std::make_unique<Transaction>(*m_db);
   } catch (const StoreError &e) {
-    throw SaveStepError(BusyFile(), PlainCause(e));
+    throw SaveStepError(BusyFile(), ErrorCause(e));
   }
 }
 
@@ -215,11 +213,11 @@ void SaveTransaction::RequireColumns(const QString &name, const ColumnValues &co
       const QString &column = c.column;
       const FieldKind kind = c.kind;
       const auto it = kinds.constFind(column.toUpper());
-      if (it == kinds.constEnd())
-        throw SaveStepError(f.name, QStringLiteral("falta la columna %1 en la tabla %2 (%3)").arg(column, f.name, f.path));
+      if (it == kinds.constEnd()) throw SaveStepError(f.name, CauseText(CauseKind::ColumnMissing, f.path, column));
       if (it.value() != kind)
-        throw SaveStepError(f.name, QStringLiteral("la columna %1 de la tabla %2 es de tipo %3, no %4 (%5)")
-                                        .arg(column, f.name, FieldKindName(it.value()), FieldKindName(kind), f.path));
+        throw SaveStepError(f.name, CauseText(CauseKind::Other, f.path,
+                                              QStringLiteral("la columna %1 es de tipo %2, no %3")
+                                                  .arg(column, FieldKindName(it.value()), FieldKindName(kind))));
     }
   });
 }
@@ -291,7 +289,7 @@ void SaveTransaction::Commit() {
   } catch (const StoreError &e) {
     CleanUpAfterFailure();
     const bool busy = (e.Code() & 0xFF) == SQLITE_BUSY || (e.Code() & 0xFF) == SQLITE_LOCKED;
-    throw SaveStepError(busy ? BusyFile() : m_files.front().name, PlainCause(e));
+    throw SaveStepError(busy ? BusyFile() : m_files.front().name, ErrorCause(e));
   }
   m_committed = true;
 }

@@ -9,6 +9,7 @@
 // folder, a file that is not a table, a column the save must write and
 // cannot find, a file another program holds. Everything is checked before
 // the first write, so a refused save has written nothing.
+#include "store/ErrorCause.h"
 #include "store/Sqlite.h"
 #include "store/TableHandle.h"
 
@@ -101,10 +102,8 @@ class SaveTransaction {
       work();
     } catch (const SaveStepError &) {
       throw;
-    } catch (const StoreError &e) {
-      throw SaveStepError(DisplayName(name), PlainCause(e));
     } catch (const std::exception &e) {
-      throw SaveStepError(DisplayName(name), QString::fromLocal8Bit(e.what()));
+      throw SaveStepError(DisplayName(name), ErrorCause(e));
     }
   }
 

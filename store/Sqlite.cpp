@@ -1,5 +1,8 @@
 #include "store/Sqlite.h"
 
+#include "store/ErrorCause.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -57,30 +60,13 @@ StoreError::StoreError(const QString &message, const QString &file, int code)
 QString ReadOnlyReason(const QString &path) {
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
-  if (OwnerWriteBitClear(folder)) return QStringLiteral("la carpeta %1 es de solo lectura").arg(folder);
-  if (OwnerWriteBitClear(info.absoluteFilePath()))
-    return QStringLiteral("el archivo %1 es de solo lectura").arg(info.absoluteFilePath());
-  return {};
-}
-
-QString PlainCause(const StoreError &error) {
-  QString what;
-  switch (error.Code() & 0xFF) {
-    case SQLITE_FULL: what = QStringLiteral("el disco está lleno"); break;
-    case SQLITE_READONLY: what = QStringLiteral("es de solo lectura"); break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: what = QStringLiteral("otro programa la tiene bloqueada"); break;
-    case SQLITE_IOERR: what = QStringLiteral("error de lectura o escritura en el disco"); break;
-    case SQLITE_NOTADB: what = QStringLiteral("no es una tabla"); break;
-    case SQLITE_CORRUPT: what = QStringLiteral("la tabla está dañada"); break;
-    case SQLITE_CANTOPEN: what = QStringLiteral("no se puede abrir"); break;
-    case SQLITE_PERM:
-    case SQLITE_AUTH: what = QStringLiteral("no hay permiso para escribirla"); break;
-    default: break;
+  if (OwnerWriteBitClear(folder)) {
+    const QString relative = QDir::current().relativeFilePath(folder);
+    return QStringLiteral("La carpeta %1 es de solo lectura.")
+        .arg(relative.startsWith(QLatin1String("..")) ? folder : relative);
   }
-  QString cause = what.isEmpty() ? error.Message() : what + QStringLiteral(" (") + error.Message() + u')';
-  if (!error.File().isEmpty() && !cause.contains(error.File())) cause += QStringLiteral(": ") + error.File();
-  return cause;
+  if (OwnerWriteBitClear(info.absoluteFilePath())) return CauseText(CauseKind::ReadOnly, info.absoluteFilePath());
+  return {};
 }
 
 // ---------------------------------------------------------------- Connection

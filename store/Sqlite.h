@@ -34,11 +34,6 @@ class StoreError : public std::runtime_error {
 // attribute, which holds for root as for anyone).
 QString ReadOnlyReason(const QString &path);
 
-// An engine failure in plain Spanish: what happened (disk full, read-only,
-// locked by another program, not a table, ...) followed by the engine's own
-// text, and the file when known.
-QString PlainCause(const StoreError &error);
-
 // One open SQLite database file. The constructor opens an existing file only
 // (a missing file is a StoreError, nothing is created), sets a busy timeout of
 // 5 seconds and synchronous=FULL, and checks that the file really is an

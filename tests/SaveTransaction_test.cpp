@@ -186,7 +186,8 @@ TEST_F(SaveTransactionTest, AFailureAtAnyStepLeavesEveryTableOld) {
             EXPECT_TRUE(std::any_of(m.files.begin(), m.files.end(),
                                     [&](const QString &f) { return f.endsWith(e.Table()); }))
                 << e.Table().toStdString();
-            EXPECT_FALSE(e.Cause().isEmpty());
+            EXPECT_TRUE(e.Cause().contains(code == SQLITE_FULL ? S("disco está lleno") : S("lectura o escritura")))
+                << e.Cause().toStdString();
           }
           if (!vfs.Failed()) {
             ASSERT_FALSE(failed);

@@ -11,6 +11,7 @@
 #include "controls/TarvoNumberEdit.h"
 #include "deploy/InstallCopy.h"
 #include "store/AccountingRollover.h"
+#include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/ModuleData.h"
 #include "store/ModuleSettings.h"
@@ -299,10 +300,10 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
     return;
   } catch (const q7::StoreError &error) {
     FailSave(*this, !error.File().isEmpty() ? QFileInfo(error.File()).fileName() : labels.table,
-             q7::PlainCause(error));
+             q7::ErrorCause(error));
     return;
   } catch (const std::exception &error) {
-    FailSave(*this, labels.table, QString::fromLocal8Bit(error.what()));
+    FailSave(*this, labels.table, q7::ErrorCause(error));
     return;
   }
   Tables->Tabla.Close();
