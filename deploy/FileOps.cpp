@@ -94,41 +94,47 @@ void SyncFolder(const std::string &folder) {
 
 }  // namespace
 
-bool IsExistingFile(const QString &path) {
-  struct stat st;
-  return StatPath(ResolveFilePath(path), st) && S_ISREG(st.st_mode);
+void FolderFlushes::FlushAll() {
+  for (const std::string &folder : m_folders) SyncFolder(folder);
+  m_folders.clear();
 }
 
-bool IsReadOnlyFile(const QString &path) {
+namespace spelled {
+
+bool IsExistingFile(const QString &path) {
   struct stat st;
-  return StatPath(ResolveFilePath(path), st) && (st.st_mode & S_IWUSR) == 0;
+  return StatPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool IsReadOnlyFolder(const QString &folder) {
+  struct stat st;
+  return StatPath(folder, st) && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool IsFileInUse(const QString &path) {
+  return ExistsExactly(path) && (InUseAsTable(path) || HasPendingJournal(path));
 }
 
 void ClearFileAttributes(const QString &path) {
   std::string native;
   struct stat st;
-  if (!NativePath(ResolveFilePath(path), native) || ::stat(native.c_str(), &st) != 0 ||
-      !S_ISREG(st.st_mode))
-    return;
+  if (!NativePath(path, native) || ::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   ::chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR);
 }
 
 void SetFileReadOnly(const QString &path) {
   std::string native;
   struct stat st;
-  if (!NativePath(ResolveFilePath(path), native) || ::stat(native.c_str(), &st) != 0 ||
-      !S_ISREG(st.st_mode))
-    return;
+  if (!NativePath(path, native) || ::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   ::chmod(native.c_str(), st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
-bool CopyFileOver(const QString &source, const QString &destination, QString *why) {
+bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes, QString *why) {
   auto refuse = [why](const QString &reason) {
     if (why) *why = reason;
     return false;
   };
 
-  const QString from = ResolveFilePath(source);
   std::string fromNative;
   struct stat fromStat;
   if (!NativePath(from, fromNative) || ::stat(fromNative.c_str(), &fromStat) != 0 ||
@@ -137,7 +143,6 @@ bool CopyFileOver(const QString &source, const QString &destination, QString *wh
   if (InUseAsTable(from) || HasPendingJournal(from))
     return refuse(QStringLiteral("el archivo de origen está en uso"));
 
-  const QString to = ResolveFilePath(destination);
   std::string toNative;
   if (!NativePath(to, toNative) || to.endsWith(u'/'))
     return refuse(QStringLiteral("nombre de destino no válido"));
@@ -152,7 +157,13 @@ bool CopyFileOver(const QString &source, const QString &destination, QString *wh
   const qsizetype slash = to.lastIndexOf(u'/');
   const QString folder = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : to.left(slash));
   std::string folderNative;
-  if (!NativePath(folder, folderNative)) return refuse(QStringLiteral("carpeta de destino no válida"));
+  struct stat folderStat;
+  if (!NativePath(folder, folderNative) || ::stat(folderNative.c_str(), &folderStat) != 0 ||
+      !S_ISDIR(folderStat.st_mode))
+    return refuse(QStringLiteral("no existe la carpeta de destino"));
+  // Root may write into any folder; the attribute holds for everyone.
+  if ((folderStat.st_mode & S_IWUSR) == 0)
+    return refuse(QStringLiteral("la carpeta de destino es de solo lectura"));
   std::string tempName = folderNative + "/.q7copy-XXXXXX";
 
   const int in = ::open(fromNative.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -178,22 +189,24 @@ bool CopyFileOver(const QString &source, const QString &destination, QString *wh
     ::unlink(tempName.c_str());
     return refuse(ErrnoText(err));
   }
-  SyncFolder(folderNative);
+  if (flushes)
+    flushes->Add(folderNative);
+  else
+    SyncFolder(folderNative);
   return true;
 }
 
 qint64 FileLengthOpenedForWriting(const QString &path) {
-  const QString resolved = ResolveFilePath(path);
   std::string native;
   struct stat st;
-  if (!NativePath(resolved, native) || ::stat(native.c_str(), &st) != 0)
+  if (!NativePath(path, native) || ::stat(native.c_str(), &st) != 0)
     throw std::runtime_error("No existe el archivo " + path.toStdString());
   if (!S_ISREG(st.st_mode)) throw std::runtime_error("No es un archivo: " + path.toStdString());
   if ((st.st_mode & S_IWUSR) == 0)
     throw std::runtime_error("Archivo de solo lectura: " + path.toStdString());
   // Opening a table file beside SQLite and closing it again would drop
   // SQLite's locks on it, so a file in use is not touched at all.
-  if (InUseAsTable(resolved)) throw std::runtime_error("Archivo en uso: " + path.toStdString());
+  if (InUseAsTable(path)) throw std::runtime_error("Archivo en uso: " + path.toStdString());
   const int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) throw std::runtime_error("No se pudo abrir " + path.toStdString() + ": " + std::strerror(errno));
   struct stat opened;
@@ -202,6 +215,27 @@ qint64 FileLengthOpenedForWriting(const QString &path) {
   if (rc != 0 || !S_ISREG(opened.st_mode))
     throw std::runtime_error("No se pudo medir " + path.toStdString());
   return static_cast<qint64>(opened.st_size);
+}
+
+}  // namespace spelled
+
+bool IsExistingFile(const QString &path) { return spelled::IsExistingFile(ResolveFilePath(path)); }
+
+bool IsReadOnlyFile(const QString &path) {
+  struct stat st;
+  return StatPath(ResolveFilePath(path), st) && (st.st_mode & S_IWUSR) == 0;
+}
+
+void ClearFileAttributes(const QString &path) { spelled::ClearFileAttributes(ResolveFilePath(path)); }
+
+void SetFileReadOnly(const QString &path) { spelled::SetFileReadOnly(ResolveFilePath(path)); }
+
+bool CopyFileOver(const QString &source, const QString &destination, QString *why) {
+  return spelled::CopyFileOver(ResolveFilePath(source), ResolveFilePath(destination), nullptr, why);
+}
+
+qint64 FileLengthOpenedForWriting(const QString &path) {
+  return spelled::FileLengthOpenedForWriting(ResolveFilePath(path));
 }
 
 }  // namespace q7

@@ -4,14 +4,17 @@
 // - names are matched without regard to letter case, and a replaced file keeps
 //   the name it had;
 // - the read-only attribute is the owner write bit, and this program refuses to
-//   write a read-only file even when it runs as root;
+//   write a read-only file, or to create, replace or remove anything in a
+//   folder whose owner write bit is clear, even when it runs as root;
 // - a copy replaces its destination through a temporary file that is flushed
 //   and renamed over it, so an interrupted copy leaves the old file whole;
 // - a file this program holds open as a table is in use and is not replaced.
 // No widget header here.
 #include <QString>
 
+#include <set>
 #include <stdexcept>
+#include <string>
 
 namespace q7 {
 
@@ -23,16 +26,17 @@ bool IsExistingFile(const QString &path);
 bool IsReadOnlyFile(const QString &path);
 
 // Sets the attributes of a regular file to none (owner write bit set again) or
-// to read-only alone (every write bit cleared). Folders and missing files are
-// left alone; failures are ignored, as the caller expects.
+// to read-only alone (every write bit cleared). Folders, symbolic links and
+// missing files are left alone (a link's target is not the file named);
+// failures are ignored, as the caller expects.
 void ClearFileAttributes(const QString &path);
 void SetFileReadOnly(const QString &path);
 
 // Copies `source` over `destination`, replacing an existing destination.
 // Returns false, with the reason in *why, when the copy is refused: missing or
-// unreadable source, missing destination folder, read-only destination, a
-// destination or source that is in use, a table file with a journal beside it,
-// or any write error. The destination's permission bits and modification time
+// unreadable source, missing or read-only destination folder, read-only
+// destination, a destination or source that is in use, a table file with a
+// journal beside it, or any write error. The destination's permission bits and modification time
 // are taken from the source, as an ordinary file copy does.
 bool CopyFileOver(const QString &source, const QString &destination, QString *why = nullptr);
 
@@ -40,5 +44,47 @@ bool CopyFileOver(const QString &source, const QString &destination, QString *wh
 // Throws std::runtime_error when the file is missing, is not a regular file, is
 // read-only, is in use as a table, or cannot be opened.
 qint64 FileLengthOpenedForWriting(const QString &path);
+
+// Folder flushes put off until a batch of copies is done: each folder is
+// flushed once, after all the renames into it, when FlushAll runs or the
+// object ends. Until then every destination is whole, old or new.
+class FolderFlushes {
+ public:
+  FolderFlushes() = default;
+  FolderFlushes(const FolderFlushes &) = delete;
+  FolderFlushes &operator=(const FolderFlushes &) = delete;
+  ~FolderFlushes() { FlushAll(); }
+
+  void Add(const std::string &nativeFolder) { m_folders.insert(nativeFolder); }
+  void FlushAll();
+
+ private:
+  std::set<std::string> m_folders;
+};
+
+// The same operations on paths already looked up: each path is taken exactly
+// as spelled, and nothing lists a folder.
+namespace spelled {
+
+// True when the path names a regular file (a link to one counts).
+bool IsExistingFile(const QString &path);
+
+// True when the folder exists and its owner write bit is clear.
+bool IsReadOnlyFolder(const QString &folder);
+
+// A table this program holds open, or a file with a pending journal beside
+// it: it is neither replaced nor copied, and its attributes stay as they are.
+bool IsFileInUse(const QString &path);
+
+void ClearFileAttributes(const QString &path);
+void SetFileReadOnly(const QString &path);
+qint64 FileLengthOpenedForWriting(const QString &path);
+
+// As CopyFileOver; with `flushes`, the destination folder is added to them
+// instead of being flushed after the rename.
+bool CopyFileOver(const QString &source, const QString &destination, FolderFlushes *flushes,
+                  QString *why = nullptr);
+
+}  // namespace spelled
 
 }  // namespace q7

@@ -1,6 +1,7 @@
 #include "deploy/InstallCopy.h"
 
 #include "deploy/FileOps.h"
+#include "deploy/FolderIndex.h"
 #include "store/Paths.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <exception>
 #include <sys/stat.h>
 
 namespace q7 {
@@ -80,19 +82,29 @@ QStringList ReadInstallList(const QString &listPath) {
 }
 
 // The installation log: Windows-1252 lines ending in CR LF, each flushed as it
-// is written so that a failed write is noticed at its record.
+// is written so that a failed write is noticed at its record. A read-only log,
+// or a log in a read-only folder, cannot be created.
 class InstallLog {
  public:
   explicit InstallLog(const QString &path) : m_encoder("windows-1252") {
     const QString resolved = ResolveExistingPath(path);
+    const QString folder = QFileInfo(resolved).absolutePath();
     struct stat st;
     const QByteArray native = QFile::encodeName(resolved);
+    if (spelled::IsReadOnlyFolder(folder))
+      throw InstallCopyError("No se puede crear el registro de instalación " + path.toStdString() +
+                             ": la carpeta es de solo lectura");
     if (::stat(native.constData(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0))
       throw InstallCopyError("No se puede crear el registro de instalación " + path.toStdString());
     m_file.setFileName(resolved);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
       throw InstallCopyError("No se puede crear el registro de instalación " + path.toStdString() +
                              ": " + m_file.errorString().toStdString());
+    struct stat opened;
+    if (::fstat(m_file.handle(), &opened) == 0) {
+      m_device = opened.st_dev;
+      m_inode = opened.st_ino;
+    }
   }
 
   void Write(const QString &record) {
@@ -102,9 +114,40 @@ class InstallLog {
                              m_file.errorString().toStdString());
   }
 
+  // True when the path names this log, under any spelling or link.
+  bool IsThisLog(const QString &path) const {
+    struct stat st;
+    return m_inode != 0 && ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == m_device &&
+           st.st_ino == m_inode;
+  }
+
  private:
   QStringEncoder m_encoder;
   QFile m_file;
+  dev_t m_device = 0;
+  ino_t m_inode = 0;
+};
+
+// A source name stays inside the country folder: no folder separator and no
+// "..", in the base name or in the extension.
+bool IsPlainFileName(const QString &fileName) {
+  return !fileName.contains(u'/') && !fileName.contains(u'\\') && !fileName.contains(QLatin1String(".."));
+}
+
+// A source found by its name is a file of the country folder, or a link to a
+// file inside it.
+bool InsideFolder(const QString &path, const QString &canonicalFolder) {
+  struct stat st;
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) return true;
+  const QString target = QFileInfo(path).canonicalFilePath();
+  return !canonicalFolder.isEmpty() && target.startsWith(canonicalFolder + u'/');
+}
+
+// An exception of the progress callback leaves the deployment; it is carried
+// past the per-line guard, which catches only errors of the line.
+struct ProgressInterrupted {
+  std::exception_ptr error;
 };
 
 }  // namespace
@@ -185,8 +228,18 @@ void MeasureFileSizes(qint64 &installedSize, qint64 &newSize, const QString &des
   installedSize = FileLengthOpenedForWriting(destinationPath);
 }
 
+namespace {
+
+// Stores the sizes as MeasureFileSizes does, on paths already looked up.
+void MeasureLookedUp(qint64 &installedSize, qint64 &newSize, const QString &destination, const QString &source) {
+  newSize = spelled::FileLengthOpenedForWriting(source);
+  installedSize = spelled::FileLengthOpenedForWriting(destination);
+}
+
+}  // namespace
+
 InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder,
-                                        bool writeLog) {
+                                        bool writeLog, const InstallProgress &progress) {
   const QString working = QDir(workingFolder).absolutePath();
   const QStringList lines = ReadInstallList(Absolute(working, QStringLiteral("q7Folder/Install.txt")));
 
@@ -197,80 +250,138 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
     result.logWritten = true;
   }
 
-  qint64 n = 0;
-  QString extension;  // keeps the previous line's value until the new one is worked out
-  for (const QString &line : lines) {
-    if (line.isEmpty()) continue;
-    QString folder;
-    QString name;
+  // Every folder is listed at most once; the copies add their names to it.
+  FolderIndex index;
+  const QString sourceBase = Absolute(QDir::currentPath(), sourceFolder);
+  const QString sourceCanonical = QFileInfo(sourceBase).canonicalFilePath();
+  auto findSource = [&](const QString &name) {
+    const QString path = index.Resolve(sourceBase + name);
+    return spelled::IsExistingFile(path) ? path : QString();
+  };
+
+  // The folders are flushed once, after all their renames, also when the
+  // deployment ends early.
+  FolderFlushes flushes;
+
+  qint64 listed = 0;
+  qint64 reported = -1;
+  auto report = [&](qint64 done) {
+    if (!progress || done == reported) return;
+    reported = done;
     try {
-      const InstallLine parts = SplitInstallLine(line);
-      name = parts.fileName;
-      folder = parts.destinationFolder;
-      name = parts.baseName;
-      extension = parts.extension;
-
-      for (const QString &member : MemberExtensions(extension)) {
-        InstallCopyEntry entry;
-        entry.sourcePath = sourceFolder + parts.baseName + member;
-        if (!IsExistingFile(entry.sourcePath)) continue;
-        entry.number = ++n;
-        entry.destinationPath = folder + parts.baseName + member;
-        const QString source = entry.sourcePath;
-        const QString destination = Absolute(working, entry.destinationPath);
-
-        auto measure = [&] {
-          if (!log) return;
-          try {
-            MeasureFileSizes(entry.installedSize, entry.newSize, destination, source);
-          } catch (const std::exception &) {
-            // A file that cannot be measured keeps the sizes it had.
-          }
-        };
-        measure();
-        entry.copiedFirst = CopyFileOver(source, destination);
-        if (entry.copiedFirst) {
-          if (log)
-            log->Write(InstallLogRecord('A', n, entry.destinationPath, entry.installedSize, entry.newSize));
-        } else {
-          if (log)
-            log->Write(InstallLogRecord('B', n, entry.destinationPath, entry.installedSize, entry.newSize));
-          ClearFileAttributes(destination);
-          ClearFileAttributes(source);
-          // Both files end read-only after a refused copy, also when a log
-          // write below fails.
-          struct LeaveReadOnly {
-            const QString &a, &b;
-            ~LeaveReadOnly() {
-              SetFileReadOnly(a);
-              SetFileReadOnly(b);
-            }
-          } leaveReadOnly{destination, source};
-          measure();
-          entry.copiedSecond = CopyFileOver(source, destination);
-          if (log)
-            log->Write(InstallLogRecord(entry.copiedSecond ? 'C' : 'D', n, entry.destinationPath,
-                                        entry.installedSize, entry.newSize));
-        }
-        result.entries.append(entry);
-      }
-    } catch (const std::exception &) {
-      result.lineErrors.append(line);
-      // A failure to write this record leaves the deployment.
-      if (log) log->Write(InstallLogRecord('E', n, folder + name + extension, 0, 0));
+      progress(done, listed);
+    } catch (...) {
+      throw ProgressInterrupted{std::current_exception()};
     }
+  };
+  if (progress) {
+    for (const QString &line : lines) {
+      const InstallLine parts = SplitInstallLine(line);
+      if (line.isEmpty() || !IsPlainFileName(parts.fileName)) continue;
+      for (const QString &member : MemberExtensions(parts.extension))
+        if (!findSource(parts.baseName + member).isEmpty()) ++listed;
+    }
+  }
+
+  qint64 n = 0;
+  qint64 done = 0;
+  QString extension;  // keeps the previous line's value until the new one is worked out
+  try {
+    report(0);
+    for (const QString &line : lines) {
+      if (line.isEmpty()) continue;
+      QString folder;
+      QString name;
+      try {
+        const InstallLine parts = SplitInstallLine(line);
+        name = parts.fileName;
+        folder = parts.destinationFolder;
+        name = parts.baseName;
+        extension = parts.extension;
+        if (!IsPlainFileName(parts.fileName))
+          throw InstallCopyError("Nombre de archivo fuera de la carpeta del país: " + parts.fileName.toStdString());
+
+        for (const QString &member : MemberExtensions(extension)) {
+          InstallCopyEntry entry;
+          entry.sourcePath = sourceFolder + parts.baseName + member;
+          const QString source = findSource(parts.baseName + member);
+          if (source.isEmpty()) continue;
+          if (!InsideFolder(source, sourceCanonical))
+            throw InstallCopyError("El archivo " + source.toStdString() + " lleva fuera de la carpeta del país");
+          entry.number = ++n;
+          entry.destinationPath = folder + parts.baseName + member;
+          const QString destination = index.Resolve(Absolute(working, entry.destinationPath));
+          // The log being written is never replaced, nor its attributes changed.
+          const bool toLog = log && log->IsThisLog(destination);
+
+          auto measure = [&] {
+            if (!log) return;
+            try {
+              MeasureLookedUp(entry.installedSize, entry.newSize, destination, source);
+            } catch (const std::exception &) {
+              // A file that cannot be measured keeps the sizes it had.
+            }
+          };
+          auto copy = [&] {
+            if (toLog || !spelled::CopyFileOver(source, destination, &flushes)) return false;
+            index.NoteCreated(destination);
+            return true;
+          };
+          measure();
+          entry.copiedFirst = copy();
+          if (entry.copiedFirst) {
+            if (log)
+              log->Write(InstallLogRecord('A', n, entry.destinationPath, entry.installedSize, entry.newSize));
+          } else {
+            if (log)
+              log->Write(InstallLogRecord('B', n, entry.destinationPath, entry.installedSize, entry.newSize));
+            // Attributes change only on files the copy itself tried to
+            // replace or read: not on the log, not on a table in use.
+            const bool touchDestination = !toLog && !spelled::IsFileInUse(destination);
+            const bool touchSource = !spelled::IsFileInUse(source);
+            if (touchDestination) spelled::ClearFileAttributes(destination);
+            if (touchSource) spelled::ClearFileAttributes(source);
+            // Both files end read-only after a refused copy, also when a log
+            // write below fails.
+            struct LeaveReadOnly {
+              const QString &destination, &source;
+              bool touchDestination, touchSource;
+              ~LeaveReadOnly() {
+                if (touchDestination) spelled::SetFileReadOnly(destination);
+                if (touchSource) spelled::SetFileReadOnly(source);
+              }
+            } leaveReadOnly{destination, source, touchDestination, touchSource};
+            measure();
+            entry.copiedSecond = copy();
+            if (log)
+              log->Write(InstallLogRecord(entry.copiedSecond ? 'C' : 'D', n, entry.destinationPath,
+                                          entry.installedSize, entry.newSize));
+          }
+          result.entries.append(entry);
+          report(std::min(++done, listed));
+        }
+      } catch (const std::exception &) {
+        result.lineErrors.append(line);
+        // A failure to write this record leaves the deployment.
+        if (log) log->Write(InstallLogRecord('E', n, folder + name + extension, 0, 0));
+      }
+    }
+    report(listed);
+  } catch (const ProgressInterrupted &interrupted) {
+    std::rethrow_exception(interrupted.error);
   }
   result.filesFound = n;
   return result;
 }
 
 std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder,
-                                                    const QString &countryName, bool writeLog) {
+                                                    const QString &countryName, bool writeLog,
+                                                    const InstallProgress &progress) {
   const QString working = QDir(workingFolder).absolutePath();
   QString folder = ResolveExistingPath(CountrySourceFolder(working, countryName));
   if (!QFileInfo(folder).isDir()) return std::nullopt;
   if (!folder.endsWith(u'/')) folder += u'/';
-  return CopyInstallationFiles(working, folder, writeLog);
+  return CopyInstallationFiles(working, folder, writeLog, progress);
 }
 
 }  // namespace q7

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -71,6 +72,12 @@ QString CountrySourceFolder(const QString &workingFolder, const QString &country
 void MeasureFileSizes(qint64 &installedSize, qint64 &newSize, const QString &destinationPath,
                       const QString &sourcePath);
 
+// Progress of a deployment: `done` of the `listed` source files found have
+// been worked through. Called on the caller's thread with (0, listed) before
+// the first copy, after every file, and with (listed, listed) at the end; an
+// exception it throws leaves the deployment (files copied before stay).
+using InstallProgress = std::function<void(qint64 done, qint64 listed)>;
+
 // Works through the installation list of workingFolder, copying each listed
 // file that exists in sourceFolder (a full path) to its destination; relative
 // destination folders are taken from workingFolder. A refused copy is tried
@@ -78,13 +85,25 @@ void MeasureFileSizes(qint64 &installedSize, qint64 &newSize, const QString &des
 // left read-only afterwards. With writeLog, LOGINSTALL.txt is created anew and
 // gets one record per file found. Throws InstallCopyError when the list cannot
 // be read or the log cannot be created or written; files copied before stay.
+//
+// What the list can reach: a file name holding a folder separator or ".." is
+// refused (record E), so nothing outside sourceFolder is read. A destination
+// that is the log being written is refused (records B and D), and the log
+// keeps every record. A folder whose owner write bit is clear takes no copy
+// and no log. Attributes change only on files the copy tried to replace or
+// read, never on the log or a table in use.
+//
+// Every copy goes through a flushed temporary file renamed over its
+// destination; each destination folder is flushed once, at the end. Each
+// folder is listed at most once, so the time grows with the list.
 InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder,
-                                        bool writeLog);
+                                        bool writeLog, const InstallProgress &progress = {});
 
 // The installation step of a save: deploys the files of the country folder
 // q7Folder/<countryName>/ when that folder exists; nullopt when it does not
 // (nothing is deployed and the save goes on). Errors as CopyInstallationFiles.
 std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder,
-                                                    const QString &countryName, bool writeLog);
+                                                    const QString &countryName, bool writeLog,
+                                                    const InstallProgress &progress = {});
 
 }  // namespace q7

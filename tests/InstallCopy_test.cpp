@@ -6,12 +6,17 @@
 #include "tools/SampleData.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 using namespace q7;
@@ -71,7 +76,9 @@ class InstallCopyTest : public ::testing::Test {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
   }
 
-  InstallCopyResult Run(bool log = true) { return CopyInstallationFiles(Root(), Country(), log); }
+  InstallCopyResult Run(bool log = true, const InstallProgress &progress = {}) {
+    return CopyInstallationFiles(Root(), Country(), log, progress);
+  }
 
   QTemporaryDir m_dir;
 };
@@ -423,4 +430,283 @@ TEST(InstallCopySampleTest, DeploysCountryFilesAndLeavesAnOpenTableAlone) {
   EXPECT_EQ(refused->entries[0].installedSize, 0);
   ASSERT_TRUE(companies.FindKey(QStringLiteral("DEMO")));
   EXPECT_EQ(companies.AsText(QStringLiteral("NOMBRE")), QStringLiteral("Empresa de Demostración, C.A."));
+}
+
+namespace {
+
+// What a file system tree holds: every entry with its mode, size and
+// modification time, and each file with its access time, so that a file read
+// shows on a relatime mount. Contents are not read, which would change it.
+std::map<std::string, std::string> Snapshot(const QString &root) {
+  std::map<std::string, std::string> entries;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    struct stat st;
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    if (S_ISREG(st.st_mode))
+      state += " " + std::to_string(st.st_atim.tv_sec) + "." + std::to_string(st.st_atim.tv_nsec);
+    entries[path.mid(root.size()).toStdString()] = state;
+  }
+  return entries;
+}
+
+// A working folder that is not the top of the temporary folder, with files
+// beside it and in it that no list line may reach.
+class HostileListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_top.isValid());
+    m_work = m_top.path() + QStringLiteral("/fuera/trabajo");
+    QDir(m_work).mkpath(QStringLiteral("q7Folder/Colombia/sub"));
+    for (const QString &secret : {m_top.path() + QStringLiteral("/fuera/secret.txt"),
+                                  m_work + QStringLiteral("/secret.txt")}) {
+      Write(secret, "secreto");
+      // An access time older than the change makes any later read show.
+      const int fd = ::open(QFile::encodeName(secret).constData(), O_RDONLY);
+      struct timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+      ::futimens(fd, times);
+      ::close(fd);
+    }
+    Write(Country() + QStringLiteral("sub/dentro.txt"), "dentro");
+    Write(Country() + QStringLiteral("UNO.DAT"), "uno");
+  }
+
+  QString Country() const { return m_work + QStringLiteral("/q7Folder/Colombia/"); }
+  static void Write(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+  }
+  QByteArray Log() const {
+    QFile file(m_work + QStringLiteral("/q7Folder/LOGINSTALL.txt"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+
+  QTemporaryDir m_top;
+  QString m_work;
+};
+
+}  // namespace
+
+// A list name that steps out of the country folder is refused with record E:
+// nothing outside the country folder is read, copied, written or has its
+// attributes changed, whether the destination folder exists or not.
+TEST_F(HostileListTest, NamesLeavingTheCountryFolderAreRefused) {
+  struct Case {
+    const char *line;
+    bool destinationThere;
+    const char *logged;  // the path of record E
+  };
+  const Case cases[] = {
+      {"x/../../../../secret.txt,Destino/,", false, "Destino/x/../../../../SECRET.TXT"},
+      {"x/../../../../secret.txt,Destino/,", true, "Destino/x/../../../../SECRET.TXT"},
+      {"..\\..\\..\\secret.txt,Destino\\,", false, "Destino\\..\\..\\..\\SECRET.TXT"},
+      {"secret.x/../../../secret.txt,Destino/,", false, "Destino/secret.X/../../../SECRET.TXT"},
+      {"sub/dentro.txt,Destino/,", true, "Destino/sub/dentro.TXT"},
+      {"enlace.txt,Destino/,", true, "Destino/enlace.TXT"},  // a link to a file outside
+  };
+  for (const Case &c : cases) {
+    QDir(m_work).removeRecursively();
+    SetUp();
+    ASSERT_TRUE(QFile::link(m_top.path() + QStringLiteral("/fuera/secret.txt"), Country() + QStringLiteral("enlace.txt")));
+    if (c.destinationThere) QDir(m_work).mkdir(QStringLiteral("Destino"));
+    Write(m_work + QStringLiteral("/q7Folder/Install.txt"),
+          QByteArray(c.line) + "\r\nUNO.DAT,Destino\\,\r\n");
+    Write(m_work + QStringLiteral("/q7Folder/LOGINSTALL.txt"), "");
+    const auto before = Snapshot(m_top.path());
+
+    const InstallCopyResult result = CopyInstallationFiles(m_work, Country(), true);
+
+    EXPECT_EQ(result.lineErrors, QStringList{QString::fromLatin1(c.line)}) << c.line;
+    ASSERT_EQ(result.entries.size(), 1) << c.line;
+    EXPECT_EQ(result.entries[0].destinationPath, QStringLiteral("Destino\\UNO.DAT")) << c.line;
+    // Only the list and the log, and the files of the next line, change or
+    // are read.
+    auto after = Snapshot(m_top.path());
+    auto expected = before;
+    for (const char *path : {"/fuera/trabajo/q7Folder/Install.txt", "/fuera/trabajo/q7Folder/LOGINSTALL.txt",
+                             "/fuera/trabajo/q7Folder/Colombia/UNO.DAT"}) {
+      after.erase(path);
+      expected.erase(path);
+    }
+    if (c.destinationThere) {
+      ASSERT_TRUE(after.count("/fuera/trabajo/Destino/UNO.DAT")) << c.line;
+      after.erase("/fuera/trabajo/Destino/UNO.DAT");
+      after.erase("/fuera/trabajo/Destino");
+      expected.erase("/fuera/trabajo/Destino");
+    }
+    EXPECT_EQ(after, expected) << c.line;
+    const QByteArray log = Log();
+    EXPECT_TRUE(log.startsWith(QByteArray("0  ERROR [") + c.logged + " ]\r\n1   ")) << c.line << "\n" << log.toStdString();
+  }
+}
+
+// The log being written is never a copy destination, however its name is
+// spelled: the line gets records B and D with the sizes as measured, the log
+// keeps every record and stays writable.
+TEST_F(InstallCopyTest, LogIsNeverACopyDestination) {
+  struct Case {
+    const char *line;
+    const char *path;  // as the records show it
+  };
+  const Case cases[] = {
+      {"LOGINSTALL.txt,q7Folder\\,", "q7Folder\\LOGINSTALL.TXT"},
+      {"loginstall.txt,Q7FOLDER/,", "Q7FOLDER/loginstall.TXT"},
+      {"LOGINSTALL.txt,DataSistema\\..\\q7folder\\,", "DataSistema\\..\\q7folder\\LOGINSTALL.TXT"},
+  };
+  Source(QStringLiteral("LOGINSTALL.txt"), 5);
+  Source(QStringLiteral("UNO.DAT"), 1);
+  Source(QStringLiteral("DOS.DAT"), 2);
+  for (const Case &c : cases) {
+    ClearFileAttributes(Country() + QStringLiteral("LOGINSTALL.txt"));
+    List("UNO.DAT,DataSistema\\,\r\n" + QByteArray(c.line) + "\r\nDOS.DAT,DataSistema\\,\r\n");
+
+    const InstallCopyResult result = Run();
+
+    ASSERT_EQ(result.entries.size(), 3) << c.line;
+    EXPECT_FALSE(result.entries[1].copiedFirst || result.entries[1].copiedSecond) << c.line;
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 4u) << c.line;
+    // Each measurement finds the log as long as the records written so far.
+    const std::string first = std::to_string(lines[0].size() + 2);
+    const std::string second = std::to_string(lines[0].size() + lines[1].size() + 4);
+    const std::string path = c.path;
+    const int g = 45 - int(path.size());
+    EXPECT_EQ(lines[1], "2   NO COPIADO EN   [ " + path + " ]" + Spaces(g) + " " + Sizes(first, 7, "5", 9)) << c.line;
+    EXPECT_EQ(lines[2], "2   2 NO COPIADO EN    [ " + path + " ]" + Spaces(g) + " " + Sizes(second, 7, "5", 9) +
+                            " - READONLY")
+        << c.line;
+    EXPECT_TRUE(lines[3].starts_with("3   COPIADO EN      [ DataSistema\\DOS.DAT ]")) << c.line;
+    EXPECT_TRUE(OwnerWritable(At(QStringLiteral("q7Folder/LOGINSTALL.txt")))) << c.line;
+  }
+}
+
+// A folder whose owner write bit is clear takes no copy, for root as for
+// anyone: both tries are refused, nothing is created, replaced or left behind
+// in it.
+TEST_F(InstallCopyTest, ReadOnlyFolderTakesNoCopy) {
+  struct Case {
+    const char *name;
+    bool destinationThere;
+    const char *installed;  // as measured
+    int o;
+  };
+  const Case cases[] = {
+      {"new file", false, "0", 9},
+      {"existing file", true, "3", 9},
+  };
+  Source(QStringLiteral("PLAN.DAT"), 5);
+  List("PLAN.DAT,Cerrada\\,\r\n");
+  const QString folder = At(QStringLiteral("Cerrada"));
+  for (const Case &c : cases) {
+    QDir(folder).removeRecursively();
+    QDir(Root()).mkdir(QStringLiteral("Cerrada"));
+    if (c.destinationThere) Write(folder + QStringLiteral("/PLAN.DAT"), "old");
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    ClearFileAttributes(Country() + QStringLiteral("PLAN.DAT"));
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const InstallCopyResult result = Run();
+
+    ASSERT_EQ(result.entries.size(), 1) << c.name;
+    EXPECT_FALSE(result.entries[0].copiedFirst || result.entries[0].copiedSecond) << c.name;
+    const std::vector<std::string> expected{
+        "1   NO COPIADO EN   [ Cerrada\\PLAN.DAT ]" + Spaces(29) + " " + Sizes(c.installed, c.o, "5", 9),
+        "1   2 NO COPIADO EN    [ Cerrada\\PLAN.DAT ]" + Spaces(29) + " " + Sizes(c.installed, c.o, "5", 9) +
+            " - READONLY",
+    };
+    EXPECT_EQ(LogLines(), expected) << c.name;
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries) << c.name;
+    if (c.destinationThere) {
+      EXPECT_EQ(Read(folder + QStringLiteral("/PLAN.DAT")), QByteArray("old")) << c.name;
+    }
+    EXPECT_FALSE(OwnerWritable(Country() + QStringLiteral("PLAN.DAT"))) << c.name;
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+  }
+}
+
+TEST_F(InstallCopyTest, ReadOnlyFolderTakesNoLog) {
+  Source(QStringLiteral("UNO.DAT"), 1);
+  List("UNO.DAT,DataSistema\\,\r\n");
+  const QString log = At(QStringLiteral("q7Folder/LOGINSTALL.txt"));
+  Write(log, "kept");
+  const QByteArray folder = QFile::encodeName(At(QStringLiteral("q7Folder")));
+  ::chmod(folder.constData(), 0555);
+  EXPECT_THROW(Run(), InstallCopyError);
+  ::chmod(folder.constData(), 0755);
+  EXPECT_EQ(Read(log), QByteArray("kept"));
+  EXPECT_FALSE(QFile::exists(At(QStringLiteral("DataSistema/UNO.DAT"))));
+}
+
+// A name the deployment itself created is found by a later line that spells
+// it in another case, and keeps the name it was created with.
+TEST_F(InstallCopyTest, FileCreatedByTheDeploymentIsMatchedWithoutCase) {
+  Source(QStringLiteral("Plan.dat"), 4);
+  Write(At(QStringLiteral("DataSistema/Otro.DAT")), "other");
+  List("Plan.DAT,DataSistema\\,\r\nPLAN.dat,datasistema/,\r\nplan.DAT,DATASISTEMA\\,\r\n");
+
+  const InstallCopyResult result = Run();
+
+  ASSERT_EQ(result.entries.size(), 3);
+  for (const InstallCopyEntry &entry : result.entries) EXPECT_TRUE(entry.copiedFirst);
+  EXPECT_EQ(QDir(At(QStringLiteral("DataSistema"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{"Otro.DAT", "Plan.DAT"}));
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 3u);
+  // The second and third copies replace the first: its size is measured.
+  EXPECT_TRUE(lines[1].starts_with("2   COPIADO EN      [ datasistema/PLAN.DAT ] ")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with(Sizes("4", 9, "4", 9) + " ")) << lines[1];
+  EXPECT_TRUE(lines[2].ends_with(Sizes("4", 9, "4", 9) + " ")) << lines[2];
+}
+
+// A table this program holds open is in use: the refused copy changes
+// neither its attributes nor its content.
+TEST(InstallCopySampleTest, RefusedOpenTableIsNotMadeReadOnly) {
+  QTemporaryDir work, program;
+  q7sample::LayOutSampleData(work.path(), program.path());
+  const QString table = work.path() + QStringLiteral("/DataSistema/q7CEmpresas.dat");
+  TableHandle companies;
+  companies.SetFolder(work.path() + QStringLiteral("/DataSistema"));
+  companies.SetTableName(QStringLiteral("q7CEmpresas.dat"));
+  companies.Open();
+  QFile list(work.path() + QStringLiteral("/q7Folder/Install.txt"));
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  list.write("q7CEmpresas.dat,DataSistema\\,\r\n");
+  list.close();
+
+  const auto result = DeployCountryFiles(work.path(), QStringLiteral("Colombia"), false);
+
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(result->entries.size(), 1);
+  EXPECT_FALSE(result->entries[0].copiedSecond);
+  EXPECT_FALSE(IsReadOnlyFile(table));
+  ASSERT_TRUE(companies.FindKey(QStringLiteral("DEMO")));
+}
+
+// Progress: files worked through of the files the list finds, from none to
+// all; an exception of the callback leaves the deployment.
+TEST_F(InstallCopyTest, ReportsProgressOfTheFilesFound) {
+  Source(QStringLiteral("UNO.DAT"), 1);
+  Source(QStringLiteral("UNO.BLB"), 1);
+  Source(QStringLiteral("DOS.TXT"), 1);
+  List("UNO.IDX,DataSistema\\,\r\n../UNO.DAT,DataSistema\\,\r\nNADA.TXT,DataSistema\\,\r\n"
+       "DOS.TXT,NoHay\\,\r\n");
+
+  std::vector<std::pair<qint64, qint64>> calls;
+  Run(true, [&](qint64 done, qint64 listed) { calls.emplace_back(done, listed); });
+  const std::vector<std::pair<qint64, qint64>> expected{{0, 3}, {1, 3}, {2, 3}, {3, 3}};
+  EXPECT_EQ(calls, expected);
+
+  calls.clear();
+  auto stop = [&](qint64 done, qint64 listed) {
+    calls.emplace_back(done, listed);
+    if (done == 1) throw std::runtime_error("stop");
+  };
+  EXPECT_THROW(Run(true, stop), std::runtime_error);
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(LogLines().size(), 1u);
 }

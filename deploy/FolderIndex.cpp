@@ -1,0 +1,85 @@
+#include "deploy/FolderIndex.h"
+
+#include "store/Paths.h"
+
+#include <QFile>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace q7 {
+
+namespace {
+
+bool Exists(const QString &path) {
+  struct stat st;
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString Join(const QString &folder, const QString &name) {
+  return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+}  // namespace
+
+QString FolderIndex::ResolveFolder(const QString &folderText) {
+  const auto known = m_folderTexts.constFind(folderText);
+  if (known != m_folderTexts.cend()) return *known;
+  const QString resolved = ResolveExistingPath(folderText.isEmpty() ? QStringLiteral("/") : folderText);
+  m_folderTexts.insert(folderText, resolved);
+  return resolved;
+}
+
+FolderIndex::Folder &FolderIndex::Listed(const QString &resolvedFolder) {
+  Folder &folder = m_folders[resolvedFolder];
+  if (folder.listed) return folder;
+  folder.listed = true;
+  DIR *dir = ::opendir(QFile::encodeName(resolvedFolder).constData());
+  if (!dir) return folder;  // a missing folder has no names
+  while (const dirent *entry = ::readdir(dir)) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+    // Of names that differ only in case, the first in name order is taken,
+    // as a lookup that lists the folder sorted would take it.
+    QString &kept = folder.names[name.toCaseFolded()];
+    if (kept.isEmpty() || name < kept) kept = name;
+  }
+  ::closedir(dir);
+  return folder;
+}
+
+QString FolderIndex::Resolve(const QString &absolutePath) {
+  const qsizetype slash = absolutePath.lastIndexOf(u'/');
+  const QString name = absolutePath.mid(slash + 1);
+  // Paths no file can have, and names that step between folders, are left to
+  // the general lookup.
+  if (slash < 0 || absolutePath.contains(QChar(u'\0')) || name.isEmpty() || name == QLatin1String(".") ||
+      name == QLatin1String(".."))
+    return ResolveExistingPath(absolutePath);
+
+  const QString folder = ResolveFolder(absolutePath.left(slash));
+  const QString exact = Join(folder, name);
+  if (Exists(exact)) return exact;
+
+  Folder &index = Listed(folder);
+  const QString key = name.toCaseFolded();
+  const auto found = index.names.find(key);
+  if (found != index.names.end()) {
+    const QString candidate = Join(folder, *found);
+    if (Exists(candidate)) return candidate;
+    index.names.erase(found);  // removed since the folder was listed
+  }
+  return exact;
+}
+
+void FolderIndex::NoteCreated(const QString &resolvedPath) {
+  const qsizetype slash = resolvedPath.lastIndexOf(u'/');
+  if (slash < 0) return;
+  const auto folder = m_folders.find(slash == 0 ? QStringLiteral("/") : resolvedPath.left(slash));
+  if (folder == m_folders.end()) return;  // listed later, the file is found then
+  const QString name = resolvedPath.mid(slash + 1);
+  const QString key = name.toCaseFolded();
+  if (!folder->names.contains(key)) folder->names.insert(key, name);
+}
+
+}  // namespace q7

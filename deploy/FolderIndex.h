@@ -1,0 +1,38 @@
+#pragma once
+// Lookup of file names without regard to letter case, for one deployment.
+// Each folder is resolved and listed at most once; the names of the files the
+// deployment creates are added as it goes, so a later line finds them as it
+// would find a file that was there from the start. The work therefore grows
+// with the number of files looked up, not with the size of their folders.
+// No widget header here.
+#include <QHash>
+#include <QString>
+
+namespace q7 {
+
+class FolderIndex {
+ public:
+  // The real path of an absolute path ("/" separators): the folder part is
+  // looked up as ResolveExistingPath does, the last name in the folder's index.
+  // The exact spelling wins when it exists; otherwise an entry whose name
+  // differs only in case; otherwise the path as formed, in the folder found.
+  QString Resolve(const QString &absolutePath);
+
+  // A file now exists at `resolvedPath` (as returned by Resolve), created by
+  // the caller; later lookups of any spelling of its name find it.
+  void NoteCreated(const QString &resolvedPath);
+
+ private:
+  struct Folder {
+    bool listed = false;
+    QHash<QString, QString> names;  // case-folded name -> name on disk
+  };
+
+  QString ResolveFolder(const QString &folderText);
+  Folder &Listed(const QString &resolvedFolder);
+
+  QHash<QString, QString> m_folderTexts;  // folder as formed -> real folder
+  QHash<QString, Folder> m_folders;       // real folder -> its names
+};
+
+}  // namespace q7
