@@ -36,8 +36,9 @@ void SetFileReadOnly(const QString &path);
 // Returns false, with the reason in *why, when the copy is refused: missing or
 // unreadable source, missing or read-only destination folder, read-only
 // destination, a destination or source that is in use, a table file with a
-// journal beside it, or any write error. The destination's permission bits and modification time
-// are taken from the source, as an ordinary file copy does.
+// journal beside it, or any write error. The destination's permission bits
+// and modification time are taken from the source, as an ordinary file copy
+// does.
 bool CopyFileOver(const QString &source, const QString &destination, QString *why = nullptr);
 
 // Opens the file for reading and writing and returns its length in bytes.

@@ -49,12 +49,12 @@ FolderIndex::Folder &FolderIndex::Listed(const QString &resolvedFolder) {
 }
 
 QString FolderIndex::Resolve(const QString &absolutePath) {
+  // A name with a NUL in it names no file and is not looked up.
+  if (absolutePath.contains(QChar(u'\0'))) return absolutePath;
   const qsizetype slash = absolutePath.lastIndexOf(u'/');
   const QString name = absolutePath.mid(slash + 1);
-  // Paths no file can have, and names that step between folders, are left to
-  // the general lookup.
-  if (slash < 0 || absolutePath.contains(QChar(u'\0')) || name.isEmpty() || name == QLatin1String(".") ||
-      name == QLatin1String(".."))
+  // Names that step between folders are left to the general lookup.
+  if (slash < 0 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
     return ResolveExistingPath(absolutePath);
 
   const QString folder = ResolveFolder(absolutePath.left(slash));
