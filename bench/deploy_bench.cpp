@@ -11,7 +11,7 @@
 // without the log; the program is given a progress callback, as the window
 // gives it. The three are run in turn, in a rotating order, several times;
 // prints the median wall time of each and the ratios, and the processor time
-// of the program and of the floor (which a busy disk does not blur).
+// per file of the program and of the floor, which a busy disk blurs less.
 //
 // Usage: deploy_bench [runs [kilobytes per file [folder]]]
 //        (defaults: 3 runs, 16 KB, the system's temporary folder)
@@ -113,9 +113,9 @@ int main(int argc, char **argv) {
 
   std::printf("%d runs, %lld KB per file, in %s (median seconds)\n\n", runs, static_cast<long long>(size / 1024),
               qPrintable(base));
-  std::printf("| %6s | %8s | %8s | %8s | %6s | %9s | %11s | %9s |\n", "files", "program", "with log", "floor", "ratio",
-              "log ratio", "program cpu", "floor cpu");
-  std::printf("|-------:|---------:|---------:|---------:|-------:|----------:|------------:|----------:|\n");
+  std::printf("| %6s | %8s | %8s | %8s | %6s | %9s | %16s | %14s |\n", "files", "program", "with log", "floor", "ratio",
+              "log ratio", "program cpu/file", "floor cpu/file");
+  std::printf("|-------:|---------:|---------:|---------:|-------:|----------:|-----------------:|---------------:|\n");
   for (const int files : {500, 2000, 10000}) {
     QTemporaryDir dir(base + QStringLiteral("/deploy_bench-XXXXXX"));
     if (!dir.isValid()) {
@@ -152,8 +152,8 @@ int main(int argc, char **argv) {
       }
     }
     const double a = Median(wall[0]), b = Median(wall[1]), c = Median(wall[2]);
-    std::printf("| %6d | %8.2f | %8.2f | %8.2f | %5.2fx | %8.2fx | %11.2f | %9.2f |\n", files, a, b, c, a / c, b / c,
-                Median(cpu[0]), Median(cpu[2]));
+    std::printf("| %6d | %8.2f | %8.2f | %8.2f | %5.2fx | %8.2fx | %13.3f ms | %11.3f ms |\n", files, a, b, c, a / c,
+                b / c, Median(cpu[0]) * 1000 / files, Median(cpu[2]) * 1000 / files);
     std::fflush(stdout);
   }
   return 0;
