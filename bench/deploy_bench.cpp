@@ -54,9 +54,13 @@ void BuildFolder(const QString &root, int files, qsizetype size) {
   if (!install.open(QIODevice::WriteOnly) || install.write(list) != list.size()) std::exit(1);
 }
 
-// An empty destination folder, and nothing pending on the disk.
+// An empty destination folder, and nothing pending on the disk. A used one is
+// moved aside, not emptied: the file system would search past thousands of
+// just deleted files for every file the next run creates, and bill it to that
+// run.
 void FreshFolder(const QString &path) {
-  QDir(path).removeRecursively();
+  static int used = 0;
+  if (QDir(path).exists()) QDir().rename(path, path + QStringLiteral("-used%1").arg(++used));
   QDir().mkpath(path);
   ::sync();
 }
