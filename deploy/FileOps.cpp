@@ -2,8 +2,11 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -129,6 +132,27 @@ void SetFileReadOnly(const QString &path) {
   ::chmod(native.c_str(), st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
+// A copy killed between its temporary file and the rename leaves
+// ".q7copy-XXXXXX" behind (mkstemp's six characters); the next copy into the
+// same folder removes such leftovers. Nothing else is touched.
+static void RemoveStaleCopies(const std::string &folderNative) {
+  DIR *dir = ::opendir(folderNative.c_str());
+  if (!dir) return;
+  static const char prefix[] = ".q7copy-";
+  const std::size_t prefixLength = sizeof prefix - 1;
+  while (const dirent *entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefixLength + 6 || name.compare(0, prefixLength, prefix) != 0) continue;
+    if (!std::all_of(name.begin() + prefixLength, name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; }))
+      continue;
+    const std::string path = folderNative + '/' + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
+
 bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes, QString *why) {
   auto refuse = [why](const QString &reason) {
     if (why) *why = reason;
@@ -164,6 +188,7 @@ bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes
   // Root may write into any folder; the attribute holds for everyone.
   if ((folderStat.st_mode & S_IWUSR) == 0)
     return refuse(QStringLiteral("la carpeta de destino es de solo lectura"));
+  if (!flushes || flushes->FirstVisit(folderNative)) RemoveStaleCopies(folderNative);
   std::string tempName = folderNative + "/.q7copy-XXXXXX";
 
   const int in = ::open(fromNative.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

@@ -58,9 +58,13 @@ class FolderFlushes {
 
   void Add(const std::string &nativeFolder) { m_folders.insert(nativeFolder); }
   void FlushAll();
+  // True the first time a folder is named: its leftovers of an interrupted
+  // earlier copy are then removed once per batch.
+  bool FirstVisit(const std::string &nativeFolder) { return m_visited.insert(nativeFolder).second; }
 
  private:
   std::set<std::string> m_folders;
+  std::set<std::string> m_visited;
 };
 
 // The same operations on paths already looked up: each path is taken exactly

@@ -709,3 +709,21 @@ TEST_F(InstallCopyTest, ReportsProgressOfTheFilesFound) {
   EXPECT_EQ(calls.size(), 2u);
   EXPECT_EQ(LogLines().size(), 1u);
 }
+
+// A copy killed between its temporary file and the rename leaves the
+// temporary behind; the next deployment into that folder removes it, and
+// only it.
+TEST_F(InstallCopyTest, LeftoverCopyTemporariesAreRemovedByTheNextCopy) {
+  Source(QStringLiteral("UNO.DAT"), 5);
+  Write(At(QStringLiteral("DataSistema/.q7copy-Ab12Zx")), "half a copy");
+  Write(At(QStringLiteral("DataSistema/.q7copy-notours.txt")), "kept");
+  Write(At(QStringLiteral("q7Folder/.q7copy-Ab12Zx")), "another folder");
+  List("UNO.DAT,DataSistema\\,\r\n");
+
+  Run();
+
+  EXPECT_EQ(Read(At(QStringLiteral("DataSistema/UNO.DAT"))), QByteArray(5, 'x'));
+  EXPECT_FALSE(QFile::exists(At(QStringLiteral("DataSistema/.q7copy-Ab12Zx"))));
+  EXPECT_EQ(Read(At(QStringLiteral("DataSistema/.q7copy-notours.txt"))), QByteArray("kept"));
+  EXPECT_EQ(Read(At(QStringLiteral("q7Folder/.q7copy-Ab12Zx"))), QByteArray("another folder"));
+}

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -275,6 +276,34 @@ TEST_F(WizardCountryTest, SavingAnInstallationRunDeploysTheCountryFiles) {
     }
     form.reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// While the files are copied the notice counts them, and a close request
+// (the window manager's close button) does not end the program half-way.
+TEST_F(WizardCountryTest, DeploymentShowsItsProgressAndRefusesToClose) {
+  q7sample::LayOutSampleData(work, program);
+  q7::ResetProgramEnd();
+  Open({"3", "INT"});
+  ShowActive();
+  Choose("Panama");
+  for (int i = 0; i < 6 && form->BGrabar001->isHidden(); ++i) form->BSiguiente033->click();
+  QString noticeDuringCopy;
+  bool closed = true;
+  QTimer::singleShot(0, form.get(), [&] {
+    noticeDuringCopy = form->PanelMensaje->text();
+    closed = form->close();
+  });
+  form->BGrabar001->click();
+  EXPECT_TRUE(noticeDuringCopy.startsWith(S("Espere guardando....\n0 de "))) << noticeDuringCopy.toStdString();
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(q7::ProgramEndRequested());
+  EXPECT_FALSE(form->PanelFinal->isHidden());
+  EXPECT_EQ(form->PanelMensaje->text(), S("Espere guardando...."));
+  EXPECT_TRUE(QFile::exists(work + QStringLiteral("/LEEME.TXT")));
 }
 
 }  // namespace

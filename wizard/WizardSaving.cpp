@@ -22,7 +22,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -73,12 +75,28 @@ void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   const bool companyOpen = form.Tables->TbEmpresaCont.IsOpen();
   const bool indexOpen = form.Tables->TbIPC.IsOpen();
   form.Tables->CloseAll();
+  // A long list keeps the window alive: the notice counts the files copied
+  // and the window repaints about ten times a second. Input waits until the
+  // save is over; a close request meanwhile is refused (see closeEvent).
+  const QString notice = form.PanelMensaje->text();
+  QElapsedTimer shown;
+  shown.start();
+  const auto progress = [&](qint64 done, qint64 listed) {
+    if (listed <= 0 || (done != 0 && done != listed && shown.elapsed() < 100)) return;
+    shown.restart();
+    form.PanelMensaje->setText(QStringLiteral("%1\n%2 de %3").arg(notice).arg(done).arg(listed));
+    form.PanelMensaje->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  form.Deploying = true;
   QString failure;
   try {
-    q7::DeployCountryFiles(QDir::currentPath(), country, form.LogRequested());
+    q7::DeployCountryFiles(QDir::currentPath(), country, form.LogRequested(), progress);
   } catch (const std::exception &error) {
     failure = QString::fromUtf8(error.what());
   }
+  form.Deploying = false;
+  form.PanelMensaje->setText(notice);
   if (companyOpen) Reopen(form.Tables->TbEmpresaCont, QString::fromLatin1(q7::kDemoCompany));
   if (indexOpen) Reopen(form.Tables->TbIPC);
   if (!failure.isEmpty()) throw q7::SaveStepError(kInstallList, failure);

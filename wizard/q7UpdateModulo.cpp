@@ -123,6 +123,10 @@ void Tq7UpdateModuloForm::closeEvent(QCloseEvent *event) {
   // leaves without saving; once something was typed or chosen it asks first,
   // as "&Cancelar" does. Once the final panel shows, the save is done and
   // closing ends as "&Salir" does.
+  if (Deploying) {
+    event->ignore();
+    return;
+  }
   if (!q7::ProgramEndRequested()) {
     const bool saved = PanelFinal && !PanelFinal->isHidden();
     if (!saved && UserChanged() && !ConfirmCancel()) {

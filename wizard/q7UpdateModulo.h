@@ -166,6 +166,9 @@ class Tq7UpdateModuloForm : public TEForm {
   QPushButton *BCancelar002 = nullptr;
   QPushButton *BGrabar001 = nullptr;
   QLabel *PanelMensaje = nullptr;  // the saving notice "Espere guardando...."
+  // True while the installation files are copied: the window repaints then,
+  // and a close request must not end the program half-way through the save.
+  bool Deploying = false;
   QFrame *PanelFinal = nullptr;
   QGroupBox *GroupBox10 = nullptr;
   QLabel *Image1 = nullptr;
