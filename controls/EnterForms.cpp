@@ -371,9 +371,9 @@ void TEForm::LoadButtonGlyph(QAbstractButton *button) {
   if (!ok) return;
   const TMenuDataModule *menus = TMenuDataModule::Instance();
   if (!menus) return;
-  const int index = n - 1;
-  if (index < 0 || index >= menus->ImageBotones().size()) return;
-  button->setIcon(menus->ButtonIcon(index));
+  const QIcon icon = menus->ButtonIcon(n - 1);  // null outside the list
+  if (icon.isNull()) return;
+  button->setIcon(icon);
   button->setIconSize(QSize(16, 16));
 }
 

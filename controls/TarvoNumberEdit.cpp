@@ -169,7 +169,10 @@ TTarvoNumberEdit::TTarvoNumberEdit(QWidget *parent)
   connect(this, &QLineEdit::textChanged, this, &TTarvoNumberEdit::OnTextChanged);
   setAcceptDrops(false);  // dropped text would bypass the filter
 
-  buttonAction_ = new QAction(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Calculadora"), this);
+  // The button's arrow is fetched from the style when the button is first
+  // seen (ShowEvent): most fields never show it, and the style's pictures
+  // are files to read and decode.
+  buttonAction_ = new QAction(QStringLiteral("Calculadora"), this);
   buttonAction_->setObjectName(QStringLiteral("CalculatorButton"));
   addAction(buttonAction_, QLineEdit::TrailingPosition);
   buttonAction_->setVisible(false);
@@ -236,6 +239,11 @@ void TTarvoNumberEdit::SetHideSeparator(bool hide) { hideSeparator_ = hide; }
 void TTarvoNumberEdit::SetShowButton(bool show) {
   showButton_ = show;
   buttonAction_->setVisible(show);
+  if (isVisible()) FetchButtonIcon();
+}
+
+void TTarvoNumberEdit::FetchButtonIcon() {
+  if (showButton_ && buttonAction_->icon().isNull()) buttonAction_->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
 }
 
 double TTarvoNumberEdit::AsFloat() const {
@@ -536,6 +544,7 @@ void TTarvoNumberEdit::contextMenuEvent(QContextMenuEvent *event) {
 
 bool TTarvoNumberEdit::event(QEvent *event) {
   if (event->type() == QEvent::ToolTip && !showHint_) return true;
+  if (event->type() == QEvent::Show) FetchButtonIcon();
   return QLineEdit::event(event);
 }
 

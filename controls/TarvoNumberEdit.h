@@ -224,6 +224,8 @@ class TTarvoNumberEdit : public QLineEdit {
   void InsertFiltered(const QString &typed);
   void CalculatorButton(int code);
   void ReportEdit(double before);
+  // Gives the calculator button its arrow once the button is to be seen.
+  void FetchButtonIcon();
 
   TTarvoNumberObject *numberObject_ = nullptr;
   TPorcent porcent_ = Numero;

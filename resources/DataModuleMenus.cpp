@@ -41,6 +41,9 @@ Glyph ButtonGlyph(int index) {
   }
 }
 
+// Picture i of ImageBotones: the normal glyph and its disabled copy.
+QImage ButtonStrip(int index) { return q7res::TwoGlyphStrip(q7res::GlyphImage(ButtonGlyph(index))); }
+
 constexpr std::array<Glyph, 9> kToolGlyphs{Glyph::Previous, Glyph::Next,    Glyph::Cancel,
                                            Glyph::First,    Glyph::Last,    Glyph::Include,
                                            Glyph::Delete,   Glyph::Edit,    Glyph::Save};
@@ -48,14 +51,40 @@ constexpr std::array<Glyph, 9> kToolGlyphs{Glyph::Previous, Glyph::Next,    Glyp
 
 TMenuDataModule::TMenuDataModule(QObject *parent) : QObject(parent) {
   if (!g_instance) g_instance = this;
-  for (int i = 0; i < kButtonImages; ++i)
-    m_botones.append(QPixmap::fromImage(q7res::TwoGlyphStrip(q7res::GlyphImage(ButtonGlyph(i)))));
+}
+
+// The lists are drawn on first use: a window takes a handful of icons, each
+// drawn when asked for, and drawing all 49 pictures up front was a tenth of
+// the time to open the wizard.
+const QList<QPixmap> &TMenuDataModule::ImageBotones() const {
+  if (m_botones.isEmpty())
+    for (int i = 0; i < kButtonImages; ++i) m_botones.append(QPixmap::fromImage(ButtonStrip(i)));
+  return m_botones;
+}
+
+void TMenuDataModule::DrawToolLists() const {
+  if (!m_normal.isEmpty()) return;
   for (Glyph g : kToolGlyphs) {
     const QImage normal = q7res::GlyphImage(g);
     m_normal.append(QPixmap::fromImage(normal));
     m_on.append(QPixmap::fromImage(q7res::HighlightedImage(normal)));
     m_disable.append(QPixmap::fromImage(q7res::DisabledImage(normal)));
   }
+}
+
+const QList<QPixmap> &TMenuDataModule::Image16x16Normal() const {
+  DrawToolLists();
+  return m_normal;
+}
+
+const QList<QPixmap> &TMenuDataModule::Image16x16ON() const {
+  DrawToolLists();
+  return m_on;
+}
+
+const QList<QPixmap> &TMenuDataModule::Image16x16Disable() const {
+  DrawToolLists();
+  return m_disable;
 }
 
 TMenuDataModule::~TMenuDataModule() {
@@ -67,8 +96,8 @@ TMenuDataModule *TMenuDataModule::Instance() { return g_instance; }
 // Both icons also carry their glyphs drawn at pixel ratio 2, which a screen
 // at a scale above 1 takes instead of enlarging the 16 x 16 pictures.
 QIcon TMenuDataModule::ButtonIcon(int index) const {
-  if (index < 0 || index >= m_botones.size()) return {};
-  QIcon icon = q7::TwoGlyphIcon(m_botones.at(index));
+  if (index < 0 || index >= kButtonImages) return {};
+  QIcon icon = q7::TwoGlyphIcon(m_botones.isEmpty() ? QPixmap::fromImage(ButtonStrip(index)) : m_botones.at(index));
   const QImage sharp = q7res::GlyphImage(ButtonGlyph(index), 2);
   icon.addPixmap(QPixmap::fromImage(sharp), QIcon::Normal);
   icon.addPixmap(QPixmap::fromImage(q7res::DisabledImage(sharp)), QIcon::Disabled);
@@ -76,11 +105,12 @@ QIcon TMenuDataModule::ButtonIcon(int index) const {
 }
 
 QIcon TMenuDataModule::ToolIcon(int index) const {
-  if (index < 0 || index >= m_normal.size()) return {};
+  if (index < 0 || index >= int(kToolGlyphs.size())) return {};
   QIcon icon;
-  icon.addPixmap(m_normal.at(index), QIcon::Normal);
-  icon.addPixmap(m_on.at(index), QIcon::Active);
-  icon.addPixmap(m_disable.at(index), QIcon::Disabled);
+  const QImage normal = q7res::GlyphImage(kToolGlyphs[index]);
+  icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
+  icon.addPixmap(QPixmap::fromImage(q7res::HighlightedImage(normal)), QIcon::Active);
+  icon.addPixmap(QPixmap::fromImage(q7res::DisabledImage(normal)), QIcon::Disabled);
   const QImage sharp = q7res::GlyphImage(kToolGlyphs[index], 2);
   icon.addPixmap(QPixmap::fromImage(sharp), QIcon::Normal);
   icon.addPixmap(QPixmap::fromImage(q7res::HighlightedImage(sharp)), QIcon::Active);

@@ -24,10 +24,11 @@ class TMenuDataModule : public QObject {
   // The instance created at program start, or null.
   static TMenuDataModule *Instance();
 
-  const QList<QPixmap> &ImageBotones() const { return m_botones; }
-  const QList<QPixmap> &Image16x16Normal() const { return m_normal; }
-  const QList<QPixmap> &Image16x16ON() const { return m_on; }
-  const QList<QPixmap> &Image16x16Disable() const { return m_disable; }
+  // Drawn on first use.
+  const QList<QPixmap> &ImageBotones() const;
+  const QList<QPixmap> &Image16x16Normal() const;
+  const QList<QPixmap> &Image16x16ON() const;
+  const QList<QPixmap> &Image16x16Disable() const;
 
   // Button glyph i of ImageBotones as an icon (normal and disabled halves);
   // a null icon when i is outside the list.
@@ -50,10 +51,12 @@ class TMenuDataModule : public QObject {
   };
 
  private:
-  QList<QPixmap> m_botones;
-  QList<QPixmap> m_normal;
-  QList<QPixmap> m_on;
-  QList<QPixmap> m_disable;
+  void DrawToolLists() const;
+
+  mutable QList<QPixmap> m_botones;
+  mutable QList<QPixmap> m_normal;
+  mutable QList<QPixmap> m_on;
+  mutable QList<QPixmap> m_disable;
 };
 
 namespace q7 {

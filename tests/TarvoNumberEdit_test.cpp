@@ -567,6 +567,27 @@ TEST_F(TarvoNumberEditTest, AltDownOpensTheCalculatorOnlyWithTheButton) {
   edit->Calculator()->Close();
 }
 
+TEST_F(TarvoNumberEditTest, TheCalculatorButtonShowsItsArrow) {
+  // The arrow is taken from the style when the button is first to be seen,
+  // whichever comes first: the button switched on or the field shown.
+  const struct {
+    const char *name;
+    bool buttonBeforeShow;
+  } cases[] = {{"button on, then the field shown", true}, {"field shown, then the button on", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget holder;
+    auto *field = new TTarvoNumberEdit(&holder);
+    auto *button = field->findChild<QAction *>(QStringLiteral("CalculatorButton"));
+    ASSERT_NE(button, nullptr);
+    if (c.buttonBeforeShow) field->SetShowButton(true);
+    holder.show();
+    if (!c.buttonBeforeShow) field->SetShowButton(true);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->icon().isNull());
+  }
+}
+
 TEST_F(TarvoNumberEditTest, CalculatorResultAppliesToTheField) {
   struct Case {
     const char *name;

@@ -506,6 +506,9 @@ void Tq7UpdateModuloForm::BuildHeader() {
                                         PanelCabecera),
                        h.name);
     (*h.picture)->setGeometry(0, 0, kWindowWidth, kHeaderHeight);
+    // The band covers the whole picture, so the pictures stacked under the
+    // module's own are not painted at all.
+    (*h.picture)->setAttribute(Qt::WA_OpaquePaintEvent);
     (*h.picture)->setVisible(h.visible);
   }
 }
