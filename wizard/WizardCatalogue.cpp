@@ -180,6 +180,31 @@ int WrappedLines(const QString &text, const QFont &font, int width) {
   return qRound(double(box.height()) / metrics.lineSpacing());
 }
 
+// The first paragraph of a label ends in a line break of its own; the face
+// is made a step smaller until that paragraph fills three lines instead of
+// leaving its last words alone on a short fourth one. Measuring takes faces
+// of other sizes, so it is done when the label is first shown, not for a page
+// that may never be opened.
+class FirstParagraphFit : public QObject {
+ public:
+  FirstParagraphFit(QLabel *label, int width) : QObject(label), m_width(width) { label->installEventFilter(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show) {
+      auto *label = static_cast<QLabel *>(watched);
+      label->removeEventFilter(this);
+      const QString firstParagraph = label->text().left(label->text().indexOf(u'\n'));
+      QFont face = label->font();
+      while (face.pixelSize() > 9 && WrappedLines(firstParagraph, face, m_width) > 3)
+        face.setPixelSize(face.pixelSize() - 1);
+      label->setFont(face);
+    }
+    return false;
+  }
+
+ private:
+  int m_width;
+};
+
 // Gives an entry field that takes no typing the window's colour behind its
 // text, so it does not look like one that does; follows the field as it is
 // made read-only or editable again. A disabled field (a stored month of the
@@ -761,14 +786,7 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
         "de\nprecios vigente para el año escogido como base.");
   constexpr int explanationWidth = 386;
   QLabel *ipcText = MakeText(g, "LTextoIPC", explanation, 12, 20, explanationWidth, 82);
-  // The first paragraph ends in a line break of its own; the face is made a
-  // step smaller until that paragraph fills three lines instead of leaving
-  // its last words alone on a short fourth one.
-  const QString firstParagraph = explanation.left(explanation.indexOf(u'\n'));
-  QFont face = ipcText->font();
-  while (face.pixelSize() > 9 && WrappedLines(firstParagraph, face, explanationWidth) > 3)
-    face.setPixelSize(face.pixelSize() - 1);
-  ipcText->setFont(face);
+  new FirstParagraphFit(ipcText, explanationWidth);
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
   QLabel *l = MakeLabel(g, "LAno", S("Año:"), 10, 106, 70, right);
   EAno = MakeNumberField(g, "EAno", 86, 106, 60, Year());
