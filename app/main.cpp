@@ -1,4 +1,5 @@
 // q7UpdateModulo MODULE [COMPANY [LOG]]: the first-run wizard of one module.
+#include "app/UndoCommand.h"
 #include "controls/LibrarySettings.h"
 #include "controls/MessageDialog.h"
 #include "controls/ProgramEnd.h"
@@ -52,6 +53,8 @@ int main(int argc, char *argv[]) {
   // Without a first argument the program ends at once, without a window (and
   // without needing a display).
   if (argc < 2 || argv[1][0] == '\0') return q7::ExitSaved;
+  // --undo and --restore-points work on the files alone: no window, no display.
+  if (q7::IsRestoreCommand(argv[1])) return q7::RunRestoreCommand(argc, argv);
 
   // The number, date and time formats are in force before anything else.
   q7::InitLocaleSettingsFromSystem();

@@ -1,0 +1,142 @@
+#include "app/UndoCommand.h"
+
+#include "store/RestorePoint.h"
+#include "store/Sqlite.h"
+#include "store/Undo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace q7 {
+
+namespace {
+
+constexpr int kUsageStatus = 64;
+
+void Say(const QString &text) {
+  std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+  std::fflush(stderr);
+}
+
+void Print(const QString &text) { std::fprintf(stdout, "%s\n", text.toUtf8().constData()); }
+
+QString When(const QDateTime &time) { return time.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
+QString Company(const RestorePointInfo &point) {
+  return point.company.isEmpty() ? QStringLiteral("sin empresa") : QStringLiteral("empresa ") + point.company;
+}
+
+// "la grabación de Contabilidad, empresa DEMO, del 12/12/2026 20:15:33"
+QString Which(const RestorePointInfo &point) {
+  const QString what = point.undoes.isEmpty() ? QStringLiteral("la grabación de ") : QStringLiteral("el deshacer de ");
+  const QString module = QString(point.moduleName).replace(QStringLiteral("&&"), QStringLiteral("&"));
+  return what + module + QStringLiteral(", ") + Company(point) + QStringLiteral(", del ") + When(point.time);
+}
+
+void SaySummary(const QString &heading, const ChangeSummary &summary) {
+  if (summary.IsEmpty()) return;
+  Say(heading);
+  for (const QString &line : summary.Lines()) Say(QStringLiteral("  ") + line);
+}
+
+int Usage(const QString &problem) {
+  Say(problem);
+  Say(QStringLiteral("Uso: q7UpdateModulo --undo [--force]   deshace la última grabación"));
+  Say(QStringLiteral("     q7UpdateModulo --restore-points   muestra los puntos de restauración"));
+  return kUsageStatus;
+}
+
+int Undo(bool force) {
+  const UndoResult result = UndoLatest(QString(), force);
+  switch (result.outcome) {
+    case UndoResult::Outcome::Nothing:
+      Say(QStringLiteral("No hay ninguna grabación que deshacer en q7Folder/Respaldos/."));
+      return kUndoFailed;
+    case UndoResult::Outcome::Refused:
+      Say(QStringLiteral("No se deshizo nada: estos archivos cambiaron después de ") + Which(result.point) +
+          QStringLiteral(":"));
+      for (const QString &file : result.changedFiles) Say(QStringLiteral("  ") + file);
+      Say(QStringLiteral("Para deshacerla de todos modos, y perder esos cambios: q7UpdateModulo --undo --force"));
+      return kUndoRefused;
+    case UndoResult::Outcome::Finished:
+      Say(QStringLiteral("Se terminó de deshacer ") + Which(result.point) +
+          QStringLiteral(", que había quedado a medias."));
+      break;
+    case UndoResult::Outcome::Done:
+      if (!result.changedFiles.isEmpty()) {
+        Say(QStringLiteral("Se pierden los cambios hechos después de la grabación en:"));
+        for (const QString &file : result.changedFiles) Say(QStringLiteral("  ") + file);
+      }
+      Say(QStringLiteral("Deshecha ") + Which(result.point) + QStringLiteral("."));
+      break;
+  }
+  SaySummary(QStringLiteral("Lo que había cambiado y ya no está:"), result.point.summary);
+  Say(QStringLiteral("Para volver a dejarlo como estaba: q7UpdateModulo --undo"));
+  return kUndoDone;
+}
+
+int List() {
+  const QList<RestorePointInfo> points = ListRestorePoints(QString());
+  if (points.isEmpty()) {
+    Say(QStringLiteral("No hay puntos de restauración en q7Folder/Respaldos/."));
+    return kUndoDone;
+  }
+  Print(QStringLiteral("%1  %2  %3  %4")
+            .arg(QStringLiteral("Fecha y hora"), -19)
+            .arg(QStringLiteral("Módulo"), -30)
+            .arg(QStringLiteral("Empresa"), -10)
+            .arg(QStringLiteral("Estado")));
+  for (const RestorePointInfo &point : points) {
+    QString state = point.undone ? QStringLiteral("deshecho el ") + When(point.undoneAt)
+                                 : QStringLiteral("sin deshacer");
+    if (!point.afterRecorded && !point.undone) state += QStringLiteral(" (la grabación no terminó)");
+    Print(QStringLiteral("%1  %2  %3  %4")
+              .arg(When(point.time), -19)
+              .arg(point.Description(), -30)
+              .arg(point.company, -10)
+              .arg(state));
+    for (const QString &line : point.summary.Lines()) Print(QStringLiteral("    ") + line);
+  }
+  return kUndoDone;
+}
+
+}  // namespace
+
+bool IsRestoreCommand(const char *firstArgument) {
+  return firstArgument && (std::strcmp(firstArgument, "--undo") == 0 ||
+                           std::strcmp(firstArgument, "--restore-points") == 0);
+}
+
+int RunRestoreCommand(int argc, char **argv) {
+  const QString command = QString::fromLocal8Bit(argv[1]);
+  QStringList options;
+  for (int i = 2; i < argc; ++i) options << QString::fromLocal8Bit(argv[i]);
+  try {
+    if (command == QLatin1String("--undo")) {
+      bool force = false;
+      for (const QString &option : options) {
+        if (option == QLatin1String("--force"))
+          force = true;
+        else
+          return Usage(QStringLiteral("Opción desconocida: ") + option);
+      }
+      return Undo(force);
+    }
+    if (!options.isEmpty()) return Usage(QStringLiteral("Opción desconocida: ") + options.first());
+    return List();
+  } catch (const StoreError &error) {
+    Say(QStringLiteral("No se pudo ") +
+        (command == QLatin1String("--undo") ? QStringLiteral("deshacer") : QStringLiteral("leer los puntos de restauración")) +
+        QStringLiteral(": ") + error.Message() + (error.File().isEmpty() ? QString() : QStringLiteral(" (") + error.File() + u')'));
+    return kUndoFailed;
+  } catch (const std::exception &error) {
+    Say(QStringLiteral("No se pudo completar la operación: ") + QString::fromUtf8(error.what()));
+    return kUndoFailed;
+  }
+}
+
+}  // namespace q7

@@ -1,0 +1,677 @@
+#include "store/RestorePoint.h"
+
+#include "store/Paths.h"
+#include "store/Sqlite.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QMutex>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace q7 {
+
+namespace {
+
+constexpr const char *kManifestName = "manifest.json";
+constexpr const char *kTempPrefix = ".tmp-";
+constexpr const char *kCopiesFolder = "copias";
+constexpr const char *kUndoJournalName = "deshacer-en-curso.json";
+constexpr qint64 kChunk = 64 * 1024;
+
+StepHook &Hook() {
+  static StepHook hook;
+  return hook;
+}
+
+QString WorkFolderPath(const QString &workFolder) {
+  return QDir::cleanPath(QDir(workFolder.isEmpty() ? QDir::currentPath() : workFolder).absolutePath());
+}
+
+QString NativeError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Writes all of data to fd, then flushes it to disk.
+void FsyncFile(const QString &path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw StoreError(QStringLiteral("No se puede abrir para sincronizar: ") + NativeError(), path);
+  const int rc = ::fsync(fd);
+  ::close(fd);
+  if (rc != 0) throw StoreError(QStringLiteral("No se puede sincronizar con el disco: ") + NativeError(), path);
+}
+
+int ModeOf(const QString &path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+QString Hex(const QByteArray &digest) { return QString::fromLatin1(digest.toHex()); }
+
+// Removes a folder through a rename to a temporary name first, so a kill
+// half-way leaves a temporary folder (removed later), never a broken one.
+void RemoveFolderAtomically(const QString &folder) {
+  const QFileInfo info(folder);
+  const QString doomed = info.absolutePath() + u'/' + QLatin1String(kTempPrefix) + QStringLiteral("borrar-") +
+                         info.fileName();
+  if (!QDir().rename(folder, doomed)) throw StoreError(QStringLiteral("No se puede eliminar la carpeta"), folder);
+  SyncFolder(info.absolutePath());
+  QDir(doomed).removeRecursively();
+}
+
+// ------------------------------------------------------------ SQLite reading
+
+// A table opened through SQLite with a read transaction held: nothing can
+// write the file until it ends, and the bytes are read through SQLite's own
+// file handle (opening a second handle on a file SQLite holds, and closing
+// it, would drop SQLite's locks).
+class TableReader {
+ public:
+  explicit TableReader(const QString &path) : m_db(path) {
+    m_db.Exec(QStringLiteral("BEGIN"));
+    // Takes the shared lock (and rolls a hot journal back first).
+    m_db.Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (sqlite3_file_control(m_db.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file ||
+        !m_file->pMethods)
+      throw StoreError(QStringLiteral("No se puede leer el archivo de la tabla"), m_db.Path());
+    sqlite3_int64 size = 0;
+    if (m_file->pMethods->xFileSize(m_file, &size) != SQLITE_OK)
+      throw StoreError(QStringLiteral("No se puede medir el archivo de la tabla"), m_db.Path());
+    m_size = size;
+  }
+  ~TableReader() {
+    if (m_db.Handle() && !m_db.InAutocommit()) sqlite3_exec(m_db.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+  }
+
+  qint64 Size() const { return m_size; }
+  Connection &Db() { return m_db; }
+
+  // Reads [offset, offset + length) of the file as it stands.
+  QByteArray Read(qint64 offset, qint64 length) {
+    QByteArray buffer(static_cast<qsizetype>(length), '\0');
+    const int rc = m_file->pMethods->xRead(m_file, buffer.data(), static_cast<int>(length), offset);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+      throw StoreError(QStringLiteral("No se puede leer el archivo de la tabla"), m_db.Path());
+    return buffer;
+  }
+
+  // Streams the whole file to `sink`.
+  template <typename Sink>
+  void ReadAll(Sink &&sink) {
+    for (qint64 offset = 0; offset < m_size; offset += kChunk)
+      sink(Read(offset, std::min(kChunk, m_size - offset)));
+  }
+
+ private:
+  Connection m_db;
+  sqlite3_file *m_file = nullptr;
+  qint64 m_size = 0;
+};
+
+bool IsNotADatabase(const StoreError &e) {
+  return e.Message().contains(QLatin1String("not a database"), Qt::CaseInsensitive) ||
+         e.Message().contains(QLatin1String("file is not a database"), Qt::CaseInsensitive);
+}
+
+QString PlainSha256(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw StoreError(QStringLiteral("No se puede leer: ") + file.errorString(), path);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  while (!file.atEnd()) {
+    const QByteArray chunk = file.read(kChunk);
+    if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+      throw StoreError(QStringLiteral("No se puede leer: ") + file.errorString(), path);
+    hash.addData(chunk);
+  }
+  return Hex(hash.result());
+}
+
+struct CopyResult {
+  qint64 size = 0;
+  QString sha256;
+};
+
+// Copies a plain file into `copy` (a new file), hashing on the way, and syncs it.
+CopyResult CopyPlain(const QString &source, const QString &copy) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) throw StoreError(QStringLiteral("No se puede leer: ") + in.errorString(), source);
+  QFile out(copy);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    throw StoreError(QStringLiteral("No se puede crear la copia: ") + out.errorString(), copy);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  CopyResult result;
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(kChunk);
+    if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+      throw StoreError(QStringLiteral("No se puede leer: ") + in.errorString(), source);
+    if (out.write(chunk) != chunk.size())
+      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+    hash.addData(chunk);
+    result.size += chunk.size();
+  }
+  if (!out.flush()) throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+  out.close();
+  FsyncFile(copy);
+  result.sha256 = Hex(hash.result());
+  return result;
+}
+
+// Copies a table with SQLite's online backup under the read transaction of
+// `reader`. The backup gives the copy a header of its own (schema cookie,
+// change counter, library version); those 100 bytes are taken from the
+// source, so the copy is the file byte for byte. Should the copy still differ
+// from the file, it is rewritten from the file's bytes as read through SQLite.
+CopyResult CopyTable(TableReader &reader, const QString &copy) {
+  CopyResult result;
+  result.size = reader.Size();
+  {
+    QFile create(copy);
+    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      throw StoreError(QStringLiteral("No se puede crear la copia: ") + create.errorString(), copy);
+  }
+  if (reader.Size() >= 100) {
+    sqlite3 *dest = nullptr;
+    const QByteArray copyName = QFile::encodeName(copy);
+    int rc = sqlite3_open_v2(copyName.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_backup *backup = sqlite3_backup_init(dest, "main", reader.Db().Handle(), "main");
+      if (!backup) {
+        rc = sqlite3_errcode(dest);
+      } else {
+        do {
+          rc = sqlite3_backup_step(backup, 256);
+        } while (rc == SQLITE_OK);
+        const int finish = sqlite3_backup_finish(backup);
+        if (rc == SQLITE_DONE) rc = finish;
+      }
+    }
+    const QString engine = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
+    sqlite3_close_v2(dest);
+    if (rc != SQLITE_OK)
+      throw StoreError(QStringLiteral("No se puede copiar la tabla: ") + engine, reader.Db().Path());
+
+    QFile patch(copy);
+    if (!patch.open(QIODevice::ReadWrite) || patch.write(reader.Read(0, 100)) != 100 || !patch.flush())
+      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + patch.errorString(), copy);
+  }
+
+  QCryptographicHash sourceHash(QCryptographicHash::Sha256);
+  reader.ReadAll([&](const QByteArray &chunk) { sourceHash.addData(chunk); });
+  result.sha256 = Hex(sourceHash.result());
+  if (PlainSha256(copy) != result.sha256) {
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+    reader.ReadAll([&](const QByteArray &chunk) {
+      if (out.write(chunk) != chunk.size())
+        throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+    });
+    out.close();
+    if (PlainSha256(copy) != result.sha256)
+      throw StoreError(QStringLiteral("La copia de la tabla no coincide con el archivo"), reader.Db().Path());
+  }
+  FsyncFile(copy);
+  return result;
+}
+
+// ------------------------------------------------------------ manifest
+
+QString KindName(SavedFileKind kind) {
+  return kind == SavedFileKind::Table ? QStringLiteral("tabla") : QStringLiteral("archivo");
+}
+
+QJsonObject FileToJson(const RestoreFile &f) {
+  QJsonObject o;
+  o[QStringLiteral("path")] = f.path;
+  o[QStringLiteral("kind")] = KindName(f.kind);
+  o[QStringLiteral("existed")] = f.existed;
+  o[QStringLiteral("size")] = f.size;
+  o[QStringLiteral("sha256Before")] = f.sha256Before;
+  o[QStringLiteral("mode")] = QString::number(f.mode, 8);
+  o[QStringLiteral("copy")] = f.copy;
+  if (f.afterRecorded) {
+    o[QStringLiteral("existsAfter")] = f.existsAfter;
+    o[QStringLiteral("sha256After")] = f.sha256After;
+  }
+  return o;
+}
+
+RestoreFile FileFromJson(const QJsonObject &o) {
+  RestoreFile f;
+  f.path = o.value(QStringLiteral("path")).toString();
+  f.kind = o.value(QStringLiteral("kind")).toString() == QLatin1String("tabla") ? SavedFileKind::Table
+                                                                               : SavedFileKind::Plain;
+  f.existed = o.value(QStringLiteral("existed")).toBool();
+  f.size = o.value(QStringLiteral("size")).toInteger();
+  f.sha256Before = o.value(QStringLiteral("sha256Before")).toString();
+  f.mode = o.value(QStringLiteral("mode")).toString().toInt(nullptr, 8);
+  f.copy = o.value(QStringLiteral("copy")).toString();
+  f.afterRecorded = o.contains(QStringLiteral("sha256After"));
+  f.existsAfter = o.value(QStringLiteral("existsAfter")).toBool();
+  f.sha256After = o.value(QStringLiteral("sha256After")).toString();
+  return f;
+}
+
+QJsonObject PointToJson(const RestorePointInfo &p) {
+  QJsonObject o;
+  o[QStringLiteral("sequence")] = p.sequence;
+  o[QStringLiteral("time")] = p.time.toString(Qt::ISODateWithMs);
+  o[QStringLiteral("module")] = p.module;
+  o[QStringLiteral("moduleName")] = p.moduleName;
+  o[QStringLiteral("company")] = p.company;
+  o[QStringLiteral("arguments")] = QJsonArray::fromStringList(p.arguments);
+  if (!p.undoes.isEmpty()) o[QStringLiteral("undoes")] = p.undoes;
+  QJsonArray files;
+  for (const RestoreFile &f : p.files) files.append(FileToJson(f));
+  o[QStringLiteral("files")] = files;
+  o[QStringLiteral("afterRecorded")] = p.afterRecorded;
+  o[QStringLiteral("summary")] = p.summary.ToJson();
+  o[QStringLiteral("summaryText")] = p.summary.Text();
+  if (p.undone) {
+    QJsonObject undone;
+    undone[QStringLiteral("time")] = p.undoneAt.toString(Qt::ISODateWithMs);
+    undone[QStringLiteral("by")] = p.undoneBy;
+    o[QStringLiteral("undone")] = undone;
+  }
+  return o;
+}
+
+RestorePointInfo PointFromJson(const QJsonObject &o) {
+  RestorePointInfo p;
+  p.sequence = o.value(QStringLiteral("sequence")).toInteger();
+  p.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+  p.module = o.value(QStringLiteral("module")).toInt();
+  p.moduleName = o.value(QStringLiteral("moduleName")).toString();
+  p.company = o.value(QStringLiteral("company")).toString();
+  for (const QJsonValue &a : o.value(QStringLiteral("arguments")).toArray()) p.arguments << a.toString();
+  p.undoes = o.value(QStringLiteral("undoes")).toString();
+  for (const QJsonValue &f : o.value(QStringLiteral("files")).toArray()) p.files << FileFromJson(f.toObject());
+  p.afterRecorded = o.value(QStringLiteral("afterRecorded")).toBool();
+  p.summary = ChangeSummary::FromJson(o.value(QStringLiteral("summary")).toArray());
+  const QJsonObject undone = o.value(QStringLiteral("undone")).toObject();
+  p.undone = !undone.isEmpty();
+  p.undoneAt = QDateTime::fromString(undone.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+  p.undoneBy = undone.value(QStringLiteral("by")).toString();
+  return p;
+}
+
+// Writes bytes to path through a temporary file, synced, renamed over it.
+void WriteFileAtomically(const QString &path, const QByteArray &bytes) {
+  const QString temp = path + QStringLiteral(".tmp");
+  QFile::remove(temp);
+  {
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush())
+      throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
+  }
+  FsyncFile(temp);
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    const QString why = NativeError();
+    QFile::remove(temp);
+    throw StoreError(QStringLiteral("No se puede reemplazar: ") + why, path);
+  }
+  SyncFolder(QFileInfo(path).absolutePath());
+}
+
+}  // namespace
+
+QString RestorePointFolderName(const QDateTime &time, const QString &description) {
+  QString module;
+  for (const QChar c : description.normalized(QString::NormalizationForm_D)) {
+    if (c.unicode() < 128 && c.isLetterOrNumber())
+      module += c;
+    else if (c == u' ' && !module.endsWith(u'-'))
+      module += u'-';
+  }
+  return time.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss_")) + module;
+}
+
+namespace {
+
+bool IsTemporaryName(const QString &name) { return name.startsWith(QLatin1String(kTempPrefix)); }
+
+QStringList PointFolders(const QString &root) {
+  QStringList names;
+  for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+    if (!IsTemporaryName(name) && QFileInfo::exists(root + name + u'/' + QLatin1String(kManifestName)))
+      names << name;
+  return names;
+}
+
+QList<RestorePointInfo> ReadAll(const QString &root) {
+  QList<RestorePointInfo> points;
+  for (const QString &name : PointFolders(root)) {
+    try {
+      points << ReadRestorePoint(root + name);
+    } catch (const StoreError &) {
+      // A manifest that cannot be read is not a restore point this program made.
+    }
+  }
+  std::sort(points.begin(), points.end(), [](const RestorePointInfo &a, const RestorePointInfo &b) {
+    return a.sequence != b.sequence ? a.sequence > b.sequence : a.name > b.name;
+  });
+  return points;
+}
+
+void RemoveHalfMadeIn(const QString &root) {
+  const QDir dir(root);
+  for (const QString &name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    if (IsTemporaryName(name)) QDir(root + name).removeRecursively();
+  // A manifest replacement that did not reach its rename.
+  for (const QString &name : PointFolders(root)) QFile::remove(root + name + u'/' + QLatin1String(kManifestName) + QStringLiteral(".tmp"));
+}
+
+// Keeps the newest kRestorePointsKept; the one an unfinished undo is putting
+// back is kept whatever its age.
+void Prune(const QString &root) {
+  QString pendingTarget;
+  QFile journal(root + QLatin1String(kUndoJournalName));
+  if (journal.open(QIODevice::ReadOnly))
+    pendingTarget = QJsonDocument::fromJson(journal.readAll()).object().value(QStringLiteral("target")).toString();
+  const QList<RestorePointInfo> points = ReadAll(root);
+  for (qsizetype i = kRestorePointsKept; i < points.size(); ++i)
+    if (points[i].name != pendingTarget) RemoveFolderAtomically(points[i].folder);
+}
+
+struct ProcessLock {
+  std::unique_ptr<QLockFile> file;
+  int depth = 0;
+};
+QMutex &LockMutex() {
+  static QMutex mutex;
+  return mutex;
+}
+std::map<QString, ProcessLock> &Locks() {
+  static std::map<QString, ProcessLock> locks;
+  return locks;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ ChangeSummary
+
+QString ChangeItem::Line() const { return file.isEmpty() ? text : file + QStringLiteral(": ") + text; }
+
+QStringList ChangeSummary::Lines() const {
+  QStringList lines;
+  for (const ChangeItem &item : items) lines << item.Line();
+  return lines;
+}
+
+QString ChangeSummary::Text() const { return Lines().join(u'\n'); }
+
+QJsonArray ChangeSummary::ToJson() const {
+  QJsonArray array;
+  for (const ChangeItem &item : items) {
+    QJsonObject o;
+    o[QStringLiteral("file")] = item.file;
+    o[QStringLiteral("records")] = item.records;
+    o[QStringLiteral("text")] = item.text;
+    array.append(o);
+  }
+  return array;
+}
+
+ChangeSummary ChangeSummary::FromJson(const QJsonArray &array) {
+  ChangeSummary summary;
+  for (const QJsonValue &v : array) {
+    const QJsonObject o = v.toObject();
+    summary.items.append({o.value(QStringLiteral("file")).toString(), o.value(QStringLiteral("records")).toInteger(-1),
+                          o.value(QStringLiteral("text")).toString()});
+  }
+  return summary;
+}
+
+QString FormatCount(qint64 value) {
+  const bool negative = value < 0;
+  QString digits = QString::number(negative ? -value : value);
+  for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, u'.');
+  return negative ? u'-' + digits : digits;
+}
+
+QString RestorePointInfo::Description() const {
+  const QString shown = QString(moduleName).replace(QStringLiteral("&&"), QStringLiteral("&"));
+  return undoes.isEmpty() ? shown : QStringLiteral("Deshacer ") + shown;
+}
+
+// ------------------------------------------------------------ paths
+
+QString RestorePointsFolder(const QString &workFolder) {
+  return WorkFolderPath(workFolder) + QStringLiteral("/q7Folder/Respaldos/");
+}
+
+QString ManifestPath(const QString &workFolder, const QString &absolutePath) {
+  const QString work = WorkFolderPath(workFolder) + u'/';
+  const QString path = QDir::cleanPath(absolutePath);
+  return path.startsWith(work) ? path.mid(work.size()) : path;
+}
+
+QString AbsoluteManifestPath(const QString &workFolder, const QString &manifestPath) {
+  if (QDir::isAbsolutePath(manifestPath)) return QDir::cleanPath(manifestPath);
+  return QDir::cleanPath(WorkFolderPath(workFolder) + u'/' + manifestPath);
+}
+
+void SyncFolder(const QString &folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// ------------------------------------------------------------ lock
+
+RestorePointLock::RestorePointLock(const QString &workFolder) {
+  const QString root = RestorePointsFolder(workFolder);
+  if (!QDir().mkpath(root)) throw StoreError(QStringLiteral("No se puede crear la carpeta de respaldos"), root);
+  m_key = root;
+  QMutexLocker guard(&LockMutex());
+  ProcessLock &lock = Locks()[m_key];
+  if (lock.depth == 0) {
+    lock.file = std::make_unique<QLockFile>(root + QStringLiteral(".bloqueo"));
+    lock.file->setStaleLockTime(0);  // a lock left by a dead process is taken over, however recent
+    if (!lock.file->tryLock(10000)) {
+      lock.file.reset();
+      Locks().erase(m_key);
+      throw StoreError(QStringLiteral("Otro proceso está usando los puntos de restauración"), root);
+    }
+  }
+  ++lock.depth;
+}
+
+RestorePointLock::~RestorePointLock() {
+  QMutexLocker guard(&LockMutex());
+  auto it = Locks().find(m_key);
+  if (it == Locks().end()) return;
+  if (--it->second.depth == 0) Locks().erase(it);  // unlocks
+}
+
+// ------------------------------------------------------------ hashing
+
+QString FileSha256(const QString &path, SavedFileKind kind) {
+  if (!QFileInfo(path).isFile()) return {};
+  if (kind == SavedFileKind::Table) {
+    try {
+      TableReader reader(path);
+      QCryptographicHash hash(QCryptographicHash::Sha256);
+      reader.ReadAll([&](const QByteArray &chunk) { hash.addData(chunk); });
+      return Hex(hash.result());
+    } catch (const StoreError &e) {
+      // A file that is no database (any more) is read as it is.
+      if (!IsNotADatabase(e)) throw;
+    }
+  }
+  return PlainSha256(path);
+}
+
+// ------------------------------------------------------------ making
+
+RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
+  const QString work = WorkFolderPath(request.workFolder);
+  RestorePointLock lock(work);
+  const QString root = RestorePointsFolder(work);
+  RemoveHalfMadeIn(root);
+  if (request.undoes.isEmpty() && QFileInfo::exists(root + QLatin1String(kUndoJournalName)))
+    throw StoreError(QStringLiteral("Hay un deshacer sin terminar; ejecute «q7UpdateModulo --undo» para terminarlo"),
+                     root + QLatin1String(kUndoJournalName));
+
+  const QList<RestorePointInfo> existing = ReadAll(root);
+
+  RestorePointInfo point;
+  point.sequence = existing.isEmpty() ? 1 : existing.first().sequence + 1;
+  point.time = QDateTime::currentDateTime();
+  point.module = request.module;
+  point.moduleName = request.moduleName;
+  point.company = request.company;
+  point.arguments = request.arguments;
+  point.undoes = request.undoes;
+
+  // The files, each once, with the real name of an existing file.
+  std::vector<std::pair<QString, SavedFileKind>> files;
+  std::map<QString, std::size_t> seen;
+  for (const SavedFileSpec &spec : request.files) {
+    const QString absolute = ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(spec.path)));
+    const auto found = seen.find(absolute);
+    if (found != seen.end()) {
+      if (spec.kind == SavedFileKind::Table) files[found->second].second = SavedFileKind::Table;
+      continue;
+    }
+    seen[absolute] = files.size();
+    files.emplace_back(absolute, spec.kind);
+  }
+
+  QString name = request.folderName;
+  if (name.isEmpty()) {
+    name = RestorePointFolderName(point.time, point.Description());
+    for (int n = 2; QFileInfo::exists(root + name); ++n)
+      name = RestorePointFolderName(point.time, point.Description()) + u'_' + QString::number(n);
+  } else if (QFileInfo::exists(root + name)) {
+    throw StoreError(QStringLiteral("Ya existe el punto de restauración"), root + name);
+  }
+  point.name = name;
+  point.folder = root + name;
+
+  const QString temp = root + QLatin1String(kTempPrefix) + name;
+  try {
+    if (!QDir().mkpath(temp + u'/' + QLatin1String(kCopiesFolder)))
+      throw StoreError(QStringLiteral("No se puede crear la carpeta del punto de restauración"), temp);
+    int index = 0;
+    for (const auto &[absolute, kind] : files) {
+      RestoreFile file;
+      file.path = ManifestPath(work, absolute);
+      file.kind = kind;
+      file.existed = QFileInfo(absolute).isFile();
+      if (file.existed) {
+        file.mode = ModeOf(absolute);
+        file.copy = QStringLiteral("%1_%2").arg(++index, 3, 10, QLatin1Char('0')).arg(QFileInfo(absolute).fileName());
+        const QString copy = temp + u'/' + QLatin1String(kCopiesFolder) + u'/' + file.copy;
+        CopyResult copied;
+        bool asTable = kind == SavedFileKind::Table;
+        if (asTable) {
+          try {
+            TableReader reader(absolute);
+            copied = CopyTable(reader, copy);
+          } catch (const StoreError &e) {
+            if (!IsNotADatabase(e)) throw;
+            QFile::remove(copy);
+            asTable = false;
+          }
+        }
+        if (!asTable) copied = CopyPlain(absolute, copy);
+        file.size = copied.size;
+        file.sha256Before = copied.sha256;
+      }
+      point.files << file;
+      ReachedStep(QStringLiteral("restore-point:file-copied"));
+    }
+    SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
+    WriteFileAtomically(temp + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
+    SyncFolder(temp);
+    ReachedStep(QStringLiteral("restore-point:manifest-written"));
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(point.folder).constData()) != 0)
+      throw StoreError(QStringLiteral("No se puede poner en su lugar el punto de restauración: ") + NativeError(),
+                       point.folder);
+    SyncFolder(root);
+  } catch (...) {
+    QDir(temp).removeRecursively();
+    throw;
+  }
+  ReachedStep(QStringLiteral("restore-point:in-place"));
+  Prune(root);
+  return point;
+}
+
+void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary) {
+  const QString work = QDir::cleanPath(point.folder + QStringLiteral("/../../.."));
+  RestorePointLock lock(work);
+  for (RestoreFile &file : point.files) {
+    const QString absolute = ResolveExistingPath(AbsoluteManifestPath(work, file.path));
+    file.existsAfter = QFileInfo(absolute).isFile();
+    file.sha256After = file.existsAfter ? FileSha256(absolute, file.kind) : QString();
+    file.afterRecorded = true;
+  }
+  point.afterRecorded = true;
+  point.summary = summary;
+  WriteManifest(point);
+  ReachedStep(QStringLiteral("restore-point:after-recorded"));
+}
+
+void WriteManifest(const RestorePointInfo &point) {
+  WriteFileAtomically(point.folder + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
+}
+
+RestorePointInfo ReadRestorePoint(const QString &folder) {
+  QFile file(folder + u'/' + QLatin1String(kManifestName));
+  if (!file.open(QIODevice::ReadOnly))
+    throw StoreError(QStringLiteral("No se puede leer el manifiesto: ") + file.errorString(), file.fileName());
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject())
+    throw StoreError(QStringLiteral("Manifiesto ilegible: ") + error.errorString(), file.fileName());
+  RestorePointInfo point = PointFromJson(doc.object());
+  point.folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  point.name = QFileInfo(point.folder).fileName();
+  return point;
+}
+
+QList<RestorePointInfo> ListRestorePoints(const QString &workFolder) {
+  const QString root = RestorePointsFolder(workFolder);
+  if (!QFileInfo(root).isDir()) return {};
+  RestorePointLock lock(workFolder);
+  RemoveHalfMadeIn(root);
+  return ReadAll(root);
+}
+
+void RemoveHalfMadeRestorePoints(const QString &workFolder) {
+  const QString root = RestorePointsFolder(workFolder);
+  if (!QFileInfo(root).isDir()) return;
+  RestorePointLock lock(workFolder);
+  RemoveHalfMadeIn(root);
+}
+
+// ------------------------------------------------------------ test hook
+
+void SetStepHookForTests(StepHook hook) { Hook() = std::move(hook); }
+
+void ReachedStep(const QString &step) {
+  if (Hook()) Hook()(step);
+}
+
+}  // namespace q7

@@ -1,0 +1,308 @@
+#include "store/Undo.h"
+
+#include "store/Paths.h"
+#include "store/Sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace q7 {
+
+namespace {
+
+constexpr const char *kJournalName = "deshacer-en-curso.json";
+
+QString WorkFolderPath(const QString &workFolder) {
+  return QDir::cleanPath(QDir(workFolder.isEmpty() ? QDir::currentPath() : workFolder).absolutePath());
+}
+
+QString NativeError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool OwnerWriteBitClear(const QString &path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
+struct Journal {
+  QString target;  // folder name of the restore point being put back
+  QString own;     // folder name of the undo's own restore point
+};
+
+QString JournalPath(const QString &work) { return RestorePointsFolder(work) + QLatin1String(kJournalName); }
+
+std::optional<Journal> ReadJournal(const QString &work) {
+  QFile file(JournalPath(work));
+  if (!file.exists()) return std::nullopt;
+  if (!file.open(QIODevice::ReadOnly))
+    throw StoreError(QStringLiteral("No se puede leer el diario del deshacer: ") + file.errorString(), file.fileName());
+  const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+  Journal journal{o.value(QStringLiteral("target")).toString(), o.value(QStringLiteral("own")).toString()};
+  if (journal.target.isEmpty() || journal.own.isEmpty())
+    throw StoreError(QStringLiteral("El diario del deshacer está dañado"), file.fileName());
+  return journal;
+}
+
+void WriteJournal(const QString &work, const Journal &journal) {
+  QJsonObject o;
+  o[QStringLiteral("target")] = journal.target;
+  o[QStringLiteral("own")] = journal.own;
+  const QString path = JournalPath(work);
+  const QString temp = path + QStringLiteral(".tmp");
+  QFile::remove(temp);
+  {
+    QFile out(temp);
+    const QByteArray bytes = QJsonDocument(o).toJson();
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() ||
+        ::fsync(out.handle()) != 0)
+      throw StoreError(QStringLiteral("No se puede escribir el diario del deshacer: ") + out.errorString(), temp);
+  }
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+    throw StoreError(QStringLiteral("No se puede escribir el diario del deshacer: ") + NativeError(), path);
+  SyncFolder(RestorePointsFolder(work));
+}
+
+void RemoveJournal(const QString &work) {
+  QFile::remove(JournalPath(work));
+  SyncFolder(RestorePointsFolder(work));
+}
+
+QString Existing(const QString &work, const RestoreFile &file) {
+  return ResolveExistingPath(AbsoluteManifestPath(work, file.path));
+}
+
+// Opens a table once through SQLite (a hot journal beside it is rolled back
+// now, before the file is replaced) and holds its exclusive lock.
+class ExclusiveTable {
+ public:
+  explicit ExclusiveTable(const QString &path) {
+    try {
+      m_db.emplace(path);
+      m_db->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    } catch (const StoreError &e) {
+      // Something that is no database (any more) is simply replaced.
+      if (!e.Message().contains(QLatin1String("not a database"), Qt::CaseInsensitive)) throw;
+      m_db.reset();
+    }
+  }
+  ~ExclusiveTable() {
+    // Nothing was written through it; never throw from a destructor.
+    if (m_db && m_db->Handle() && !m_db->InAutocommit())
+      sqlite3_exec(m_db->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
+ private:
+  std::optional<Connection> m_db;
+};
+
+// Puts one file back from its copy: a temporary file in the destination's
+// folder, synced, given its old permission bits, renamed over the file.
+void PutBack(const QString &copy, const QString &destination, const RestoreFile &file) {
+  const QFileInfo info(destination);
+  const QString folder = info.absolutePath();
+  if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("No se puede crear la carpeta"), folder);
+  const QString temp = folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".q7deshacer");
+  QFile::remove(temp);
+  {
+    QFile in(copy);
+    if (!in.open(QIODevice::ReadOnly))
+      throw StoreError(QStringLiteral("No se puede leer la copia: ") + in.errorString(), copy);
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
+    while (!in.atEnd()) {
+      const QByteArray chunk = in.read(64 * 1024);
+      if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+        throw StoreError(QStringLiteral("No se puede leer la copia: ") + in.errorString(), copy);
+      if (out.write(chunk) != chunk.size())
+        throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+      throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
+  }
+  if (::chmod(QFile::encodeName(temp).constData(), static_cast<mode_t>(file.mode)) != 0)
+    throw StoreError(QStringLiteral("No se pueden poner los permisos: ") + NativeError(), temp);
+
+  std::optional<ExclusiveTable> lock;
+  if (file.kind == SavedFileKind::Table && info.isFile()) lock.emplace(destination);
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) != 0) {
+    const QString why = NativeError();
+    QFile::remove(temp);
+    throw StoreError(QStringLiteral("No se puede reemplazar: ") + why, destination);
+  }
+  SyncFolder(folder);
+}
+
+void RemoveCreated(const QString &path) {
+  if (!QFileInfo(path).isFile()) return;
+  if (::unlink(QFile::encodeName(path).constData()) != 0)
+    throw StoreError(QStringLiteral("No se puede eliminar: ") + NativeError(), path);
+  SyncFolder(QFileInfo(path).absolutePath());
+}
+
+// Every folder the undo writes into must take the write: checked before
+// anything is written, so a refusal leaves everything as it was.
+void CheckWritable(const QString &work, const RestorePointInfo &point) {
+  for (const RestoreFile &file : point.files) {
+    const QString path = Existing(work, file);
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QLatin1String("/")) folder = QFileInfo(folder).absolutePath();
+    if (OwnerWriteBitClear(folder))
+      throw StoreError(QStringLiteral("La carpeta es de sólo lectura; no se puede devolver el archivo"), path);
+  }
+}
+
+RestorePointInfo FindPoint(const QString &work, const QString &name) {
+  return ReadRestorePoint(RestorePointsFolder(work) + name);
+}
+
+// Steps 2 to 4 above, from the journal on; each can run again.
+UndoResult Carry(const QString &work, const Journal &journal) {
+  UndoResult result;
+  RestorePointInfo target = FindPoint(work, journal.target);
+  const QString root = RestorePointsFolder(work);
+
+  RestorePointInfo own;
+  if (QFileInfo::exists(root + journal.own)) {
+    own = FindPoint(work, journal.own);
+  } else {
+    // Nothing has been put back yet: the files stand as the save left them.
+    RestoreRequest request;
+    request.workFolder = work;
+    request.module = target.module;
+    request.moduleName = target.moduleName;
+    request.company = target.company;
+    request.arguments = target.arguments;
+    request.undoes = target.name;
+    request.folderName = journal.own;
+    for (const RestoreFile &file : target.files)
+      request.files.append({AbsoluteManifestPath(work, file.path), file.kind});
+    own = MakeRestorePoint(request);
+  }
+  ReachedStep(QStringLiteral("undo:own-point-made"));
+
+  for (const RestoreFile &file : target.files) {
+    const QString path = Existing(work, file);
+    if (file.existed) {
+      PutBack(target.folder + QStringLiteral("/copias/") + file.copy, path, file);
+      ++result.restored;
+    } else if (QFileInfo(path).isFile()) {
+      RemoveCreated(path);
+      ++result.removed;
+    }
+    ReachedStep(QStringLiteral("undo:file-put-back"));
+  }
+
+  target.undone = true;
+  target.undoneAt = QDateTime::currentDateTime();
+  target.undoneBy = own.name;
+  WriteManifest(target);
+  ReachedStep(QStringLiteral("undo:marked"));
+
+  ChangeSummary summary;
+  int restored = 0, removed = 0;
+  for (const RestoreFile &file : target.files) (file.existed ? restored : removed)++;
+  if (restored)
+    summary.items.append({QString(), restored,
+                          restored == 1 ? QStringLiteral("1 archivo devuelto a como estaba antes de la grabación")
+                                        : FormatCount(restored) +
+                                              QStringLiteral(" archivos devueltos a como estaban antes de la grabación")});
+  if (removed)
+    summary.items.append({QString(), removed,
+                          removed == 1 ? QStringLiteral("1 archivo creado por la grabación eliminado")
+                                       : FormatCount(removed) + QStringLiteral(" archivos creados por la grabación eliminados")});
+  RecordSaveResult(own, summary);
+  RemoveJournal(work);
+
+  result.point = target;
+  result.ownPoint = own.name;
+  return result;
+}
+
+}  // namespace
+
+QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &point) {
+  const QString work = WorkFolderPath(workFolder);
+  QStringList changed;
+  for (const RestoreFile &file : point.files) {
+    const QString path = Existing(work, file);
+    const bool exists = QFileInfo(path).isFile();
+    const QString now = exists ? FileSha256(path, file.kind) : QString();
+    bool same;
+    if (file.afterRecorded) {
+      same = exists == file.existsAfter && now == file.sha256After;
+    } else {
+      // The save did not record its end: a file is as the save left it only
+      // when it is still as it was before (a save is all or nothing).
+      same = exists == file.existed && now == file.sha256Before;
+    }
+    if (!same) changed << file.path;
+  }
+  return changed;
+}
+
+UndoResult UndoLatest(const QString &workFolder, bool force) {
+  const QString work = WorkFolderPath(workFolder);
+  const QString root = RestorePointsFolder(work);
+  if (!QFileInfo(root).isDir()) return {};
+  RestorePointLock lock(work);
+  RemoveHalfMadeRestorePoints(work);
+
+  if (const std::optional<Journal> journal = ReadJournal(work)) {
+    UndoResult result = Carry(work, *journal);
+    result.outcome = UndoResult::Outcome::Finished;
+    return result;
+  }
+
+  const QList<RestorePointInfo> points = ListRestorePoints(work);
+  const RestorePointInfo *target = nullptr;
+  for (const RestorePointInfo &point : points) {
+    if (!point.undone) {
+      target = &point;
+      break;
+    }
+  }
+  UndoResult result;
+  if (!target) return result;
+
+  result.point = *target;
+  result.changedFiles = ChangedSinceSave(work, *target);
+  if (!result.changedFiles.isEmpty() && !force) {
+    result.outcome = UndoResult::Outcome::Refused;
+    return result;
+  }
+  CheckWritable(work, *target);
+
+  // The own restore point's name is fixed before it exists, so an undo taken
+  // up again knows it.
+  Journal journal;
+  journal.target = target->name;
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString description = QStringLiteral("Deshacer ") + QString(target->moduleName).replace(QStringLiteral("&&"), QStringLiteral("&"));
+  journal.own = RestorePointFolderName(now, description);
+  for (int n = 2; QFileInfo::exists(root + journal.own); ++n)
+    journal.own = RestorePointFolderName(now, description) + u'_' + QString::number(n);
+  WriteJournal(work, journal);
+  ReachedStep(QStringLiteral("undo:journal-written"));
+
+  const QStringList changed = result.changedFiles;
+  result = Carry(work, journal);
+  result.changedFiles = changed;
+  result.outcome = UndoResult::Outcome::Done;
+  return result;
+}
+
+}  // namespace q7

@@ -1,0 +1,167 @@
+// Restore points: a complete, byte-for-byte copy of every file a save may
+// change, made before the save and complete or absent after a kill.
+#include "store/AccountingRollover.h"
+#include "store/RestorePoint.h"
+#include "store/Sqlite.h"
+#include "support/RestoreFixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+using q7test::RestoreFixture;
+
+class RestorePoint : public RestoreFixture {};
+
+TEST_F(RestorePoint, KeepsEveryFileByteForByteWithItsManifest) {
+  // A file outside the working folder (the hotel's table lives beside the
+  // program), a plain file, and one the save has not created yet.
+  const QString hotel = program + QStringLiteral("/EMPRE003/DATA/q7Config.dat");
+  const QByteArray companyBytes = Bytes(work + QStringLiteral("/DataSistema/q7CEmpresas.dat"));
+  const q7::RestorePointInfo point = Make({
+      {QStringLiteral("DataSistema/q7CEmpresas.dat"), q7::SavedFileKind::Table},
+      {QStringLiteral("DataDemo/DATA/q7CActivos.dat"), q7::SavedFileKind::Table},
+      {hotel, q7::SavedFileKind::Table},
+      {QStringLiteral("q7Folder/Install.txt"), q7::SavedFileKind::Plain},
+      {QStringLiteral("q7Folder/LOGINSTALL.txt"), q7::SavedFileKind::Plain},
+      // The same file again, spelt in other letters: kept once, as a table.
+      {QStringLiteral("datasistema/Q7CEMPRESAS.DAT"), q7::SavedFileKind::Plain},
+  });
+
+  EXPECT_TRUE(point.folder.startsWith(work + QStringLiteral("/q7Folder/Respaldos/")));
+  EXPECT_TRUE(point.name.endsWith(QStringLiteral("_Contabilidad"))) << point.name.toStdString();
+  ASSERT_EQ(point.files.size(), 5);
+  const q7::RestorePointInfo read = q7::ReadRestorePoint(point.folder);
+  EXPECT_EQ(read.module, 2);
+  EXPECT_EQ(read.company, QStringLiteral("DEMO"));
+  EXPECT_EQ(read.arguments, (QStringList{QStringLiteral("2"), QStringLiteral("DEMO")}));
+  EXPECT_TRUE(read.time.isValid());
+  EXPECT_FALSE(read.afterRecorded);
+
+  const struct {
+    const char *path;
+    bool existed;
+  } expected[] = {
+      {"DataSistema/q7CEmpresas.dat", true}, {"DataDemo/DATA/q7CActivos.dat", true},
+      {nullptr, true},  // the hotel table: an absolute path
+      {"q7Folder/Install.txt", true},       {"q7Folder/LOGINSTALL.txt", false},
+  };
+  for (int i = 0; i < 5; ++i) {
+    const q7::RestoreFile &f = read.files[i];
+    const QString path = expected[i].path ? QString::fromLatin1(expected[i].path) : hotel;
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_EQ(f.path, path);
+    EXPECT_EQ(f.existed, expected[i].existed);
+    if (!f.existed) {
+      EXPECT_TRUE(f.copy.isEmpty());
+      continue;
+    }
+    const QString live = q7::AbsoluteManifestPath(work, f.path);
+    EXPECT_EQ(f.size, QFileInfo(live).size());
+    EXPECT_EQ(f.sha256Before, Sha(Bytes(live)));
+    EXPECT_EQ(Bytes(point.folder + QStringLiteral("/copias/") + f.copy), Bytes(live));
+    EXPECT_EQ(f.mode, Mode(live));
+  }
+  EXPECT_EQ(read.files[0].kind, q7::SavedFileKind::Table);
+  EXPECT_EQ(Bytes(work + QStringLiteral("/DataSistema/q7CEmpresas.dat")), companyBytes);
+}
+
+TEST_F(RestorePoint, CopiesWhatIsCommittedWhileAnotherConnectionWrites) {
+  const QString assets = work + QStringLiteral("/DataDemo/DATA/q7CActivos.dat");
+  const QByteArray before = Bytes(assets);
+  q7::Connection writer(assets);
+  q7::Transaction transaction(writer);
+  writer.Exec(QStringLiteral("UPDATE q7CActivos SET FECHA_ADQ = '1999-01-01'"));
+
+  const q7::RestorePointInfo point = Make({{assets, q7::SavedFileKind::Table}});
+  transaction.Commit();
+
+  EXPECT_EQ(Bytes(point.folder + QStringLiteral("/copias/") + point.files[0].copy), before);
+  EXPECT_EQ(point.files[0].sha256Before, Sha(before));
+}
+
+TEST_F(RestorePoint, RecordsTheHashesAfterTheSaveAndItsSummary) {
+  q7::RestorePointInfo point = Make(AccountingFiles());
+  q7::RollAccountingYear(q7::AccountingFiles(work), 2027, q7::PeriodsImage{});
+  q7::ChangeSummary summary;
+  summary.items = {{QStringLiteral("q7CActivos.dat"), 12345, QStringLiteral("12.345 activos fijos movidos 3 años")},
+                   {QString(), -1, QStringLiteral("sin registros")}};
+  q7::RecordSaveResult(point, summary);
+
+  const q7::RestorePointInfo read = q7::ReadRestorePoint(point.folder);
+  EXPECT_TRUE(read.afterRecorded);
+  EXPECT_EQ(read.summary, summary);
+  EXPECT_EQ(read.summary.Text(),
+            QStringLiteral("q7CActivos.dat: 12.345 activos fijos movidos 3 años\nsin registros"));
+  for (const q7::RestoreFile &f : read.files) {
+    SCOPED_TRACE(f.path.toStdString());
+    const QString live = q7::AbsoluteManifestPath(work, f.path);
+    EXPECT_TRUE(f.afterRecorded);
+    EXPECT_EQ(f.existsAfter, QFileInfo::exists(live));
+    EXPECT_EQ(f.sha256After, f.existsAfter ? Sha(Bytes(live)) : QString());
+  }
+  // The tables the rollover wrote differ from before; the price index does not.
+  EXPECT_NE(read.files[0].sha256After, read.files[0].sha256Before);
+  EXPECT_NE(read.files[1].sha256After, read.files[1].sha256Before);
+  EXPECT_EQ(read.files[2].sha256After, read.files[2].sha256Before);
+}
+
+TEST_F(RestorePoint, KeepsTheNewestTwenty) {
+  QStringList names;
+  for (int i = 0; i < q7::kRestorePointsKept + 3; ++i) names << Make(AccountingFiles()).name;
+  const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(work);
+  ASSERT_EQ(points.size(), q7::kRestorePointsKept);
+  EXPECT_EQ(points.first().name, names.last());
+  EXPECT_EQ(points.last().name, names[3]);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(QFileInfo::exists(RestoreRoot() + names[i])) << i;
+  EXPECT_EQ(QDir(RestoreRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+            q7::kRestorePointsKept);
+}
+
+TEST_F(RestorePoint, KilledWhileBeingMadeIsCompleteOrAbsent) {
+  const struct {
+    const char *step;
+    int occurrence;
+    bool complete;
+  } cases[] = {
+      {"restore-point:file-copied", 1, false},
+      {"restore-point:file-copied", 3, false},
+      {"restore-point:manifest-written", 1, false},
+      {"restore-point:in-place", 1, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.step) + " #" + std::to_string(c.occurrence));
+    QDir(RestoreRoot()).removeRecursively();
+    ASSERT_TRUE(KilledAt(c.step, c.occurrence, [&] { Make(AccountingFiles()); }));
+
+    // Before the next start nothing half-made may count as a restore point.
+    const QStringList left = QDir(RestoreRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(work);
+    EXPECT_EQ(points.size(), c.complete ? 1 : 0);
+    if (c.complete) {
+      EXPECT_EQ(points[0].files.size(), 3);
+      for (const q7::RestoreFile &f : points[0].files)
+        EXPECT_EQ(Bytes(points[0].folder + QStringLiteral("/copias/") + f.copy),
+                  Bytes(q7::AbsoluteManifestPath(work, f.path)));
+    } else {
+      EXPECT_EQ(left.size(), 1);  // the temporary folder the kill left
+    }
+    // The next start removed what was left half-made.
+    EXPECT_EQ(QDir(RestoreRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              c.complete ? 1 : 0);
+  }
+}
+
+TEST(ChangeSummary, CountsAreWrittenWithSpanishThousands) {
+  const struct {
+    qint64 value;
+    const char *text;
+  } cases[] = {{0, "0"}, {999, "999"}, {1000, "1.000"}, {12345, "12.345"}, {1234567, "1.234.567"}, {-4500, "-4.500"}};
+  for (const auto &c : cases) EXPECT_EQ(q7::FormatCount(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+}  // namespace
