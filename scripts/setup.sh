@@ -3,7 +3,7 @@
 # project into build/ with Ninja. Sourced by demo.sh and test.sh.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-PACKAGES=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libgtest-dev libbenchmark-dev
+PACKAGES=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libssl-dev libgtest-dev libbenchmark-dev
           sqlite3 fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n ${EXTRA_PACKAGES:-})
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,7 +3,6 @@
 #include "store/Paths.h"
 #include "store/Sqlite.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +11,7 @@
 #include <QLockFile>
 #include <QMutex>
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -61,7 +61,31 @@ int ModeOf(const QString &path) {
   return static_cast<int>(st.st_mode & 07777);
 }
 
-QString Hex(const QByteArray &digest) { return QString::fromLatin1(digest.toHex()); }
+// SHA-256 through the system's crypto library, which uses the processor's
+// SHA instructions: several times faster than a portable implementation, and
+// the hashes before and after a save are on the save's own time.
+class Sha256 {
+ public:
+  Sha256() : m_ctx(EVP_MD_CTX_new()) {
+    if (!m_ctx || EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr) != 1)
+      throw StoreError(QStringLiteral("No se puede calcular SHA-256"));
+  }
+  ~Sha256() { EVP_MD_CTX_free(m_ctx); }
+  Sha256(const Sha256 &) = delete;
+  Sha256 &operator=(const Sha256 &) = delete;
+
+  void Add(const QByteArray &bytes) { EVP_DigestUpdate(m_ctx, bytes.constData(), static_cast<size_t>(bytes.size())); }
+  // Lower-case hex.
+  QString Hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(m_ctx, digest, &length);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), static_cast<qsizetype>(length)).toHex());
+  }
+
+ private:
+  EVP_MD_CTX *m_ctx;
+};
 
 // Removes a folder through a rename to a temporary name first, so a kill
 // half-way leaves a temporary folder (removed later), never a broken one.
@@ -132,14 +156,14 @@ QString PlainSha256(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw StoreError(QStringLiteral("No se puede leer: ") + file.errorString(), path);
-  QCryptographicHash hash(QCryptographicHash::Sha256);
+  Sha256 hash;
   while (!file.atEnd()) {
     const QByteArray chunk = file.read(kChunk);
     if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
       throw StoreError(QStringLiteral("No se puede leer: ") + file.errorString(), path);
-    hash.addData(chunk);
+    hash.Add(chunk);
   }
-  return Hex(hash.result());
+  return hash.Hex();
 }
 
 struct CopyResult {
@@ -154,7 +178,7 @@ CopyResult CopyPlain(const QString &source, const QString &copy) {
   QFile out(copy);
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
     throw StoreError(QStringLiteral("No se puede crear la copia: ") + out.errorString(), copy);
-  QCryptographicHash hash(QCryptographicHash::Sha256);
+  Sha256 hash;
   CopyResult result;
   while (!in.atEnd()) {
     const QByteArray chunk = in.read(kChunk);
@@ -162,13 +186,13 @@ CopyResult CopyPlain(const QString &source, const QString &copy) {
       throw StoreError(QStringLiteral("No se puede leer: ") + in.errorString(), source);
     if (out.write(chunk) != chunk.size())
       throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
-    hash.addData(chunk);
+    hash.Add(chunk);
     result.size += chunk.size();
   }
   if (!out.flush()) throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
   out.close();
   FsyncFile(copy);
-  result.sha256 = Hex(hash.result());
+  result.sha256 = hash.Hex();
   return result;
 }
 
@@ -213,10 +237,21 @@ CopyResult CopyTable(TableReader &reader, const QString &copy) {
       throw StoreError(QStringLiteral("No se puede escribir la copia: ") + patch.errorString(), copy);
   }
 
-  QCryptographicHash sourceHash(QCryptographicHash::Sha256);
-  reader.ReadAll([&](const QByteArray &chunk) { sourceHash.addData(chunk); });
-  result.sha256 = Hex(sourceHash.result());
-  if (PlainSha256(copy) != result.sha256) {
+  // The file's bytes through SQLite, hashed and compared with the copy.
+  Sha256 sourceHash;
+  bool same = true;
+  {
+    QFile check(copy);
+    if (!check.open(QIODevice::ReadOnly))
+      throw StoreError(QStringLiteral("No se puede leer la copia: ") + check.errorString(), copy);
+    reader.ReadAll([&](const QByteArray &chunk) {
+      sourceHash.Add(chunk);
+      if (same && check.read(chunk.size()) != chunk) same = false;
+    });
+    if (!check.atEnd()) same = false;
+  }
+  result.sha256 = sourceHash.Hex();
+  if (!same) {
     QFile out(copy);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
       throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
@@ -510,9 +545,9 @@ QString FileSha256(const QString &path, SavedFileKind kind) {
   if (kind == SavedFileKind::Table) {
     try {
       TableReader reader(path);
-      QCryptographicHash hash(QCryptographicHash::Sha256);
-      reader.ReadAll([&](const QByteArray &chunk) { hash.addData(chunk); });
-      return Hex(hash.result());
+      Sha256 hash;
+      reader.ReadAll([&](const QByteArray &chunk) { hash.Add(chunk); });
+      return hash.Hex();
     } catch (const StoreError &e) {
       // A file that is no database (any more) is read as it is.
       if (!IsNotADatabase(e)) throw;
