@@ -85,20 +85,27 @@ QString Existing(const QString &work, const RestoreFile &file) {
 }
 
 // Opens a table once through SQLite (a hot journal beside it is rolled back
-// now, before the file is replaced) and holds its exclusive lock.
-class ExclusiveTable {
+// now, before the file is replaced) and holds its lock while the file is
+// swapped: the exclusive lock, or on a read-only file the shared one, which
+// still keeps any writer from committing meanwhile.
+class LockedTable {
  public:
-  explicit ExclusiveTable(const QString &path) {
+  explicit LockedTable(const QString &path) {
     try {
       m_db.emplace(path);
-      m_db->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+      if (m_db->IsReadOnly())
+        m_db->Exec(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master;"));
+      else
+        m_db->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
     } catch (const StoreError &e) {
-      // Something that is no database (any more) is simply replaced.
       if (!e.Message().contains(QLatin1String("not a database"), Qt::CaseInsensitive)) throw;
+      // Something that is no database (any more) is simply replaced; a journal
+      // left beside it belongs to no database and would spoil the file put back.
       m_db.reset();
+      QFile::remove(path + QStringLiteral("-journal"));
     }
   }
-  ~ExclusiveTable() {
+  ~LockedTable() {
     // Nothing was written through it; never throw from a destructor.
     if (m_db && m_db->Handle() && !m_db->InAutocommit())
       sqlite3_exec(m_db->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -136,7 +143,7 @@ void PutBack(const QString &copy, const QString &destination, const RestoreFile 
   if (::chmod(QFile::encodeName(temp).constData(), static_cast<mode_t>(file.mode)) != 0)
     throw StoreError(QStringLiteral("No se pueden poner los permisos: ") + NativeError(), temp);
 
-  std::optional<ExclusiveTable> lock;
+  std::optional<LockedTable> lock;
   if (file.kind == SavedFileKind::Table && info.isFile()) lock.emplace(destination);
   if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) != 0) {
     const QString why = NativeError();
