@@ -1,0 +1,140 @@
+#include "deploy/InstallPlan.h"
+
+#include "deploy/FileOps.h"
+#include "store/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <sys/stat.h>
+
+namespace q7 {
+
+namespace {
+
+QString Absolute(const QString &workingFolder, const QString &path) {
+  const QString normal = NormalizeSeparators(path);
+  if (normal.startsWith(u'/')) return QDir::cleanPath(normal);
+  return QDir::cleanPath(workingFolder + u'/' + normal);
+}
+
+// The list's lines as the copy reads them: Windows-1252, CR LF (or a lone CR
+// or LF) ending a line.
+QStringList ListLines(const QString &listPath) {
+  QFile file(ResolveExistingPath(listPath));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringDecoder decoder("windows-1252");
+  const QString text = decoder.decode(file.readAll());
+  QStringList lines;
+  QString current;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      lines.append(current);
+      current.clear();
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      current += c;
+    }
+  }
+  if (!current.isEmpty()) lines.append(current);
+  return lines;
+}
+
+bool FolderTakesFiles(const QString &folder) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR);
+}
+
+QString Files(qint64 n, const char *one, const char *many) {
+  return FormatCount(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
+}
+
+QList<ChangeItem> Summary(qint64 installed, qint64 readOnly, qint64 notCopied, const QString &logPath,
+                          qint64 records) {
+  QString text = Files(installed, "archivo instalado", "archivos instalados");
+  if (readOnly) text += QStringLiteral(", ") + FormatCount(readOnly) + QStringLiteral(" de sólo lectura");
+  if (notCopied) text += QStringLiteral(", ") + Files(notCopied, "no copiado", "no copiados");
+  QList<ChangeItem> items{{QString(), installed, text}};
+  if (!logPath.isEmpty())
+    items.append({QFileInfo(logPath).fileName(), records,
+                  Files(records, "registro de la instalación", "registros de la instalación")});
+  return items;
+}
+
+}  // namespace
+
+InstallPlan PlanInstallation(const QString &workingFolder, const QString &countryName, bool writeLog) {
+  InstallPlan plan;
+  const QString working = QDir(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder).absolutePath();
+  QString source = ResolveExistingPath(CountrySourceFolder(working, countryName));
+  if (countryName.isEmpty() || !QFileInfo(source).isDir()) return plan;
+  if (!source.endsWith(u'/')) source += u'/';
+  plan.deploys = true;
+  if (writeLog) plan.logPath = InstallLogPath(working);
+
+  for (const QString &line : ListLines(InstallListPath(working))) {
+    if (line.isEmpty()) continue;
+    const InstallLine parts = SplitInstallLine(line);
+    // A name that would leave the country folder is never copied.
+    if (parts.fileName.contains(u'/') || parts.fileName.contains(u'\\') ||
+        parts.fileName.contains(QLatin1String("..")))
+      continue;
+    for (const QString &member : MemberExtensions(parts.extension)) {
+      PlannedCopy copy;
+      copy.sourcePath = source + parts.baseName + member;
+      if (!IsExistingFile(copy.sourcePath)) continue;
+      copy.sourcePath = ResolveExistingPath(copy.sourcePath);
+      copy.destinationPath = ResolveExistingPath(Absolute(working, parts.destinationFolder + parts.baseName + member));
+      copy.destinationExists = QFileInfo(copy.destinationPath).isFile();
+      copy.destinationReadOnly = copy.destinationExists && IsReadOnlyFile(copy.destinationPath);
+      copy.destinationFolderWritable = FolderTakesFiles(QFileInfo(copy.destinationPath).absolutePath());
+      plan.copies.append(copy);
+    }
+  }
+  return plan;
+}
+
+QList<SavedFileSpec> FilesInstallationMayChange(const InstallPlan &plan) {
+  QList<SavedFileSpec> files;
+  for (const PlannedCopy &copy : plan.copies) {
+    files.append({copy.destinationPath, SavedFileKind::Plain});
+    files.append({copy.sourcePath, SavedFileKind::Plain});
+  }
+  if (!plan.logPath.isEmpty()) files.append({plan.logPath, SavedFileKind::Plain});
+  return files;
+}
+
+QList<ChangeItem> InstallSummary(const InstallPlan &plan) {
+  if (!plan.deploys) return {};
+  qint64 installed = 0, readOnly = 0, notCopied = 0;
+  for (const PlannedCopy &copy : plan.copies) {
+    if (!copy.destinationFolderWritable) {
+      ++notCopied;
+      continue;
+    }
+    ++installed;
+    if (copy.destinationReadOnly) ++readOnly;
+  }
+  return Summary(installed, readOnly, notCopied, plan.logPath, plan.copies.size());
+}
+
+QList<ChangeItem> InstallSummary(const InstallCopyResult &result, const QString &logPath) {
+  qint64 installed = 0, readOnly = 0, notCopied = 0;
+  for (const InstallCopyEntry &entry : result.entries) {
+    if (entry.copiedFirst) {
+      ++installed;
+    } else if (entry.copiedSecond) {
+      ++installed;
+      ++readOnly;
+    } else {
+      ++notCopied;
+    }
+  }
+  return Summary(installed, readOnly, notCopied, result.logWritten ? logPath : QString(),
+                 result.filesFound + result.lineErrors.size());
+}
+
+}  // namespace q7

@@ -1,0 +1,46 @@
+#pragma once
+// What the installation step of a save would do, worked out from the
+// installation list and the files as they stand, without copying or writing
+// anything: which destinations it would replace or create, which source
+// files it may leave read-only, and the log it would write. The restore point
+// keeps every one of those files before the copy; a preview shows the same
+// summary the copy then gives. No widget header here.
+#include "deploy/InstallCopy.h"
+#include "store/RestorePoint.h"
+
+#include <QList>
+#include <QString>
+
+namespace q7 {
+
+struct PlannedCopy {
+  QString sourcePath;       // absolute
+  QString destinationPath;  // absolute; an existing file matched without regard to case keeps its name
+  bool destinationExists = false;
+  bool destinationReadOnly = false;  // the first copy is refused; the second leaves it read-only
+  bool destinationFolderWritable = false;  // exists and takes files; otherwise nothing is copied
+};
+
+struct InstallPlan {
+  bool deploys = false;  // the country folder exists, so the list is worked through
+  QString logPath;       // set when the run writes the log
+  QList<PlannedCopy> copies;
+};
+
+// The plan of DeployCountryFiles(workingFolder, countryName, writeLog). An
+// installation list that cannot be read gives no copies (the copy itself
+// then fails the save and writes nothing either).
+InstallPlan PlanInstallation(const QString &workingFolder, const QString &countryName, bool writeLog);
+
+// Every file the plan may change: destinations, sources (their read-only
+// attribute), and the log.
+QList<SavedFileSpec> FilesInstallationMayChange(const InstallPlan &plan);
+
+// "7 archivos instalados, 1 de sólo lectura" (and ", 2 no copiados" when some
+// cannot be), and the log, as the summary of a save shows them: from the plan
+// for a preview, from the result for the save that ran. Both give the same
+// lines for the same files.
+QList<ChangeItem> InstallSummary(const InstallPlan &plan);
+QList<ChangeItem> InstallSummary(const InstallCopyResult &result, const QString &logPath);
+
+}  // namespace q7
