@@ -1,0 +1,37 @@
+#pragma once
+// The summary of what each module's save changes, per table, as plain data
+// (store/RestorePoint.h: ChangeSummary) with its text: the final panel shows
+// it below the final message, the restore point's manifest keeps it, and a
+// preview shows the same lines before anything is written. Built from the
+// values the save writes and what the save reports, never from the window.
+#include "store/ModuleSettings.h"
+#include "store/RestorePoint.h"
+
+#include <QDate>
+
+namespace q7 {
+
+// "1 año", "1.817 años", "2 años hacia atrás".
+QString YearsText(int years);
+
+// Contabilidad: the fixed assets moved, the company record and, when a
+// price-index year is stored with the save, that year.
+//   q7CActivos.dat: 12.345 activos fijos movidos 2 años
+//   q7CEmpresas.dat: DEMO, ejercicio 2027
+//   q7CIndPrec.dat: I.P.C. de 2027 guardado
+QList<ChangeItem> AccountingSummary(qint64 assetsMoved, int yearsMoved, int year, int priceIndexYear,
+                                    bool priceIndexIncluded);
+
+// Nómina: "q7Nominas.dat: 3 listas de períodos de nómina para 2027".
+QList<ChangeItem> PayrollSummary(int recordsWritten, int year);
+
+// Administrativo: the company record (unless the demonstration company) and
+// the settings record with its period.
+QList<ChangeItem> AdministrativoSummary(bool companyWritten, const AdminSettings &values);
+
+// Alimentos && Bebidas and Hotelería: the configuration record with its period
+// (and, for the hotel, the date of the last audit).
+QList<ChangeItem> FoodSummary(const FoodSettings &values);
+QList<ChangeItem> HotelSummary(const HotelSettings &values);
+
+}  // namespace q7
