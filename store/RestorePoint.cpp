@@ -556,6 +556,11 @@ QString FileSha256(const QString &path, SavedFileKind kind) {
   return PlainSha256(path);
 }
 
+QString CopyTableFile(const QString &source, const QString &copy) {
+  TableReader reader(source);
+  return CopyTable(reader, copy).sha256;
+}
+
 // ------------------------------------------------------------ making
 
 RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {

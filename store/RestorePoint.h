@@ -152,6 +152,11 @@ void RemoveHalfMadeRestorePoints(const QString &workFolder);
 // first). Empty when the file does not exist. Throws StoreError.
 QString FileSha256(const QString &path, SavedFileKind kind);
 
+// Copies a table file byte for byte through SQLite (under a read
+// transaction, with the online backup) to `copy`, which must not exist yet.
+// Returns the SHA-256 of the bytes. Throws StoreError.
+QString CopyTableFile(const QString &source, const QString &copy);
+
 // The path a manifest records for a file, and back.
 QString ManifestPath(const QString &workFolder, const QString &absolutePath);
 QString AbsoluteManifestPath(const QString &workFolder, const QString &manifestPath);
