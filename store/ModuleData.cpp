@@ -1,5 +1,7 @@
 #include "store/ModuleData.h"
 
+#include "store/ModuleDescription.h"
+
 #include "store/Paths.h"
 #include "store/Sqlite.h"
 
@@ -9,13 +11,6 @@ namespace q7 {
 
 namespace {
 
-constexpr std::array<ModuleRow, 5> kModules{{
-    {kAdministrativo, "Administrativo", 0, kAdminSettingsTable},
-    {kContabilidad, "Contabilidad", 1, kAccountingCompanyTable},
-    {kNomina, "Nómina", 2, kPayrollTable},
-    {kFood, "Alimentos && Bebidas", 3, kConfigTable},
-    {kHotel, "Hotelería", 4, kConfigTable},
-}};
 
 constexpr std::array<CodeBit, 9> kFoodBits{{
     {30, 0x40000000u, "chkCodigo1", "Familias", "CheckRellenarF1"},
@@ -45,9 +40,8 @@ constexpr std::array<CodeBit, 10> kHotelBits{{
 }  // namespace
 
 const ModuleRow *FindModule(int number) {
-  for (const ModuleRow &row : kModules)
-    if (row.number == number) return &row;
-  return nullptr;
+  const ModuleDescription *module = DescribeModule(number);
+  return module ? &module->row : nullptr;
 }
 
 bool IsModuleNumber(int number) { return FindModule(number) != nullptr; }
@@ -78,15 +72,9 @@ QString AdministrativoDataFolder(const QString &feDirDatos) {
 }
 
 QString ModuleDataFolder(int number, const QString &feDirDatos) {
-  switch (number) {
-    case kAdministrativo: return AdministrativoDataFolder(feDirDatos);
-    case kContabilidad:
-    case kNomina: return QString::fromUtf8(kDataSistemaFolder);
-    case kFood: return QString::fromUtf8(kFoodFolder);
-    case kHotel: return ProgramFolder() + QString::fromUtf8(kHotelSubfolder);
-    default: break;
-  }
-  throw StoreError(QStringLiteral("Número de módulo no válido: %1").arg(number));
+  const ModuleDescription *module = DescribeModule(number);
+  if (!module) throw StoreError(QStringLiteral("Número de módulo no válido: %1").arg(number));
+  return module->DataFolder(feDirDatos);
 }
 
 std::span<const CodeBit> FoodCodeBits() { return kFoodBits; }

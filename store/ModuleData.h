@@ -24,6 +24,7 @@ enum ModuleNumber : int {
 // Page index of the country page in PControlModulos.
 inline constexpr int kCountryPage = 5;
 
+// The identifying part of a module's description (store/ModuleDescription.h).
 struct ModuleRow {
   int number;             // 1..5
   const char *name;       // ModuleName, UTF-8 ("Alimentos && Bebidas" keeps "&&")

@@ -111,13 +111,11 @@ TEST_F(RestorePoint, RecordsTheHashesAfterTheSaveAndItsSummary) {
 }
 
 TEST_F(RestorePoint, KeepsTheNewestTwenty) {
-  QStringList names;
-  for (int i = 0; i < q7::kRestorePointsKept + 3; ++i) names << Make(AccountingFiles()).name;
-  const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(work);
-  ASSERT_EQ(points.size(), q7::kRestorePointsKept);
-  EXPECT_EQ(points.first().name, names.last());
-  EXPECT_EQ(points.last().name, names[3]);
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(QFileInfo::exists(RestoreRoot() + names[i])) << i;
+  QList<qint64> made;
+  for (int i = 0; i < q7::kRestorePointsKept + 3; ++i) made << Make(AccountingFiles()).sequence;
+  QList<qint64> kept;
+  for (const q7::RestorePointInfo &point : q7::ListRestorePoints(work)) kept.prepend(point.sequence);
+  EXPECT_EQ(kept, made.mid(3));  // the three oldest went
   EXPECT_EQ(QDir(RestoreRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).size(),
             q7::kRestorePointsKept);
 }

@@ -11,8 +11,10 @@
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/ModuleData.h"
+#include "store/ModuleDescription.h"
 #include "store/ModuleSettings.h"
 #include "store/Paths.h"
+#include "store/SavePreview.h"
 #include "store/Sqlite.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
@@ -43,26 +45,12 @@ void Tq7UpdateModuloForm::PrepareModule(std::uint8_t module, const QString &comp
   TodayMonth = static_cast<std::uint16_t>(today.month());
   TodayDay = static_cast<std::uint16_t>(today.day());
 
+  // The description the command line picked; any other number prepares nothing
+  // and the window keeps its design state.
+  Module = StepsOf(module);
+  if (!Module) return;
   try {
-    switch (module) {
-      case q7::kAdministrativo:
-        PrepareAdministrativo(company);
-        break;
-      case q7::kContabilidad:
-        PrepareContabilidad();
-        break;
-      case q7::kNomina:
-        PrepareNomina();
-        break;
-      case q7::kFood:
-        PrepareAlimentos();
-        break;
-      case q7::kHotel:
-        PrepareHoteleria();
-        break;
-      default:
-        return;  // no module: the window keeps its design state
-    }
+    (this->*Module->prepare)(company);
   } catch (const PreparationStopped &) {
     // Reported and ended by the step itself.
   } catch (const std::exception &error) {
@@ -77,6 +65,13 @@ void Tq7UpdateModuloForm::FailPreparation(const QString &message, const QString 
 }
 
 void Tq7UpdateModuloForm::CloseAllTables() { Tables->CloseAll(); }
+
+void Tq7UpdateModuloForm::ShowDescribedModule() {
+  const q7::ModuleDescription &module = *Module->module;
+  ShowModuleHeader(module.Name(), findChild<QLabel *>(QLatin1String(module.headerPicture)), module.Page());
+  ModulePage = static_cast<std::uint8_t>(module.Page());
+  SettingsTable = module.SettingsTable();
+}
 
 void Tq7UpdateModuloForm::ShowModuleHeader(const QString &name, QLabel *picture, int pageIndex) {
   PControlModulos->setCurrentIndex(pageIndex);
@@ -114,12 +109,10 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
   } else {
     FirstAdminPage = 0;
   }
-  ShowModuleHeader(QStringLiteral("Administrativo"), CabeceraAdministrativo, 0);
-  ModulePage = 0;
+  ShowDescribedModule();
 
   const q7::AdministrativoCompany stored = q7::ReadAdministrativoCompany(Tables->Tablasempresas);
   DataFolder = stored.dataFolder;
-  SettingsTable = QLatin1String(q7::kAdminSettingsTable);
   // The company pages show the stored company data: the save writes these
   // fields back, and untouched pages must not blank the company's record.
   ENitEmpre->setText(stored.company.nit);
@@ -149,11 +142,9 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
 }
 
-void Tq7UpdateModuloForm::PrepareContabilidad() {
-  ShowModuleHeader(QStringLiteral("Contabilidad"), CabeceraContabilidad, 1);
-  ModulePage = 1;
-  DataFolder = QLatin1String(q7::kDataSistemaFolder);
-  SettingsTable = QLatin1String(q7::kAccountingCompanyTable);
+void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
+  ShowDescribedModule();
+  DataFolder = Module->module->DataFolder();
   EAnoPeriodo->SetInitText(TodayYear);
 
   if (!q7::PriceIndexTableExists(DataFolder)) {
@@ -167,18 +158,19 @@ void Tq7UpdateModuloForm::PrepareContabilidad() {
                     q7::CauseText(q7::CauseKind::RecordMissing, Tables->TbEmpresaCont.FilePath(), q7::kDemoCompany));
     throw PreparationStopped{};
   }
-  // Stays open for the price-index page until the window goes.
-  q7::OpenPriceIndexTable(Tables->TbIPC, DataFolder);
+  // Stays open for the price-index page until the window goes. A preview
+  // edits a private copy, which its save then writes.
+  q7::OpenPriceIndexTable(Tables->TbIPC,
+                          Preview() ? PreviewTables->FolderOf(DataFolder + QLatin1String(q7::kPriceIndexTable) + ".dat")
+                                    : DataFolder);
 
   FocusWithHint(EAnoPeriodo);
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
 }
 
-void Tq7UpdateModuloForm::PrepareNomina() {
-  ShowModuleHeader(QStringLiteral("Nómina"), CabeceraNomina, 2);
-  ModulePage = 2;
-  DataFolder = QLatin1String(q7::kDataSistemaFolder);
-  SettingsTable = QLatin1String(q7::kPayrollTable);
+void Tq7UpdateModuloForm::PrepareNomina(const QString &) {
+  ShowDescribedModule();
+  DataFolder = Module->module->DataFolder();
   EAnoNomina->SetInitText(TodayYear);
   FocusWithHint(EAnoNomina);
   Tables->Tabla.Close();
@@ -195,13 +187,11 @@ void Tq7UpdateModuloForm::PrepareNomina() {
   }
 }
 
-void Tq7UpdateModuloForm::PrepareAlimentos() {
+void Tq7UpdateModuloForm::PrepareAlimentos(const QString &) {
   LMensaje->setText(QStringLiteral("Se guardaron los datos exitosamente, ya puede inicializar el") +
                     QString(29, u' ') + QStringLiteral("Módulo"));
-  DataFolder = QLatin1String(q7::kFoodFolder);
-  SettingsTable = QLatin1String(q7::kConfigTable);
-  ShowModuleHeader(QStringLiteral("Alimentos && Bebidas"), CabeceraAlimentoBebidas, 3);
-  ModulePage = 3;
+  DataFolder = Module->module->DataFolder();
+  ShowDescribedModule();
 
   LFoodPeriodoI->setText(QStringLiteral("Fecha Inicio"));
   LFoodPeriodoF->setText(QStringLiteral("Fecha Final"));
@@ -233,11 +223,9 @@ void Tq7UpdateModuloForm::PrepareAlimentos() {
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
 }
 
-void Tq7UpdateModuloForm::PrepareHoteleria() {
-  ShowModuleHeader(QStringLiteral("Hotelería"), CabeceraHotel, 4);
-  ModulePage = 4;
-  DataFolder = q7::ModuleDataFolder(q7::kHotel);
-  SettingsTable = QLatin1String(q7::kConfigTable);
+void Tq7UpdateModuloForm::PrepareHoteleria(const QString &) {
+  ShowDescribedModule();
+  DataFolder = Module->module->DataFolder();
   ProposePeriod(EFechaIniHotel, EFechaHastaHotel, EDescripcionPeriodoHotel);
   EFechaActualHotel->SetQDate(QDate(TodayYear, TodayMonth, TodayDay));
   // Nothing is read: the hotel's code options start as the page designs them.

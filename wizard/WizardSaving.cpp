@@ -10,13 +10,19 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "deploy/InstallCopy.h"
+#include "deploy/InstallPlan.h"
 #include "store/AccountingRollover.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/ModuleData.h"
+#include "store/ModuleDescription.h"
 #include "store/ModuleSettings.h"
 #include "store/PayrollPeriods.h"
 #include "store/PriceIndex.h"
+#include "store/RestorePoint.h"
+#include "store/SavePreview.h"
+#include "store/SaveSummary.h"
+#include "wizard/WizardSummary.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -33,21 +39,41 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <cstdio>
 #include <exception>
+#include <optional>
+
+// What one "&Finalizar" is doing: for the final message, the error message
+// and the summary of what changed.
+struct Tq7UpdateModuloForm::SaveRun {
+  QString module;  // appended to the final message
+  QString table;   // named by the error message; set before each step
+  bool preview = false;
+  std::optional<q7::InstallPlan> plan;  // an installation run's copy, worked out before the restore point
+  q7::ChangeSummary summary;
+};
 
 namespace {
 
-// What a save step was working on, for the error message when it fails.
-struct SaveLabels {
-  QString module;  // appended to the final message
-  QString table;   // named by the error message; set before each step
-};
+using SaveLabels = Tq7UpdateModuloForm::SaveRun;
 
 // A failure of the installation step: the list could not be read or the log
 // not written.
 const QString kInstallList = QStringLiteral("Install.txt");
 
 void RepaintNotice(Tq7UpdateModuloForm &form) { form.PanelMensaje->repaint(); }
+
+// The table files the module's save writes: its own, or in a preview the
+// private copies of them.
+q7::TableFiles SaveTables(Tq7UpdateModuloForm &form) {
+  q7::TableFiles files = form.Module->module->SaveTables(form.DataFolder, form.CompanyCode());
+  if (form.Preview())
+    for (q7::TableFile &file : files) file.folder = form.PreviewTables->FolderOf(file.Path());
+  return files;
+}
+
+// The module's name as its description gives it, for the final message.
+QString ModuleLabel(const Tq7UpdateModuloForm &form) { return form.Module->module->Name(); }
 
 // Opens a handle again on what it named when it was closed; a table the
 // deployment broke is left closed, and the save's own open names it.
@@ -72,6 +98,11 @@ void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   // Without a country the folder would be q7Folder/ itself: nothing to deploy.
   if (country.isEmpty()) return;
   labels.table = kInstallList;
+  // A preview copies nothing: it tells what the copy would do.
+  if (labels.preview) {
+    if (labels.plan) labels.summary.items += q7::InstallSummary(*labels.plan);
+    return;
+  }
   const bool companyOpen = form.Tables->TbEmpresaCont.IsOpen();
   const bool indexOpen = form.Tables->TbIPC.IsOpen();
   form.Tables->CloseAll();
@@ -91,7 +122,8 @@ void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   form.Deploying = true;
   QString failure;
   try {
-    q7::DeployCountryFiles(QDir::currentPath(), country, form.LogRequested(), progress);
+    const auto deployed = q7::DeployCountryFiles(QDir::currentPath(), country, form.LogRequested(), progress);
+    if (deployed) labels.summary.items += q7::InstallSummary(*deployed, q7::InstallLogPath(QDir::currentPath()));
   } catch (const std::exception &error) {
     failure = QString::fromUtf8(error.what());
   }
@@ -125,7 +157,7 @@ void SaveAdministrativo(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   RepaintNotice(form);
   form.Tables->Tablasempresas.Close();
   InstallationStep(form, labels);
-  labels.module = QStringLiteral("Administrativo");
+  labels.module = ModuleLabel(form);
   labels.table = QString::fromLatin1(q7::kAdminSettingsTable);
 
   q7::CompanyData company;
@@ -172,7 +204,8 @@ void SaveAdministrativo(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   }
   values.specialTaxpayer = form.CheckBContribuyenteEsp->isChecked();
 
-  q7::SaveAdministrativo(q7::AdministrativoFiles(form.DataFolder), form.CompanyCode(), company, values);
+  q7::SaveAdministrativo(SaveTables(form), form.CompanyCode(), company, values);
+  labels.summary.items += q7::AdministrativoSummary(!form.IsDemoCompany(), values);
 
   // The end of the period becomes the wizard's "today", as stored in
   // ESTADANO2000..1998, and the period names built from it are kept.
@@ -192,13 +225,14 @@ void SaveContabilidad(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   // record are written together or not at all; a failure names the table
   // that failed.
   const q7::PriceIndexEntry index = PriceIndexOnScreen(form);
-  form.PeriodsImage =
-      q7::RollAccountingYear(q7::AccountingFiles(QString()), form.EAnoPeriodo->AsInteger(), form.PeriodsImage, index)
-          .periods;
+  const int year = form.EAnoPeriodo->AsInteger();
+  const q7::RolloverResult rolled = q7::RollAccountingYear(SaveTables(form), year, form.PeriodsImage, index);
+  form.PeriodsImage = rolled.periods;
+  labels.summary.items += q7::AccountingSummary(rolled.assetsMoved, rolled.yearsMoved, year, index.year, index.insert);
   // The page shows the year as stored, as "Guardar" leaves it.
   if (form.Tables->TbIPC.IsOpen() && index.year != 0 && form.Tables->TbIPC.FindKey(QString::number(index.year)))
     form.ShowPriceIndexYear();
-  labels.module = QStringLiteral("Contabilidad");
+  labels.module = ModuleLabel(form);
 }
 
 void SaveNomina(Tq7UpdateModuloForm &form, SaveLabels &labels) {
@@ -206,15 +240,17 @@ void SaveNomina(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   InstallationStep(form, labels);
   labels.table = QString::fromLatin1(q7::kPayrollTable);
   const QDate today(form.TodayYear, form.TodayMonth, form.TodayDay);
-  const q7::PayrollRebuild rebuilt = q7::RebuildPayrollPeriods(q7::PayrollFiles(QString()), form.EAnoNomina->AsInteger(), today);
+  const int year = form.EAnoNomina->AsInteger();
+  const q7::PayrollRebuild rebuilt = q7::RebuildPayrollPeriods(SaveTables(form), year, today);
   form.PayrollImages = rebuilt.lists;
-  labels.module = QStringLiteral("Nómina");
+  labels.summary.items += q7::PayrollSummary(rebuilt.recordsWritten, year);
+  labels.module = ModuleLabel(form);
 }
 
 void SaveAlimentos(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   form.PanelMensaje->setText(QStringLiteral("Espere guardando...."));
   RepaintNotice(form);
-  labels.module = QStringLiteral("Alimentos && Bebidas");
+  labels.module = ModuleLabel(form);
   labels.table = QString::fromLatin1(q7::kConfigTable);
 
   q7::FoodSettings values;
@@ -231,13 +267,14 @@ void SaveAlimentos(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   values.services.rate2 = form.EAlicuotaCargxEnv->AsFloat();
   values.services.active1 = form.CheckBServ1->isChecked();
   values.services.active2 = form.CheckBServ2->isChecked();
-  q7::SaveFood(q7::ConfigFiles(form.DataFolder), values);
+  q7::SaveFood(SaveTables(form), values);
+  labels.summary.items += q7::FoodSummary(values);
 }
 
 void SaveHoteleria(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   form.PanelMensaje->setText(QStringLiteral("Espere guardando...."));
   RepaintNotice(form);
-  labels.module = QStringLiteral("Hotelería");
+  labels.module = ModuleLabel(form);
   labels.table = QString::fromLatin1(q7::kConfigTable);
 
   q7::HotelSettings values;
@@ -252,7 +289,8 @@ void SaveHoteleria(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   values.period.end = form.EFechaHastaHotel->DateAsQDate();
   values.period.name = form.EDescripcionPeriodoHotel->text();
   values.currentDate = form.EFechaActualHotel->DateAsQDate();
-  q7::SaveHotel(q7::ConfigFiles(form.DataFolder), values);
+  q7::SaveHotel(SaveTables(form), values);
+  labels.summary.items += q7::HotelSummary(values);
 }
 
 void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
@@ -283,6 +321,20 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
 
 }  // namespace
 
+// The window's part of each module's description: its preparation and its save.
+const Tq7UpdateModuloForm::ModuleSteps *Tq7UpdateModuloForm::StepsOf(int number) {
+  static const ModuleSteps steps[] = {
+      {q7::DescribeModule(q7::kAdministrativo), &Tq7UpdateModuloForm::PrepareAdministrativo, &SaveAdministrativo},
+      {q7::DescribeModule(q7::kContabilidad), &Tq7UpdateModuloForm::PrepareContabilidad, &SaveContabilidad},
+      {q7::DescribeModule(q7::kNomina), &Tq7UpdateModuloForm::PrepareNomina, &SaveNomina},
+      {q7::DescribeModule(q7::kFood), &Tq7UpdateModuloForm::PrepareAlimentos, &SaveAlimentos},
+      {q7::DescribeModule(q7::kHotel), &Tq7UpdateModuloForm::PrepareHoteleria, &SaveHoteleria},
+  };
+  for (const ModuleSteps &step : steps)
+    if (step.module->Number() == number) return &step;
+  return nullptr;
+}
+
 void Tq7UpdateModuloForm::BGrabar001Click() {
   PanelMensaje->move(118, 196);
   PanelMensaje->show();
@@ -292,38 +344,73 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   Tables->Tabla.SetFolder(DataFolder);
   Tables->Tabla.SetTableName(SettingsTable);
 
-  SaveLabels labels;
+  SaveRun run;
+  run.preview = Preview();
+  if (!Module) {  // no module prepared: nothing is written
+    ShowFinalPanel(*this, QString());
+    return;
+  }
+
+  // Before the first byte is written, a restore point of every file this save
+  // may change: a save is never made without one. A preview writes nothing,
+  // restore point included.
+  std::optional<q7::RestorePointInfo> point;
   try {
-    switch (PControlModulos->currentIndex()) {
-      case 0:
-        SaveAdministrativo(*this, labels);
-        break;
-      case 1:
-        SaveContabilidad(*this, labels);
-        break;
-      case 2:
-        SaveNomina(*this, labels);
-        break;
-      case 3:
-        SaveAlimentos(*this, labels);
-        break;
-      case 4:
-        SaveHoteleria(*this, labels);
-        break;
-      default:
-        break;  // no module page: nothing is written
+    if (IsInstallationRun() && Module->module->deploysInstallation && !ComboPaises->currentText().isEmpty())
+      run.plan = q7::PlanInstallation(QDir::currentPath(), ComboPaises->currentText(), LogRequested());
+    if (!run.preview) {
+      q7::RestoreRequest request;
+      request.module = Module->module->Number();
+      request.moduleName = Module->module->Name();
+      request.company = CompanyCode();
+      request.arguments = Arguments();
+      for (const q7::TableFile &file : Module->module->SaveTables(DataFolder, CompanyCode()))
+        request.files.append({file.Path(), q7::SavedFileKind::Table});
+      if (run.plan) request.files += q7::FilesInstallationMayChange(*run.plan);
+      point = q7::MakeRestorePoint(request);
     }
+  } catch (const std::exception &error) {
+    FailSave(*this, SettingsTable,
+             QStringLiteral("no se pudo guardar el punto de restauración, y sin él no se graba: ") +
+                 q7::ErrorCause(error));
+    return;
+  }
+
+  // The files as the save (or its failure) left them, with its summary: what
+  // an undo checks and puts back. The save itself is done by now: a failure
+  // here is only said on standard error.
+  auto recordResult = [&] {
+    if (!point) return;
+    try {
+      q7::RecordSaveResult(*point, run.summary);
+    } catch (const std::exception &error) {
+      std::fprintf(stderr, "%s\n",
+                   (QStringLiteral("Advertencia: no se pudo anotar el resultado en el punto de restauración (") +
+                    q7::ErrorCause(error) + u')')
+                       .toLocal8Bit()
+                       .constData());
+    }
+  };
+
+  try {
+    Module->save(*this, run);
   } catch (const q7::SaveStepError &error) {
-    FailSave(*this, error.Table().isEmpty() ? labels.table : error.Table(), error.Cause());
+    recordResult();
+    FailSave(*this, error.Table().isEmpty() ? run.table : error.Table(), error.Cause());
     return;
   } catch (const q7::StoreError &error) {
-    FailSave(*this, !error.File().isEmpty() ? QFileInfo(error.File()).fileName() : labels.table,
+    recordResult();
+    FailSave(*this, !error.File().isEmpty() ? QFileInfo(error.File()).fileName() : run.table,
              q7::ErrorCause(error));
     return;
   } catch (const std::exception &error) {
-    FailSave(*this, labels.table, q7::ErrorCause(error));
+    recordResult();
+    FailSave(*this, run.table, q7::ErrorCause(error));
     return;
   }
+  recordResult();
   Tables->Tabla.Close();
-  ShowFinalPanel(*this, labels.module);
+  LastSummary = run.summary;
+  ShowFinalPanel(*this, run.module);
+  ShowChangeSummary(*this, run.summary, run.preview);
 }

@@ -5,6 +5,8 @@
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
+#include "store/ModuleDescription.h"
+#include "store/SavePreview.h"
 #include "wizard/WizardTables.h"
 
 #include <QCloseEvent>
@@ -21,7 +23,11 @@
 QDate Tq7UpdateModuloForm::s_systemDate;
 
 Tq7UpdateModuloForm::Tq7UpdateModuloForm(const QStringList &args, QWidget *parent)
-    : TEForm(parent), Tables(std::make_unique<WizardTables>()), m_args(args) {
+    : TEForm(parent), Tables(std::make_unique<WizardTables>()) {
+  const q7::CommandLine line = q7::ParseCommandLine(args);
+  m_args = line.positional;
+  m_preview = line.dryRun;
+  if (m_preview) PreviewTables = std::make_shared<q7::PreviewCopies>();
   setWindowTitle(QStringLiteral("q7 Inicialización"));
   // A single fixed border without border icons, on top of other windows.
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -68,11 +74,22 @@ void Tq7UpdateModuloForm::FormCreate() {
     q7::RequestProgramEnd(q7::ExitBadModule);
     return;
   }
+  // A restore point a killed save left half-made goes now; a preview writes
+  // nothing, not even that.
+  if (!m_preview) {
+    try {
+      q7::RemoveHalfMadeRestorePoints(QString());
+    } catch (const std::exception &) {
+      // Left for the next save, which removes it before making its own.
+    }
+  }
   PrepareModule(static_cast<std::uint8_t>(module), CompanyCode());
 
   setFixedSize(429, 468);
   RadioBP[3]->setChecked(true);  // "Panama": a country is always chosen
   setWindowTitle(QStringLiteral("q7 Inicialización"));
+  // A preview says so from the start: nothing of this run will be written.
+  if (m_preview) setWindowTitle(windowTitle() + QStringLiteral(" — vista previa, no se guardará nada"));
   findChild<QLabel *>(QStringLiteral("LRif"))->setText(QStringLiteral("R.I.F. :"));
   findChild<QLabel *>(QStringLiteral("LRifRepresentante"))
       ->setText(QStringLiteral("R.I.F. Representante :"));

@@ -16,6 +16,7 @@
 // name, through findChild (its objectName).
 #include "controls/EnterForms.h"
 #include "store/BlobImages.h"
+#include "store/RestorePoint.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -47,6 +48,8 @@ class TTarvoNumberEdit;
 struct WizardTables;
 namespace q7 {
 class PriceIndexTable;
+class PreviewCopies;
+struct ModuleDescription;
 }
 
 class Tq7UpdateModuloForm : public TEForm {
@@ -65,6 +68,29 @@ class Tq7UpdateModuloForm : public TEForm {
   bool IsInstallationRun() const;   // company code exactly "INT"
   bool IsDemoCompany() const;       // company code in capitals is "DEMO"
   bool LogRequested() const;        // third argument exactly "LOG"
+
+  // "--dry-run": the wizard runs as usual, "&Finalizar" shows what the save
+  // would change and writes nothing at all.
+  bool Preview() const { return m_preview; }
+
+  // ---- The module of this run ----------------------------------------------
+  // The window's part of a module's description (q7::ModuleDescription holds
+  // the rest): its preparation and its save. The command line picks one in
+  // PrepareModule; nothing else decides which module runs.
+  struct SaveRun;
+  struct ModuleSteps {
+    const q7::ModuleDescription *module;
+    void (Tq7UpdateModuloForm::*prepare)(const QString &company);
+    void (*save)(Tq7UpdateModuloForm &form, SaveRun &run);
+  };
+  static const ModuleSteps *StepsOf(int number);  // nullptr outside 1 to 5 (WizardSaving.cpp)
+  const ModuleSteps *Module = nullptr;
+
+  // The summary of what the last "&Finalizar" changed (or, in a preview,
+  // would change), as the final panel shows it.
+  q7::ChangeSummary LastSummary;
+  // In a preview, the private copies the price-index editor and the save write.
+  std::shared_ptr<q7::PreviewCopies> PreviewTables;
 
   // ---- System date --------------------------------------------------------
   // The date PrepareModule takes as "today". Tests pin it with
@@ -328,11 +354,14 @@ class Tq7UpdateModuloForm : public TEForm {
   void ConnectHandlers();
 
   // WizardPreparation.cpp: the steps of each module; each throws on failure.
+  // All take the company code, so the module's description can hold them.
   void PrepareAdministrativo(const QString &company);
-  void PrepareContabilidad();
-  void PrepareNomina();
-  void PrepareAlimentos();
-  void PrepareHoteleria();
+  void PrepareContabilidad(const QString &company);
+  void PrepareNomina(const QString &company);
+  void PrepareAlimentos(const QString &company);
+  void PrepareHoteleria(const QString &company);
+  // ShowModuleHeader, ModulePage and SettingsTable from the module's description.
+  void ShowDescribedModule();
   // Puts the default period of TodayYear/TodayMonth into three controls.
   void ProposePeriod(TTarvoDateEdit *start, TTarvoDateEdit *end, TTarvoEdit *description);
   void FailPreparation(const QString &message, const QString &cause = {});
@@ -342,6 +371,7 @@ class Tq7UpdateModuloForm : public TEForm {
   QTabWidget *InnerPageControl(int modulePage) const;
   int StepInnerPage(int outer, int delta);
 
-  QStringList m_args;
+  QStringList m_args;  // positional: module, company, "LOG"
+  bool m_preview = false;
   static QDate s_systemDate;
 };
