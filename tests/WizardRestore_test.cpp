@@ -1,0 +1,195 @@
+// "&Finalizar" through the window with its restore point: a preview
+// (--dry-run) leaves every file as it was, bytes and times, and shows the
+// summary the save then writes; the save keeps its final message with the
+// summary below; and the undo gives every file back byte for byte, for each
+// module and for an installation run.
+#include "controls/ProgramEnd.h"
+#include "controls/TarvoNumberEdit.h"
+#include "controls/TarvoEdit.h"
+#include "store/RestorePoint.h"
+#include "store/Undo.h"
+#include "support/WizardFixture.h"
+#include "wizard/WizardSummary.h"
+#include "wizard/q7UpdateModulo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+struct FileState {
+  QByteArray bytes;
+  int mode = 0;
+  qint64 mtimeNs = 0;
+};
+
+class WizardRestoreTest : public q7test::WizardFixture {
+ protected:
+  // Every file of the working and program folders but the restore points.
+  std::map<QString, FileState> Snapshot() const {
+    std::map<QString, FileState> files;
+    for (const QString &root : {work, program}) {
+      QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/q7Folder/Respaldos/"))) continue;
+        QFile file(path);
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        FileState state;
+        if (file.open(QIODevice::ReadOnly)) state.bytes = file.readAll();
+        state.mode = static_cast<int>(st.st_mode & 07777);
+        state.mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        files[path] = state;
+      }
+    }
+    return files;
+  }
+
+  // Differences in content and permission bits (and, when asked, times).
+  static QStringList Differences(const std::map<QString, FileState> &a, const std::map<QString, FileState> &b,
+                                 bool times) {
+    QStringList out;
+    for (const auto &[path, state] : a) {
+      const auto other = b.find(path);
+      if (other == b.end())
+        out << QStringLiteral("gone: ") + path;
+      else if (other->second.bytes != state.bytes || other->second.mode != state.mode ||
+               (times && other->second.mtimeNs != state.mtimeNs))
+        out << QStringLiteral("changed: ") + path;
+    }
+    for (const auto &[path, state] : b)
+      if (!a.count(path)) out << QStringLiteral("new: ") + path;
+    return out;
+  }
+
+  void WalkAndSave() {
+    for (int i = 0; i < 6 && form->BGrabar001->isHidden(); ++i) form->BSiguiente033->click();
+    ASSERT_FALSE(form->BGrabar001->isHidden());
+    form->BGrabar001->click();
+  }
+
+  QString SummaryShown() const {
+    const auto *label = form->findChild<QLabel *>(QStringLiteral("LResumen"));
+    return label && !label->isHidden() ? label->text() : QString();
+  }
+};
+
+struct Case {
+  const char *name;
+  QStringList args;
+  std::function<void(WizardRestoreTest &)> setUp;  // before the run, in the folders
+  std::function<void(Tq7UpdateModuloForm &)> fill;  // on the pages
+  const char *summaryHas;  // a line the summary holds
+};
+
+const Case kCases[] = {
+    {"Administrativo", {"1", "001"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.ENitEmpre, S("900.555.111-2")); },
+     "sempresas.dat: datos de la empresa"},
+    {"Contabilidad", {"2", "DEMO"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.EAnoPeriodo, S("2027")); },
+     "q7CEmpresas.dat: DEMO, ejercicio 2027"},
+    {"Nómina", {"3"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.EAnoNomina, S("2027")); },
+     "q7Nominas.dat: 3 listas de períodos de nómina para 2027"},
+    {"Alimentos && Bebidas", {"4"}, {}, [](Tq7UpdateModuloForm &) {}, "q7Config.dat: período Abril"},
+    {"Hotelería", {"5"}, {}, [](Tq7UpdateModuloForm &) {}, "última auditoría 14/04/2024"},
+    // An installation run with a replaced destination (LEEME.TXT), new ones
+    // (CUENTAS.DAT, the reports) and a read-only one (BALANCE.SPR), and the log.
+    {"installation run",
+     {"2", "INT", "LOG"},
+     [](WizardRestoreTest &t) {
+       QDir().mkpath(t.work + QStringLiteral("/Reportes"));
+       QFile old(t.work + QStringLiteral("/Reportes/BALANCE.SPR"));
+       ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+       old.write("[Reporte]\r\nTitulo=anterior\r\n");
+       old.close();
+       old.setPermissions(QFile::ReadOwner | QFile::ReadGroup);
+       QFile notes(t.work + QStringLiteral("/LEEME.TXT"));
+       ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+       notes.write("Notas anteriores\r\n");
+     },
+     [](Tq7UpdateModuloForm &f) {
+       f.BSiguiente033->click();  // the country chosen
+       q7test::WizardFixture::Type(f.EAnoPeriodo, S("2026"));
+     },
+     "archivos instalados, 1 de sólo lectura"},
+};
+
+TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndUndoGivesEveryFileBack) {
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    if (c.setUp) c.setUp(*this);
+    const auto before = Snapshot();
+
+    // The preview: the wizard as usual, "&Finalizar" shows what would change.
+    Open(c.args + QStringList{QStringLiteral("--dry-run")});
+    ASSERT_FALSE(q7::ProgramEndRequested());
+    EXPECT_TRUE(form->windowTitle().contains(S("no se guardará nada")));
+    c.fill(*form);
+    WalkAndSave();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(form->PanelFinal->isHidden());
+    EXPECT_EQ(form->LMensaje->text().toStdString(), PreviewMessage(form->ModuleName).toStdString());
+    const q7::ChangeSummary preview = form->LastSummary;
+    EXPECT_TRUE(preview.Text().contains(S(c.summaryHas))) << preview.Text().toStdString();
+    EXPECT_TRUE(SummaryShown().contains(S(c.summaryHas)));
+    form.reset();
+    EXPECT_EQ(Differences(before, Snapshot(), true).join(u'\n').toStdString(), "");
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/q7Folder/Respaldos")));
+
+    // The save: its final message word for word, the same summary below it.
+    Open(c.args);
+    c.fill(*form);
+    WalkAndSave();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(form->LMensaje->text().startsWith(S("Se guardaron los datos exitosamente, ya puede inicializar el")));
+    EXPECT_TRUE(form->LMensaje->text().endsWith(S("Módulo ") + q7::DisplayText(form->ModuleName) + u'.'));
+    EXPECT_EQ(form->LastSummary.Text().toStdString(), preview.Text().toStdString());
+    EXPECT_EQ(SummaryShown().toStdString(), (S("• ") + preview.Lines().join(S("\n• "))).toStdString());
+    form.reset();
+    const auto after = Snapshot();
+    EXPECT_FALSE(Differences(before, after, false).isEmpty());
+    const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(work);
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_EQ(points[0].summary.Text().toStdString(), preview.Text().toStdString());
+    EXPECT_TRUE(points[0].afterRecorded);
+
+    // The undo: every file as it was, bytes and permission bits.
+    const q7::UndoResult undone = q7::UndoLatest(work, false);
+    EXPECT_EQ(undone.outcome, q7::UndoResult::Outcome::Done);
+    EXPECT_EQ(Differences(before, Snapshot(), false).join(u'\n').toStdString(), "");
+  }
+}
+
+// Pictures of the final panel with the summary, after a save and after a
+// preview, for a person to look at (not a check); with Q7_SCREENSHOT_DIR set.
+TEST_F(WizardRestoreTest, ScreenshotsOfTheSummary) {
+  const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
+  if (shots.isEmpty()) GTEST_SKIP() << "Q7_SCREENSHOT_DIR not set";
+  QDir().mkpath(shots);
+  for (const bool preview : {true, false}) {
+    Open(preview ? QStringList{"2", "INT", "LOG", "--dry-run"} : QStringList{"2", "INT", "LOG"});
+    form->show();
+    form->BSiguiente033->click();
+    Type(form->EAnoPeriodo, S("3834"));
+    WalkAndSave();
+    QApplication::processEvents();
+    form->grab().save(shots + (preview ? QStringLiteral("/summary_preview.png") : QStringLiteral("/summary_saved.png")));
+    form.reset();
+  }
+}
+
+}  // namespace
