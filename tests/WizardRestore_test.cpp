@@ -137,9 +137,11 @@ TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndU
     // The preview: the wizard as usual, "&Finalizar" shows what would change.
     Open(c.args + QStringList{QStringLiteral("--dry-run")});
     ASSERT_FALSE(q7::ProgramEndRequested());
-    EXPECT_TRUE(form->windowTitle().contains(S("no se guardará nada")));
     c.fill(*form);
     WalkAndSave();
+    // The caption says it for the whole run, the country chosen included.
+    EXPECT_TRUE(form->windowTitle().contains(S("vista previa, no se guardará nada")))
+        << form->windowTitle().toStdString();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
     EXPECT_FALSE(form->PanelFinal->isHidden());
     EXPECT_EQ(form->LMensaje->text().toStdString(), PreviewMessage(form->ModuleName).toStdString());

@@ -7,6 +7,7 @@
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/ModuleData.h"
+#include "store/ModuleDescription.h"
 #include "store/ModuleSettings.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
@@ -109,7 +110,7 @@ void Tq7UpdateModuloForm::SelectCountry() {
   // A template that exists but cannot be read is reported and the country
   // page stays; a missing folder or template simply loads nothing.
   try {
-    switch (Arguments().value(0).toInt()) {
+    switch (Module ? Module->module->Number() : 0) {
       case q7::kAdministrativo:
         ApplyAdministrativoTemplate(*this, countryFolder);
         break;
@@ -137,7 +138,7 @@ void Tq7UpdateModuloForm::SelectCountry() {
     return;
   }
 
-  setWindowTitle(QStringLiteral("q7 Inicialización - ") + country);
+  SetCaption(QStringLiteral("q7 Inicialización - ") + country);
   BAnterior032->setEnabled(true);
   PControlModulos->setCurrentIndex(ModulePage);
 }
@@ -145,7 +146,7 @@ void Tq7UpdateModuloForm::SelectCountry() {
 void Tq7UpdateModuloForm::ReturnToCountryPage() {
   PControlModulos->setCurrentIndex(q7::kCountryPage);
   BAnterior032->setEnabled(false);
-  setWindowTitle(QStringLiteral("q7 Inicialización"));
+  SetCaption(QStringLiteral("q7 Inicialización"));
 }
 
 bool Tq7UpdateModuloForm::TemplateExists(const QString &folder, const QString &fileName) {

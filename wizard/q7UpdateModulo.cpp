@@ -87,9 +87,7 @@ void Tq7UpdateModuloForm::FormCreate() {
 
   setFixedSize(429, 468);
   RadioBP[3]->setChecked(true);  // "Panama": a country is always chosen
-  setWindowTitle(QStringLiteral("q7 Inicialización"));
-  // A preview says so from the start: nothing of this run will be written.
-  if (m_preview) setWindowTitle(windowTitle() + QStringLiteral(" — vista previa, no se guardará nada"));
+  SetCaption(QStringLiteral("q7 Inicialización"));
   findChild<QLabel *>(QStringLiteral("LRif"))->setText(QStringLiteral("R.I.F. :"));
   findChild<QLabel *>(QStringLiteral("LRifRepresentante"))
       ->setText(QStringLiteral("R.I.F. Representante :"));
@@ -125,6 +123,11 @@ bool Tq7UpdateModuloForm::UserChanged() const {
   for (const auto &[memo, text] : m_preparedMemos)
     if (memo->Text() != text) return true;
   return false;
+}
+
+void Tq7UpdateModuloForm::SetCaption(const QString &caption) {
+  // A preview says so in the caption for the whole run: nothing will be written.
+  setWindowTitle(m_preview ? caption + QStringLiteral(" — vista previa, no se guardará nada") : caption);
 }
 
 void Tq7UpdateModuloForm::FormDestroy() {

@@ -72,6 +72,8 @@ class Tq7UpdateModuloForm : public TEForm {
   // "--dry-run": the wizard runs as usual, "&Finalizar" shows what the save
   // would change and writes nothing at all.
   bool Preview() const { return m_preview; }
+  // Sets the window caption; in a preview it says that nothing will be written.
+  void SetCaption(const QString &caption);
 
   // ---- The module of this run ----------------------------------------------
   // The window's part of a module's description (q7::ModuleDescription holds
