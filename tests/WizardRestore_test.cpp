@@ -176,6 +176,24 @@ TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndU
   }
 }
 
+TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
+  // The restore points cannot be kept: a file stands where their folder goes.
+  FreshFolders();
+  QFile blocker(work + QStringLiteral("/q7Folder/Respaldos"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const auto before = Snapshot();
+  Open({"2", "DEMO"});
+  Type(form->EAnoPeriodo, S("2027"));
+  WalkAndSave();
+  EXPECT_EQ(messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
+  EXPECT_TRUE(q7::ProgramEndRequested());
+  EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
+  EXPECT_TRUE(form->PanelFinal->isHidden());
+  form.reset();
+  EXPECT_EQ(Differences(before, Snapshot(), true).join(u'\n').toStdString(), "");
+}
+
 // Pictures of the final panel with the summary, after a save and after a
 // preview, for a person to look at (not a check); with Q7_SCREENSHOT_DIR set.
 TEST_F(WizardRestoreTest, ScreenshotsOfTheSummary) {
