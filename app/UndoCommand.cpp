@@ -80,6 +80,8 @@ int Undo(bool force) {
 }
 
 int List() {
+  if (UndoUnfinished(QString()))
+    Say(QStringLiteral("Hay un deshacer sin terminar: «q7UpdateModulo --undo» lo termina; hasta entonces no se graba."));
   const QList<RestorePointInfo> points = ListRestorePoints(QString());
   if (points.isEmpty()) {
     Say(QStringLiteral("No hay puntos de restauración en q7Folder/Respaldos/."));

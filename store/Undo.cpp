@@ -241,6 +241,10 @@ UndoResult Carry(const QString &work, const Journal &journal) {
 
 }  // namespace
 
+bool UndoUnfinished(const QString &workFolder) {
+  return QFileInfo::exists(JournalPath(WorkFolderPath(workFolder)));
+}
+
 QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &point) {
   const QString work = WorkFolderPath(workFolder);
   QStringList changed;

@@ -51,6 +51,9 @@ struct UndoResult {
 // StoreError with the cause when something cannot be read or written.
 UndoResult UndoLatest(const QString &workFolder, bool force);
 
+// True while an undo left half-way waits to be finished.
+bool UndoUnfinished(const QString &workFolder);
+
 // The files of a restore point that are no longer as the save left them.
 QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &point);
 

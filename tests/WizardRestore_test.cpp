@@ -177,21 +177,36 @@ TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndU
 }
 
 TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
-  // The restore points cannot be kept: a file stands where their folder goes.
-  FreshFolders();
-  QFile blocker(work + QStringLiteral("/q7Folder/Respaldos"));
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  blocker.close();
-  const auto before = Snapshot();
-  Open({"2", "DEMO"});
-  Type(form->EAnoPeriodo, S("2027"));
-  WalkAndSave();
-  EXPECT_EQ(messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
-  EXPECT_TRUE(q7::ProgramEndRequested());
-  EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
-  EXPECT_TRUE(form->PanelFinal->isHidden());
-  form.reset();
-  EXPECT_EQ(Differences(before, Snapshot(), true).join(u'\n').toStdString(), "");
+  const struct {
+    const char *name;
+    const char *file;     // written where the restore points go
+    const char *content;
+    const char *cause;    // what the message's detail says
+  } cases[] = {
+      {"their folder cannot be made", "q7Folder/Respaldos", "", "No se puede crear la carpeta de respaldos"},
+      {"an undo is unfinished", "q7Folder/Respaldos/deshacer-en-curso.json", R"({"target":"a","own":"b"})",
+       "q7UpdateModulo --undo"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    QDir().mkpath(QFileInfo(work + u'/' + S(c.file)).absolutePath());
+    QFile blocker(work + u'/' + S(c.file));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write(c.content);
+    blocker.close();
+    const auto before = Snapshot();
+    Open({"2", "DEMO"});
+    Type(form->EAnoPeriodo, S("2027"));
+    WalkAndSave();
+    ASSERT_EQ(messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
+    const QString cause = messages.Messages().first().cause;
+    EXPECT_TRUE(cause.contains(S("punto de restauración")) && cause.contains(S(c.cause))) << cause.toStdString();
+    EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
+    EXPECT_TRUE(form->PanelFinal->isHidden());
+    form.reset();
+    EXPECT_EQ(Differences(before, Snapshot(), true).join(u'\n').toStdString(), "");
+  }
 }
 
 // Pictures of the final panel with the summary, after a save and after a

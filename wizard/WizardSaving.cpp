@@ -72,6 +72,17 @@ q7::TableFiles SaveTables(Tq7UpdateModuloForm &form) {
   return files;
 }
 
+// Why the restore point could not be kept. Its own failures (a folder that
+// cannot be made, an undo left unfinished) say so in their words, with the
+// file as the manifest names it; the engine's are told as any table's.
+QString RestorePointCause(const std::exception &error) {
+  const auto *store = dynamic_cast<const q7::StoreError *>(&error);
+  if (!store || store->Code() != 0) return q7::ErrorCause(error);
+  return store->File().isEmpty()
+             ? store->Message()
+             : store->Message() + QStringLiteral(" (") + q7::ManifestPath(QString(), store->File()) + u')';
+}
+
 // The module's name as its description gives it, for the final message.
 QString ModuleLabel(const Tq7UpdateModuloForm &form) { return form.Module->module->Name(); }
 
@@ -372,7 +383,7 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   } catch (const std::exception &error) {
     FailSave(*this, SettingsTable,
              QStringLiteral("no se pudo guardar el punto de restauración, y sin él no se graba: ") +
-                 q7::ErrorCause(error));
+                 RestorePointCause(error));
     return;
   }
 
