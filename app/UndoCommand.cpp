@@ -37,6 +37,14 @@ QString Which(const RestorePointInfo &point) {
   return what + module + QStringLiteral(", ") + Company(point) + QStringLiteral(", del ") + When(point.time);
 }
 
+bool IsUndo(const RestorePointInfo &point) { return !point.undoes.isEmpty(); }
+
+// "después de la grabación de ..." or "después del deshacer de ..."
+QString After(const RestorePointInfo &point) {
+  return IsUndo(point) ? QStringLiteral("después del ") + Which(point).mid(3)
+                       : QStringLiteral("después de ") + Which(point);
+}
+
 void SaySummary(const QString &heading, const ChangeSummary &summary) {
   if (summary.IsEmpty()) return;
   Say(heading);
@@ -57,10 +65,9 @@ int Undo(bool force) {
       Say(QStringLiteral("No hay ninguna grabación que deshacer en q7Folder/Respaldos/."));
       return kUndoFailed;
     case UndoResult::Outcome::Refused:
-      Say(QStringLiteral("No se deshizo nada: estos archivos cambiaron después de ") + Which(result.point) +
-          QStringLiteral(":"));
+      Say(QStringLiteral("No se deshizo nada: estos archivos cambiaron ") + After(result.point) + QStringLiteral(":"));
       for (const QString &file : result.changedFiles) Say(QStringLiteral("  ") + file);
-      Say(QStringLiteral("Para deshacerla de todos modos, y perder esos cambios: q7UpdateModulo --undo --force"));
+      Say(QStringLiteral("Para deshacer de todos modos, y perder esos cambios: q7UpdateModulo --undo --force"));
       return kUndoRefused;
     case UndoResult::Outcome::Finished:
       Say(QStringLiteral("Se terminó de deshacer ") + Which(result.point) +
@@ -68,13 +75,14 @@ int Undo(bool force) {
       break;
     case UndoResult::Outcome::Done:
       if (!result.changedFiles.isEmpty()) {
-        Say(QStringLiteral("Se pierden los cambios hechos después de la grabación en:"));
+        Say(QStringLiteral("Se pierden los cambios hechos ") + After(result.point) + QStringLiteral(" en:"));
         for (const QString &file : result.changedFiles) Say(QStringLiteral("  ") + file);
       }
-      Say(QStringLiteral("Deshecha ") + Which(result.point) + QStringLiteral("."));
+      Say((IsUndo(result.point) ? QStringLiteral("Deshecho ") : QStringLiteral("Deshecha ")) + Which(result.point) +
+          QStringLiteral("."));
       break;
   }
-  SaySummary(QStringLiteral("Lo que había cambiado y ya no está:"), result.point.summary);
+  SaySummary(QStringLiteral("Lo que se deshizo:"), result.point.summary);
   Say(QStringLiteral("Para volver a dejarlo como estaba: q7UpdateModulo --undo"));
   return kUndoDone;
 }
