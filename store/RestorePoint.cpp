@@ -46,7 +46,7 @@ QString WorkFolderPath(const QString &workFolder) {
 
 QString NativeError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Writes all of data to fd, then flushes it to disk.
+// Flushes a file written and closed to disk.
 void FsyncFile(const QString &path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw StoreError(QStringLiteral("No se puede abrir para sincronizar: ") + NativeError(), path);
