@@ -215,14 +215,22 @@ TEST_F(WizardRestoreTest, ScreenshotsOfTheSummary) {
   const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
   if (shots.isEmpty()) GTEST_SKIP() << "Q7_SCREENSHOT_DIR not set";
   QDir().mkpath(shots);
-  for (const bool preview : {true, false}) {
-    Open(preview ? QStringList{"2", "INT", "LOG", "--dry-run"} : QStringList{"2", "INT", "LOG"});
+  const struct {
+    const char *file;
+    QStringList args;
+  } shots_[] = {{"summary_saved", {"2", "INT", "LOG"}},
+                {"summary_preview", {"2", "INT", "LOG", "--dry-run"}},
+                {"summary_preview_food", {"4", "--dry-run"}}};
+  for (const auto &shot : shots_) {
+    Open(shot.args);
     form->show();
-    form->BSiguiente033->click();
-    Type(form->EAnoPeriodo, S("3834"));
+    if (shot.args.value(1) == QLatin1String("INT")) {
+      form->BSiguiente033->click();
+      Type(form->EAnoPeriodo, S("3834"));
+    }
     WalkAndSave();
     QApplication::processEvents();
-    form->grab().save(shots + (preview ? QStringLiteral("/summary_preview.png") : QStringLiteral("/summary_saved.png")));
+    form->grab().save(shots + u'/' + S(shot.file) + QStringLiteral(".png"));
     form.reset();
   }
 }
