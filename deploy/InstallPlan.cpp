@@ -22,9 +22,12 @@ QString Absolute(const QString &workingFolder, const QString &path) {
 
 // The list's lines as the copy reads them: Windows-1252, CR LF (or a lone CR
 // or LF) ending a line.
-QStringList ListLines(const QString &listPath) {
+QStringList ListLines(const QString &listPath, QString &error) {
   QFile file(ResolveExistingPath(listPath));
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  if (!IsExistingFile(listPath) || !file.open(QIODevice::ReadOnly)) {
+    error = QStringLiteral("No se puede leer la lista de instalación ") + listPath;
+    return {};
+  }
   QStringDecoder decoder("windows-1252");
   const QString text = decoder.decode(file.readAll());
   QStringList lines;
@@ -75,7 +78,7 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
   plan.deploys = true;
   if (writeLog) plan.logPath = InstallLogPath(working);
 
-  for (const QString &line : ListLines(InstallListPath(working))) {
+  for (const QString &line : ListLines(InstallListPath(working), plan.listError)) {
     if (line.isEmpty()) continue;
     const InstallLine parts = SplitInstallLine(line);
     // A name that would leave the country folder is never copied.

@@ -23,13 +23,14 @@ struct PlannedCopy {
 
 struct InstallPlan {
   bool deploys = false;  // the country folder exists, so the list is worked through
+  QString listError;     // the list cannot be read: the copy would fail with this
   QString logPath;       // set when the run writes the log
   QList<PlannedCopy> copies;
 };
 
 // The plan of DeployCountryFiles(workingFolder, countryName, writeLog). An
-// installation list that cannot be read gives no copies (the copy itself
-// then fails the save and writes nothing either).
+// installation list that cannot be read gives no copies and says why in
+// listError, as the copy would fail.
 InstallPlan PlanInstallation(const QString &workingFolder, const QString &countryName, bool writeLog);
 
 // Every file the plan may change: destinations, sources (their read-only

@@ -64,11 +64,16 @@ TEST_F(InstallPlan, NamesEveryFileTheCopyChangesAndGivesItsSummary) {
   EXPECT_EQ(summary[1].Line().toStdString(), "LOGINSTALL.txt: 5 registros de la instalación");
 }
 
-TEST_F(InstallPlan, WithoutTheCountryFolderNothingIsPlanned) {
+TEST_F(InstallPlan, WithoutTheCountryFolderNothingIsPlannedAndWithoutTheListItFails) {
   const q7::InstallPlan plan = q7::PlanInstallation(work, QStringLiteral("Nicaragua"), true);
   EXPECT_FALSE(plan.deploys);
   EXPECT_TRUE(q7::FilesInstallationMayChange(plan).isEmpty());
   EXPECT_TRUE(q7::InstallSummary(plan).isEmpty());
+
+  ASSERT_TRUE(QFile::remove(work + QStringLiteral("/q7Folder/Install.txt")));
+  const q7::InstallPlan unlisted = q7::PlanInstallation(work, QStringLiteral("Panama"), true);
+  EXPECT_FALSE(unlisted.listError.isEmpty());
+  EXPECT_THROW(q7::DeployCountryFiles(work, QStringLiteral("Panama"), true), q7::InstallCopyError);
 }
 
 }  // namespace

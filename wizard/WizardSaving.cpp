@@ -111,6 +111,7 @@ void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   labels.table = kInstallList;
   // A preview copies nothing: it tells what the copy would do.
   if (labels.preview) {
+    if (labels.plan && !labels.plan->listError.isEmpty()) throw q7::SaveStepError(kInstallList, labels.plan->listError);
     if (labels.plan) labels.summary.items += q7::InstallSummary(*labels.plan);
     return;
   }
