@@ -1,13 +1,16 @@
 // q7UpdateModulo MODULE [COMPANY [LOG]]: the first-run wizard of one module.
+#include "app/AnswersCommand.h"
 #include "app/UndoCommand.h"
 #include "controls/LibrarySettings.h"
 #include "controls/MessageDialog.h"
 #include "controls/ProgramEnd.h"
 #include "resources/ApplicationLook.h"
 #include "resources/DataModuleMenus.h"
+#include "wizard/WizardAnswers.h"
 #include "wizard/q7UpdateModulo.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +62,7 @@ int main(int argc, char *argv[]) {
   // The number, date and time formats are in force before anything else.
   q7::InitLocaleSettingsFromSystem();
 
+  q7::PrepareAnswersPlatform(argc, argv);
   const std::unique_ptr<QApplication> application = OpenApplication(argc, argv);
   QApplication &app = *application;
   q7::PrepareApplication(app);
@@ -66,10 +70,16 @@ int main(int argc, char *argv[]) {
 
   QStringList args = QApplication::arguments();
   args.removeFirst();  // the program itself
+  const q7::AnswersOptions answers = q7::TakeAnswersOptions(args);
+  if (answers.Replay() || !answers.problems.isEmpty()) {
+    QTextStream out(stdout), err(stderr);
+    return q7::RunAnswersReplay(args, answers, out, err);
+  }
 
   TMenuDataModule menus;
   Tq7UpdateModuloForm form(args);
   if (q7::ProgramEndRequested()) return q7::ProgramEndStatus();
+  if (!answers.saveAnswers.isEmpty()) q7::RecordAnswersAtSave(form, answers.saveAnswers);
 
   form.show();
   const int status = app.exec();

@@ -1,0 +1,196 @@
+#include "app/AnswersCommand.h"
+
+#include "controls/ProgramEnd.h"
+#include "resources/DataModuleMenus.h"
+#include "store/Answers.h"
+#include "store/Messages.h"
+#include "store/ModuleData.h"
+#include "wizard/WizardAnswers.h"
+#include "wizard/q7UpdateModulo.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+namespace q7 {
+
+namespace {
+
+constexpr int kExitUsage = 64;
+constexpr int kExitRefused = 65;
+constexpr int kExitMissing = 66;
+
+const QString kAnswersOption = QStringLiteral("--answers");
+const QString kSaveAnswersOption = QStringLiteral("--save-answers");
+
+struct ShownMessage {
+  MsgType type;
+  QString text;
+  QString cause;
+};
+
+QJsonObject Report(const QStringList &args, const AnswersOptions &options) {
+  QJsonObject report;
+  bool ok = false;
+  const int module = args.value(0).toInt(&ok);
+  report[QStringLiteral("module")] = ok ? QJsonValue(module) : QJsonValue(args.value(0));
+  report[QStringLiteral("moduleName")] = DisplayText(ModuleName(module));
+  report[QStringLiteral("company")] = args.value(1);
+  report[QStringLiteral("log")] = args.value(2) == QLatin1String("LOG");
+  report[QStringLiteral("answers")] = options.answers;
+  report[QStringLiteral("saved")] = false;
+  report[QStringLiteral("restorePoint")] = QJsonValue::Null;
+  report[QStringLiteral("summary")] = QJsonArray();
+  return report;
+}
+
+QJsonArray ProblemsJson(const QList<AnswerProblem> &problems) {
+  QJsonArray list;
+  for (const AnswerProblem &p : problems) {
+    QJsonObject o;
+    if (p.line > 0) o[QStringLiteral("line")] = p.line;
+    if (!p.key.isEmpty()) {
+      o[QStringLiteral("key")] = p.key;
+      o[QStringLiteral("value")] = p.value;
+    }
+    o[QStringLiteral("why")] = p.why;
+    list.append(o);
+  }
+  return list;
+}
+
+int Finish(QJsonObject report, int status, QList<AnswerProblem> problems, const QList<ShownMessage> &shown,
+           const QString &answersPath, QTextStream &out, QTextStream &err) {
+  // In the order of the file, problems of the file as a whole first.
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const AnswerProblem &a, const AnswerProblem &b) { return a.line < b.line; });
+  for (const AnswerProblem &p : problems) err << answersPath << QStringLiteral(": ") << ProblemLine(p) << '\n';
+  err.flush();
+  QJsonArray messages;
+  for (const ShownMessage &m : shown) {
+    QJsonObject o;
+    o[QStringLiteral("type")] = MessageTitle(m.type);
+    o[QStringLiteral("text")] = DisplayText(m.text);
+    o[QStringLiteral("cause")] = m.cause;
+    messages.append(o);
+  }
+  report[QStringLiteral("status")] = status;
+  report[QStringLiteral("problems")] = ProblemsJson(problems);
+  report[QStringLiteral("messages")] = messages;
+  out << QJsonDocument(report).toJson(QJsonDocument::Compact) << '\n';
+  out.flush();
+  return status;
+}
+
+}  // namespace
+
+AnswersOptions TakeAnswersOptions(QStringList &args) {
+  AnswersOptions options;
+  QStringList kept;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString &arg = args[i];
+    QString *target = arg == kAnswersOption ? &options.answers : arg == kSaveAnswersOption ? &options.saveAnswers : nullptr;
+    if (!target) {
+      kept << arg;
+      continue;
+    }
+    if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
+      options.problems << QStringLiteral("%1 necesita el nombre de un archivo").arg(arg);
+      continue;
+    }
+    *target = args[++i];
+  }
+  if (options.Replay() && !options.saveAnswers.isEmpty())
+    options.problems << QStringLiteral("--answers y --save-answers no van juntos");
+  args = kept;
+  return options;
+}
+
+void PrepareAnswersPlatform(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--answers") == 0) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      return;
+    }
+  }
+}
+
+int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTextStream &out, QTextStream &err) {
+  QJsonObject report = Report(args, options);
+  QList<ShownMessage> shown;
+  if (!options.problems.isEmpty()) {
+    QList<AnswerProblem> problems;
+    for (const QString &p : options.problems) problems.append({{}, {}, p, 0});
+    return Finish(report, kExitUsage, problems, shown, QStringLiteral("q7UpdateModulo"), out, err);
+  }
+
+  // The file first: a missing or refused file ends before any table is opened.
+  const AnswersRead read = ReadAnswersFile(options.answers);
+  if (read.status != AnswersRead::Read)
+    return Finish(report, read.status == AnswersRead::Missing ? kExitMissing : kExitRefused, read.problems, shown,
+                  options.answers, out, err);
+  bool isNumber = false;
+  const int module = args.value(0).toInt(&isNumber);
+  if (isNumber && IsModuleNumber(module) && read.answers.module != module) {
+    const AnswerProblem other{QStringLiteral("Modulo"), QString::number(read.answers.module),
+                              QStringLiteral("las respuestas son del módulo %1 (%2), no del módulo %3 (%4)")
+                                  .arg(read.answers.module)
+                                  .arg(DisplayText(ModuleName(read.answers.module)))
+                                  .arg(module)
+                                  .arg(DisplayText(ModuleName(module))),
+                              0};
+    return Finish(report, kExitRefused, {other}, shown, options.answers, out, err);
+  }
+
+  // No box is ever shown: every message is kept for the report, and a
+  // question is a failure, never a silent yes.
+  bool asked = false;
+  const MessageHandler previous = SetMessageHandler(
+      [&shown, &asked](MsgType type, unsigned buttons, const QString &text, const QString &cause) {
+        shown.append({type, text, cause});
+        if (type == MsgType::Confirmation || (buttons & (MbYes | MbNo))) {
+          asked = true;
+          return (buttons & MbNo) ? MbNo : MbCancel;
+        }
+        return MbOK;
+      });
+  struct Restore {
+    const MessageHandler &handler;
+    ~Restore() { SetMessageHandler(handler); }
+  } restore{previous};
+
+  int status = ExitFailed;
+  ReplayResult result;
+  {
+    // The picture lists, as the program creates them before the window
+    // (a test may have made them already).
+    std::unique_ptr<TMenuDataModule> menus;
+    if (!TMenuDataModule::Instance()) menus = std::make_unique<TMenuDataModule>();
+    Tq7UpdateModuloForm form(args);
+    if (ProgramEndRequested()) {
+      status = ProgramEndStatus() == ExitSaved ? ExitFailed : ProgramEndStatus();
+    } else {
+      try {
+        result = ReplayAnswers(form, read.answers);
+        if (!result.problems.isEmpty()) status = kExitRefused;
+        else if (result.failed || asked) status = ExitFailed;
+        else status = ExitSaved;
+      } catch (const std::exception &error) {
+        result.failed = true;
+        result.failure = QString::fromUtf8(error.what());
+      }
+    }
+  }
+  report[QStringLiteral("saved")] = result.saved;
+  QList<AnswerProblem> problems = result.problems;
+  if (!result.failure.isEmpty()) problems.append({{}, {}, result.failure, 0});
+  return Finish(report, status, problems, shown, options.answers, out, err);
+}
+
+}  // namespace q7

@@ -1,0 +1,38 @@
+#pragma once
+// The answers options of the command line:
+//   q7UpdateModulo MODULE [COMPANY [LOG]] --save-answers FILE
+//     an ordinary run that writes its answers to FILE at "&Finalizar";
+//   q7UpdateModulo MODULE [COMPANY [LOG]] --answers FILE
+//     a replay: no window, no display needed; one JSON report on standard
+//     output, one line per problem on standard error.
+// Exit status of a replay: 0 saved; 2 the preparation, a step or the save
+// failed, or a question would have been asked; 64 not a module number; 65 an
+// answers file the program refuses (unreadable, a key that is no field of
+// the module's pages, a value its field refuses, another module's file); 66
+// an answers file that does not exist. With 64 to 66 nothing is written.
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+
+namespace q7 {
+
+struct AnswersOptions {
+  QString answers;      // --answers FILE
+  QString saveAnswers;  // --save-answers FILE
+  QStringList problems;  // an option without its file
+  bool Replay() const { return !answers.isEmpty(); }
+};
+
+// Takes the answers options out of the program's arguments (program name
+// excluded), so the window gets MODULE [COMPANY [LOG]] only.
+AnswersOptions TakeAnswersOptions(QStringList &args);
+
+// Before the application object: a replay needs no display, so the offscreen
+// platform is put in force whatever the environment names.
+void PrepareAnswersPlatform(int argc, char **argv);
+
+// Runs a replay in the running application and returns the exit status.
+int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTextStream &out, QTextStream &err);
+
+}  // namespace q7

@@ -1,0 +1,613 @@
+// Answers of a run: read from the pages at "&Finalizar", and typed back into
+// the same controls by a replay.
+#include "wizard/WizardAnswers.h"
+
+#include "controls/LibrarySettings.h"
+#include "controls/MemoTarvo.h"
+#include "controls/ProgramEnd.h"
+#include "controls/TarvoDateEdit.h"
+#include "controls/TarvoEdit.h"
+#include "controls/TarvoNumberEdit.h"
+#include "store/Messages.h"
+#include "store/ModuleData.h"
+#include "store/PriceIndex.h"
+#include "store/Sqlite.h"
+#include "wizard/q7UpdateModulo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <exception>
+#include <functional>
+
+namespace q7 {
+
+namespace {
+
+const QString kCountryKey = QStringLiteral("ComboPaises");
+
+// The fields of every inner page, by module page (PControlModulos index) and
+// inner index, in tab order. The price-index page has none: its years are
+// answered in sections of their own.
+QStringList PageFields(int modulePage, int index) {
+  switch (modulePage * 10 + index) {
+    case 0:
+      return {"ENitEmpre", "ERifEmpre", "EDirEmpre", "ERepreEmpre", "ERifRepreEmpre", "ETelefEmpre"};
+    case 1:
+      return {"EDirPostalEmpre", "EFaxEmpre", "EEmailEmpre", "EWebEmpre", "CheckBContribuyenteEsp"};
+    case 2:
+      return {"EFechaInicio", "EFechaFinal", "EDescripPeriodo"};
+    case 3:
+      return {"ENombreImpuesto1", "EAlicuota1", "CBActivo1", "ENombreImpuesto2",
+              "EAlicuotaDos",     "CBTipoImpuesto2", "CBActivo2", "EImpDebitoBancario"};
+    case 4:
+      return {"CheckDepartamentos", "CheckRellenarDepa",   "CheckClientes",      "CheckRellenarClient",
+              "CheckInventario",    "CheckRellenarInve",   "CheckProveedores",   "CheckRellenarProvee",
+              "CheckVendedores",    "CheckRellenarVen",    "CheckZonas",         "CheckRellenarZona",
+              "CheckConceptos",     "CheckRellenarConcep", "CheckBeneficiarios", "CheckRellenarBene"};
+    case 10:
+      return {"EAnoPeriodo"};
+    case 11:
+      return {};
+    case 20:
+      return {"EAnoNomina"};
+    case 30:
+      return {"EFechaIniFood", "EFechaFinalFood", "EDescripPFood", "ENomServMesa", "EAlicuotaServMesa",
+              "CheckBServ1", "ENomCargxEnv", "EAlicuotaCargxEnv", "CheckBServ2"};
+    case 31: {
+      QStringList fields;
+      for (int k = 8; k >= 1; --k) fields << QStringLiteral("CheckRellenarF%1").arg(k);
+      for (int k = 1; k <= 9; ++k) fields << QStringLiteral("chkCodigo%1").arg(k);
+      fields << QStringLiteral("CheckRellenarF9");
+      return fields;
+    }
+    case 40:
+      return {"EDescripcionPeriodoHotel", "EFechaIniHotel", "EFechaHastaHotel", "EFechaActualHotel"};
+    case 41:
+      return {"CheckTemporada",       "CheckTemporadaRellenar",  "CheckTipoTarifa",     "CheckTipoTarifaRellenar",
+              "CheckRegimen",         "CheckRegimenRellenar",    "CheckTipoHab",        "CheckTipoHabRellenar",
+              "CheckUbicaHab",        "CheckUbicaHabRellenar",   "CheckHabita",         "CheckHabitaRellenar",
+              "CheckCaracHabita",     "CheckCaracHabitaRellenar", "CheckInventarioHotel", "CheckInventarioHotelRellenar",
+              "CheckEmpleado",        "CheckEmpleadoRellanar",   "CheckTareas",         "CheckTareasRellenar"};
+    default:
+      return {};
+  }
+}
+
+int LastPage(int modulePage) {
+  switch (modulePage) {
+    case 0: return 4;
+    case 2: return 0;
+    default: return 1;
+  }
+}
+
+QTabWidget *InnerPages(const Tq7UpdateModuloForm &form) {
+  switch (form.ModulePage) {
+    case 0: return form.PageControlAdministrativo;
+    case 1: return form.PageControContabilidad;
+    case 2: return form.PageControlNomina;
+    case 3: return form.PageControlFood;
+    case 4: return form.PageControlHotel;
+    default: return nullptr;
+  }
+}
+
+// A field a person can type into or click: shown on its page and enabled.
+bool TakesInput(const QWidget *field) {
+  const QWidget *page = field;
+  while (page->parentWidget() && !qobject_cast<const QStackedWidget *>(page->parentWidget()))
+    page = page->parentWidget();
+  return field->isEnabled() && field->isVisibleTo(page);
+}
+
+QString FieldValue(const QWidget *field) {
+  if (const auto *number = qobject_cast<const TTarvoNumberEdit *>(field)) {
+    if (number->TipoDato() == TTarvoNumberEdit::Entero) return QString::number(number->AsInteger());
+    return AnswerNumberText(number->AsFloat(), number->Decimales());
+  }
+  if (const auto *date = qobject_cast<const TTarvoDateEdit *>(field))
+    return date->Date() == 0 ? QString() : AnswerDateText(date->DateAsQDate());
+  if (const auto *memo = qobject_cast<const TMemoTarvo *>(field)) return memo->Text();
+  if (const auto *edit = qobject_cast<const QLineEdit *>(field)) return edit->text();
+  if (const auto *box = qobject_cast<const QCheckBox *>(field)) return AnswerBoolText(box->isChecked());
+  if (const auto *list = qobject_cast<const QComboBox *>(field)) return list->currentText();
+  return {};
+}
+
+// ---- Typing -----------------------------------------------------------------------
+
+void SendKey(QWidget *target, int key, const QString &text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+int KeyOf(QChar c) {
+  const char16_t u = c.toUpper().unicode();
+  return u >= 0x20 && u < 0x100 ? int(u) : int(Qt::Key_unknown);
+}
+
+void TypeText(QWidget *target, const QString &text) {
+  for (QChar c : text) {
+    if (c == u'\n')
+      SendKey(target, Qt::Key_Return, QStringLiteral("\r"));
+    else
+      SendKey(target, KeyOf(c), QString(c));
+  }
+}
+
+// The focus arrives as with Tab, and the field's own entry runs. In the
+// replay's active window the focus really moves; a field outside it (the
+// scratch fields that judge price-index values) gets the focus event itself.
+void EnterField(QWidget *field) {
+  field->setFocus(Qt::TabFocusReason);
+  if (QApplication::focusWidget() == field) return;
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(field, &in);
+}
+
+// The focus moves on to `next`, and the field's own exit runs.
+void LeaveField(QWidget *field, QWidget *next) {
+  const bool focused = QApplication::focusWidget() == field;
+  if (next) next->setFocus(Qt::TabFocusReason);
+  if (!focused) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(field, &out);
+  }
+  QCoreApplication::sendPostedEvents();
+}
+
+// Selects what the field shows and deletes it, as a person replacing it does.
+template <class Field>
+void DeleteAll(Field *field) {
+  field->selectAll();
+  SendKey(field, Qt::Key_Delete);
+}
+
+QString Plain(double value, int decimals) { return AnswerNumberText(value, decimals); }
+
+QString NumberRefusal(const TTarvoNumberEdit *field, const QString &text, double value) {
+  const int decimals = field->TipoDato() == TTarvoNumberEdit::Entero ? 0 : field->Decimales();
+  if (value < 0 && field->MinValor() >= 0) return QStringLiteral("el campo no admite números negativos");
+  if (value > field->MaxValor())
+    return QStringLiteral("mayor que el máximo (%1)").arg(Plain(field->MaxValor(), decimals));
+  if (AnswerNumberDecimals(text) > decimals)
+    return decimals == 0 ? QStringLiteral("el campo no admite decimales")
+                         : QStringLiteral("más de %1 decimales").arg(decimals);
+  if (value < field->MinValor())
+    return QStringLiteral("menor que el mínimo (%1)").arg(Plain(field->MinValor(), decimals));
+  return QStringLiteral("el campo no admite este valor");
+}
+
+// Each Apply returns an empty text when the field took the value, else why not.
+QString ApplyNumber(TTarvoNumberEdit *field, const QString &answer, QWidget *next) {
+  const std::optional<double> value = ParseAnswerNumber(answer);
+  if (!value) return QStringLiteral("no es un número (se escribe con \".\" decimal, sin separador de miles)");
+  EnterField(field);
+  DeleteAll(field);
+  QString typed = answer;
+  typed.replace(u'.', LocaleSettings().decimalSeparator);
+  TypeText(field, typed);
+  const bool allTyped = field->text() == typed;
+  LeaveField(field, next);
+  const int decimals = field->TipoDato() == TTarvoNumberEdit::Entero ? 0 : field->Decimales();
+  if (!allTyped || TTarvoNumberEdit::RoundTo(field->AsFloat(), decimals) != *value)
+    return NumberRefusal(field, answer, *value);
+  return {};
+}
+
+QString ApplyDate(TTarvoDateEdit *field, const QString &answer, QWidget *next) {
+  std::optional<QDate> date;
+  if (!answer.isEmpty()) {
+    date = ParseAnswerDate(answer);
+    if (!date) return QStringLiteral("no es una fecha AAAA-MM-DD del calendario");
+  }
+  EnterField(field);
+  DeleteAll(field);
+  const QString typed = date ? DateText(DateSerial(*date)) : QString();
+  TypeText(field, typed);
+  const bool allTyped = field->text() == typed;
+  LeaveField(field, next);
+  if (!allTyped || field->Date() != (date ? DateSerial(*date) : 0))
+    return QStringLiteral("el campo no admite esta fecha");
+  return {};
+}
+
+QString ApplyText(QLineEdit *field, const QString &answer, QWidget *next) {
+  EnterField(field);
+  DeleteAll(field);
+  TypeText(field, answer);
+  const bool taken = field->text() == answer;
+  LeaveField(field, next);
+  return taken && field->text() == answer ? QString() : QStringLiteral("el campo no admite este texto");
+}
+
+QString ApplyMemo(TMemoTarvo *field, const QString &answer, QWidget *next) {
+  EnterField(field);
+  DeleteAll(field);
+  TypeText(field, answer);
+  const bool taken = field->Text() == answer;
+  LeaveField(field, next);
+  return taken ? QString()
+               : QStringLiteral("el texto no cabe en el campo (%1 líneas de su ancho, sin líneas vacías)")
+                     .arg(field->MaxLineas());
+}
+
+QString ApplyCheck(QAbstractButton *box, const QString &answer) {
+  const std::optional<bool> on = ParseAnswerBool(answer);
+  if (!on) return QStringLiteral("se espera 1 (marcado) o 0 (sin marcar)");
+  if (box->isChecked() != *on) SendKey(box, Qt::Key_Space, QStringLiteral(" "));
+  return box->isChecked() == *on ? QString() : QStringLiteral("la casilla no se puede cambiar");
+}
+
+QString ApplyList(QComboBox *list, const QString &answer) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+  const int wanted = answer.isEmpty() ? -1 : int(items.indexOf(answer));
+  if (wanted < 0 && !(answer.isEmpty() && list->currentIndex() < 0))
+    return QStringLiteral("no es uno de: ") + items.join(QStringLiteral(", "));
+  if (wanted >= 0) {
+    // Picked from the list with the keyboard: first item, then down.
+    SendKey(list, Qt::Key_Home);
+    for (int i = 0; i < wanted; ++i) SendKey(list, Qt::Key_Down);
+  }
+  return list->currentIndex() == wanted ? QString() : QStringLiteral("la lista no se puede cambiar");
+}
+
+// ---- Replay ------------------------------------------------------------------------
+
+class Replay {
+ public:
+  Replay(Tq7UpdateModuloForm &form, const AnswersFile &answers) : m_form(form), m_answers(answers) {
+    for (const AnswerValue &v : answers.fields) m_pending.insert(v.key);
+  }
+
+  ReplayResult Run() {
+    // The window is made the active one of the offscreen platform, where
+    // nothing is ever on a screen, so the focus moves between the fields as
+    // it does for a person: each field's entry and exit run as typing runs them.
+    if (!m_form.isVisible()) m_form.show();
+    QApplication::setActiveWindow(&m_form);
+    for (int i = 0; i < 100 && !m_form.isActiveWindow(); ++i)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (m_form.IsInstallationRun() && !ChooseCountry()) return m_result;
+    const QList<AnswerPage> pages = AnswerPages(m_form);
+    for (int p = 0; p < pages.size(); ++p) {
+      if (!CheckPage(pages[p].index)) return m_result;
+      for (const QString &name : pages[p].fields) ApplyField(name);
+      if (m_form.ModulePage == 1 && pages[p].index == 1) CheckPriceIndexYears();
+      if (p + 1 < pages.size()) {
+        m_form.BSiguiente033->click();
+        if (Ended()) return m_result;
+      }
+    }
+    for (const AnswerValue &v : m_answers.fields) {
+      if (m_pending.contains(v.key))
+        Refuse(v, QStringLiteral("no es un campo de las páginas que recorre este módulo"));
+    }
+    if (m_form.ModulePage != 1) {
+      for (const PriceIndexAnswer &year : m_answers.priceIndexYears)
+        m_result.problems.append({QStringLiteral("EAno"), year.year,
+                                  QStringLiteral("sólo Contabilidad guarda años del I.P.C."), year.line});
+    }
+    if (!m_result.problems.isEmpty() || Ended()) return m_result;
+
+    // Every answer was taken: from here on the tables are written.
+    if (m_form.ModulePage == 1 && !StorePriceIndexYears()) return m_result;
+    if (m_form.BGrabar001->isHidden() || !m_form.BGrabar001->isEnabled()) {
+      Fail(QStringLiteral("\"&Finalizar\" no está disponible al final de las páginas"));
+      return m_result;
+    }
+    m_form.BGrabar001->click();
+    QCoreApplication::sendPostedEvents();
+    m_result.saved = !m_form.PanelFinal->isHidden();
+    if (!m_result.saved || (ProgramEndRequested() && ProgramEndStatus() != ExitSaved)) m_result.failed = true;
+    return m_result;
+  }
+
+ private:
+  const AnswerValue *Answer(const QString &key) const {
+    for (const AnswerValue &v : m_answers.fields)
+      if (v.key == key) return &v;
+    return nullptr;
+  }
+
+  void Refuse(const AnswerValue &v, const QString &why) { m_result.problems.append({v.key, v.value, why, v.line}); }
+
+  void Fail(const QString &why) {
+    m_result.failed = true;
+    m_result.failure = why;
+  }
+
+  bool Ended() {
+    if (ProgramEndRequested()) m_result.failed = true;
+    return m_result.failed;
+  }
+
+  bool CheckPage(int index) {
+    const QTabWidget *pages = InnerPages(m_form);
+    if (m_form.PControlModulos->currentIndex() == m_form.ModulePage && pages && pages->currentIndex() == index)
+      return true;
+    Fail(QStringLiteral("la página %1 del módulo no se pudo abrir").arg(index));
+    return false;
+  }
+
+  bool ChooseCountry() {
+    if (const AnswerValue *v = Answer(kCountryKey)) {
+      m_pending.remove(kCountryKey);
+      const int n = m_form.ComboPaises->findText(v->value);
+      if (n < 0 || n >= int(m_form.RadioBP.size())) {
+        QStringList countries;
+        for (int i = 0; i < m_form.ComboPaises->count(); ++i) countries << m_form.ComboPaises->itemText(i);
+        Refuse(*v, QStringLiteral("no es uno de los países: ") + countries.join(QStringLiteral(", ")));
+      } else {
+        const QString why = ApplyCheck(m_form.RadioBP[n], QStringLiteral("1"));
+        if (!why.isEmpty()) Refuse(*v, why);
+      }
+    }
+    m_form.BSiguiente033->click();
+    if (Ended()) return false;
+    if (m_form.PControlModulos->currentIndex() != m_form.ModulePage) {
+      Fail(QStringLiteral("la plantilla del país no se pudo leer"));
+      return false;
+    }
+    return true;
+  }
+
+  void ApplyField(const QString &name) {
+    auto *field = m_form.findChild<QWidget *>(name);
+    const AnswerValue *v = Answer(name);
+    // The hotel's current date is always entered and left, so its check
+    // against the period runs whatever was answered.
+    const bool hotelDate = field && field == m_form.EFechaActualHotel;
+    if (!field || (!v && !hotelDate)) return;
+    if (v) m_pending.remove(name);
+    if (!TakesInput(field)) {
+      if (v) Refuse(*v, QStringLiteral("el campo no admite entrada en esta ejecución (oculto o inactivo)"));
+      return;
+    }
+    QWidget *next = m_form.BSiguiente033;
+    QString why;
+    if (hotelDate) {
+      const QString answer = v ? v->value : FieldValue(field);
+      why = ApplyDate(m_form.EFechaActualHotel, answer, next);
+      // Outside the period the check gives the focus back to the field.
+      if (why.isEmpty() && m_form.focusWidget() == m_form.EFechaActualHotel) {
+        why = QStringLiteral("la fecha actual queda fuera del período (%1 a %2)")
+                  .arg(AnswerDateText(m_form.EFechaIniHotel->DateAsQDate()),
+                       AnswerDateText(m_form.EFechaHastaHotel->DateAsQDate()));
+      }
+      if (!why.isEmpty()) {
+        Refuse(v ? *v : AnswerValue{name, answer, 0}, why);
+      }
+      return;
+    }
+    if (auto *number = qobject_cast<TTarvoNumberEdit *>(field)) why = ApplyNumber(number, v->value, next);
+    else if (auto *date = qobject_cast<TTarvoDateEdit *>(field)) why = ApplyDate(date, v->value, next);
+    else if (auto *memo = qobject_cast<TMemoTarvo *>(field)) why = ApplyMemo(memo, v->value, next);
+    else if (auto *edit = qobject_cast<QLineEdit *>(field)) why = ApplyText(edit, v->value, next);
+    else if (auto *box = qobject_cast<QCheckBox *>(field)) why = ApplyCheck(box, v->value);
+    else if (auto *list = qobject_cast<QComboBox *>(field)) why = ApplyList(list, v->value);
+    if (!why.isEmpty()) Refuse(*v, why);
+  }
+
+  // ---- Price-index years ------------------------------------------------------------
+
+  struct Year {
+    int year = 0;
+    std::array<std::optional<QString>, kPriceIndexMonths> months;
+  };
+
+  // Judges every year and month before anything is stored: the year as the
+  // year field takes it, each month as its month field takes it, and a month
+  // that already holds a stored index must keep it (the page shows it locked).
+  void CheckPriceIndexYears() {
+    std::map<int, MonthValues> stored;
+    try {
+      stored = ReadPriceIndexYears(m_form.DataFolder);
+    } catch (const std::exception &error) {
+      Fail(QString::fromUtf8(error.what()));
+      return;
+    }
+    for (const PriceIndexAnswer &answer : m_answers.priceIndexYears) {
+      Year year;
+      const AnswerValue yearValue{QStringLiteral("EAno"), answer.year, answer.line};
+      TTarvoNumberEdit yearField;
+      Configure(yearField, *m_form.EAno);
+      QString why = ApplyNumber(&yearField, answer.year, nullptr);
+      if (why.isEmpty() && yearField.AsInteger() < 1) why = QStringLiteral("no es un año");
+      if (!why.isEmpty()) {
+        Refuse(yearValue, why);
+        continue;
+      }
+      year.year = yearField.AsInteger();
+      const auto found = stored.find(year.year);
+      for (const AnswerValue &month : answer.months) {
+        bool ok = false;
+        const int k = month.key.startsWith(QLatin1String("EIndice")) ? month.key.mid(7).toInt(&ok) : 0;
+        if (!ok || k < 1 || k > kPriceIndexMonths || month.key != QStringLiteral("EIndice%1").arg(k)) {
+          Refuse(month, QStringLiteral("no es un mes del I.P.C. (EIndice1 a EIndice12)"));
+          continue;
+        }
+        const double locked = found != stored.end() ? found->second[k - 1] : 0.0;
+        if (locked != 0.0) {
+          const std::optional<double> value = ParseAnswerNumber(month.value);
+          if (!value || *value != locked)
+            Refuse(month, QStringLiteral("el mes ya tiene guardado el índice %1, que no se puede cambiar")
+                              .arg(AnswerExactNumberText(locked)));
+        } else {
+          TTarvoNumberEdit monthField;
+          Configure(monthField, *m_form.EIndice[k - 1]);
+          why = ApplyNumber(&monthField, month.value, nullptr);
+          if (!why.isEmpty()) Refuse(month, why);
+        }
+        year.months[k - 1] = month.value;
+      }
+      m_years.append(year);
+    }
+  }
+
+  static void Configure(TTarvoNumberEdit &scratch, const TTarvoNumberEdit &like) {
+    scratch.SetTarvoNumberObject(like.TarvoNumberObject());
+    scratch.SetDecimales(like.Decimales());
+    scratch.SetPorcent(like.Porcent());
+    scratch.SetHideSeparator(like.HideSeparator());
+  }
+
+  // Stores the years with the page's own buttons: a stored year is shown with
+  // "Anterior"/"Siguiente", its open months typed and "Guardar" pressed; a new
+  // year is included with "Incluir", its year and months typed and saved.
+  bool StorePriceIndexYears() {
+    for (const Year &year : m_years) {
+      const int before = int(m_errors());
+      std::map<int, MonthValues> stored = ReadPriceIndexYears(m_form.DataFolder);
+      if (stored.count(year.year)) {
+        for (int guard = 0; guard < 10000 && m_form.EAno->AsInteger() > year.year; ++guard) {
+          const int shown = m_form.EAno->AsInteger();
+          m_form.BAnterior2032->click();
+          if (m_form.EAno->AsInteger() == shown) break;
+        }
+        for (int guard = 0; guard < 10000 && m_form.EAno->AsInteger() < year.year; ++guard) {
+          const int shown = m_form.EAno->AsInteger();
+          m_form.BSiguiente2033->click();
+          if (m_form.EAno->AsInteger() == shown) break;
+        }
+        if (m_form.EAno->AsInteger() != year.year) {
+          Fail(QStringLiteral("el año %1 del I.P.C. no se pudo mostrar").arg(year.year));
+          return false;
+        }
+      } else {
+        m_form.BIncluir009->click();
+        if (m_form.EAno->AsInteger() != year.year &&
+            !ApplyNumber(m_form.EAno, QString::number(year.year), m_form.EIndice[0]).isEmpty()) {
+          Fail(QStringLiteral("el año %1 del I.P.C. no se pudo incluir").arg(year.year));
+          return false;
+        }
+      }
+      for (int k = 0; k < kPriceIndexMonths; ++k) {
+        TTarvoNumberEdit *field = m_form.EIndice[k];
+        if (!year.months[k] || !field->isEnabled()) continue;
+        QWidget *next = k + 1 < kPriceIndexMonths ? static_cast<QWidget *>(m_form.EIndice[k + 1]) : nullptr;
+        const QString why = ApplyNumber(field, *year.months[k], next);
+        if (!why.isEmpty()) {
+          Fail(QStringLiteral("EIndice%1=%2: %3").arg(k + 1).arg(*year.months[k], why));
+          return false;
+        }
+      }
+      m_form.ToolButton5->click();
+      if (m_form.BIncluir009->isChecked() || int(m_errors()) != before) {
+        Fail(QStringLiteral("el año %1 del I.P.C. no se pudo guardar").arg(year.year));
+        return false;
+      }
+    }
+    return true;
+  }
+
+  Tq7UpdateModuloForm &m_form;
+  const AnswersFile &m_answers;
+  QSet<QString> m_pending;
+  QList<Year> m_years;
+  ReplayResult m_result;
+
+ public:
+  // Counts the error messages shown so far (set by ReplayAnswers).
+  std::function<qsizetype()> m_errors = [] { return qsizetype(0); };
+};
+
+}  // namespace
+
+QList<AnswerPage> AnswerPages(const Tq7UpdateModuloForm &form) {
+  QList<AnswerPage> pages;
+  if (form.ModulePage > 4) return pages;
+  const int first = form.ModulePage == 0 ? form.FirstAdminPage : 0;
+  for (int index = first; index <= LastPage(form.ModulePage); ++index)
+    pages.append({index, PageFields(form.ModulePage, index)});
+  return pages;
+}
+
+AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<int, MonthValues> &yearsBefore) {
+  AnswersFile answers;
+  answers.module = form.Arguments().value(0).toInt();
+  answers.comment = QStringLiteral("q7UpdateModulo: respuestas del módulo %1 (%2), %3")
+                        .arg(answers.module)
+                        .arg(DisplayText(ModuleName(answers.module)),
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+  if (form.IsInstallationRun()) answers.fields.append({kCountryKey, form.ComboPaises->currentText(), 0});
+  for (const AnswerPage &page : AnswerPages(form)) {
+    for (const QString &name : page.fields) {
+      const QWidget *field = form.findChild<QWidget *>(name);
+      if (field && TakesInput(field)) answers.fields.append({name, FieldValue(field), 0});
+    }
+  }
+  if (form.ModulePage == 1) {
+    for (const auto &[year, values] : ReadPriceIndexYears(form.DataFolder)) {
+      const auto before = yearsBefore.find(year);
+      if (before != yearsBefore.end() && before->second == values) continue;
+      PriceIndexAnswer answer{QString::number(year), 0, {}};
+      for (int k = 0; k < kPriceIndexMonths; ++k)
+        answer.months.append({QStringLiteral("EIndice%1").arg(k + 1), AnswerExactNumberText(values[k]), 0});
+      answers.priceIndexYears.append(answer);
+    }
+  }
+  return answers;
+}
+
+void RecordAnswersAtSave(Tq7UpdateModuloForm &form, const QString &path) {
+  std::map<int, MonthValues> before;
+  try {
+    if (form.ModulePage == 1) before = ReadPriceIndexYears(form.DataFolder);
+  } catch (const std::exception &) {
+    // The preparation has checked the table; a failure here shows at the save.
+  }
+  // Runs after the window's own handler of the same click, which saves.
+  QObject::connect(form.BGrabar001, &QPushButton::clicked, &form, [&form, path, before] {
+    if (form.PanelFinal->isHidden()) return;
+    try {
+      WriteAnswersFile(path, ReadAnswersFromForm(form, before));
+    } catch (const StoreError &error) {
+      ShowMessage(MsgType::Error, MbOK, QStringLiteral("No se pudo grabar el archivo de respuestas."),
+                  error.File() + QStringLiteral(": ") + error.Message());
+    } catch (const std::exception &error) {
+      ShowMessage(MsgType::Error, MbOK, QStringLiteral("No se pudo grabar el archivo de respuestas."),
+                  path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+    }
+  });
+}
+
+ReplayResult ReplayAnswers(Tq7UpdateModuloForm &form, const AnswersFile &answers) {
+  // Every error box shown during the replay counts, to tell a failed store.
+  qsizetype errors = 0;
+  MessageHandler previous;
+  previous = SetMessageHandler([&errors, &previous](MsgType type, unsigned buttons, const QString &text,
+                                                    const QString &cause) {
+    if (type == MsgType::Error) ++errors;
+    return previous ? previous(type, buttons, text, cause) : (buttons & MbOK ? MbOK : MbNo);
+  });
+  Replay replay(form, answers);
+  replay.m_errors = [&errors] { return errors; };
+  ReplayResult result;
+  try {
+    result = replay.Run();
+  } catch (...) {
+    SetMessageHandler(std::move(previous));
+    throw;
+  }
+  SetMessageHandler(std::move(previous));
+  if (errors > 0) result.failed = true;
+  return result;
+}
+
+}  // namespace q7
