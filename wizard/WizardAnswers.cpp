@@ -337,6 +337,15 @@ class Replay {
     return m_result.failed;
   }
 
+  // Where the focus goes when a field is left: a wizard button that takes it
+  // ("&Siguiente" is disabled on a last page).
+  QWidget *Away() const {
+    for (QWidget *button : {static_cast<QWidget *>(m_form.BSiguiente033), static_cast<QWidget *>(m_form.BGrabar001),
+                            static_cast<QWidget *>(m_form.BCancelar002)})
+      if (button->isEnabled() && button->isVisible()) return button;
+    return m_form.BCancelar002;
+  }
+
   bool CheckPage(int index) {
     const QTabWidget *pages = InnerPages(m_form);
     if (m_form.PControlModulos->currentIndex() == m_form.ModulePage && pages && pages->currentIndex() == index)
@@ -379,7 +388,7 @@ class Replay {
       if (v) Refuse(*v, QStringLiteral("el campo no admite entrada en esta ejecución (oculto o inactivo)"));
       return;
     }
-    QWidget *next = m_form.BSiguiente033;
+    QWidget *next = Away();
     QString why;
     if (hotelDate) {
       const QString answer = v ? v->value : FieldValue(field);

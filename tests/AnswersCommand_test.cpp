@@ -1,0 +1,166 @@
+// The replay command: an answers file the program refuses ends before
+// anything is written, with its status and one line per problem; a good file
+// replays without a display and reports in JSON.
+#include "app/AnswersCommand.h"
+#include "controls/ProgramEnd.h"
+#include "support/WizardFixture.h"
+#include "tools/SampleData.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+class AnswersCommandTest : public q7test::WizardFixture {
+ protected:
+  // Bytes and modification time of every file of the working and program folders.
+  std::map<QString, QString> Files() const {
+    std::map<QString, QString> all;
+    for (const QString &root : {work, program}) {
+      QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        all[path] = QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()) +
+                    u' ' + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+      }
+    }
+    return all;
+  }
+
+  QString WriteAnswers(const QByteArray &content) {
+    const QString path = dir.path() + QStringLiteral("/respuestas.ini");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    return path;
+  }
+
+  struct Run {
+    int status = -1;
+    QStringList errLines;
+    QJsonObject report;
+  };
+  Run Replay(const QStringList &args, const QString &answers) {
+    QStringList all = args;
+    all << QStringLiteral("--answers") << answers;
+    const q7::AnswersOptions options = q7::TakeAnswersOptions(all);
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    Run run;
+    run.status = q7::RunAnswersReplay(all, options, outStream, errStream);
+    run.errLines = err.split(u'\n', Qt::SkipEmptyParts);
+    run.report = QJsonDocument::fromJson(out.toUtf8()).object();
+    q7::ResetProgramEnd();
+    return run;
+  }
+};
+
+TEST_F(AnswersCommandTest, RefusedAnswersEndBeforeAnythingIsWritten) {
+  struct Case {
+    const char *name;
+    QStringList args;
+    QByteArray content;  // null: no file at all
+    int status;
+    const char *line;  // the one line on standard error, after "FILE: "
+  } const cases[] = {
+      {"missing file", {"1"}, QByteArray(), 66, "no existe el archivo de respuestas"},
+      {"not UTF-8", {"1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nETelefEmpre=\xF1\xF1\n", 65,
+       "el archivo no es texto UTF-8"},
+      {"no module number", {"1"}, "[Campos]\nETelefEmpre=1\n", 65, "falta Modulo en la sección [q7UpdateModulo]"},
+      {"another module", {"1"}, "[q7UpdateModulo]\nModulo=3\n[Campos]\nEAnoNomina=2026\n", 65,
+       "Modulo=3: las respuestas son del módulo 3 (Nómina), no del módulo 1 (Administrativo)"},
+      {"unknown key", {"1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nEColor=rojo\n", 65,
+       "línea 4: EColor=rojo: no es un campo de las páginas que recorre este módulo"},
+      {"country outside an installation run", {"1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Aruba\n", 65,
+       "línea 4: ComboPaises=Aruba: no es un campo de las páginas que recorre este módulo"},
+      {"unknown country", {"1", "INT"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Chile\n", 65,
+       "línea 4: ComboPaises=Chile: no es uno de los países: Colombia, Aruba, Honduras, Panama, Costa Rica, Nicaragua"},
+      {"rate above its maximum", {"1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nEAlicuota1=150\n", 65,
+       "línea 4: EAlicuota1=150: mayor que el máximo (100)"},
+      {"more decimals than the rate takes", {"4"}, "[q7UpdateModulo]\nModulo=4\n[Campos]\nEAlicuotaServMesa=12.345\n",
+       65, "línea 4: EAlicuotaServMesa=12.345: más de 2 decimales"},
+      {"invalid date", {"1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nEFechaInicio=2024-02-30\n", 65,
+       "línea 4: EFechaInicio=2024-02-30: no es una fecha AAAA-MM-DD del calendario"},
+      {"year below its range", {"3"}, "[q7UpdateModulo]\nModulo=3\n[Campos]\nEAnoNomina=1850\n", 65,
+       "línea 4: EAnoNomina=1850: menor que el mínimo (1900)"},
+      {"year above its range", {"2"}, "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=20270\n", 65,
+       "línea 4: EAnoPeriodo=20270: mayor que el máximo (9999)"},
+      {"hotel date outside the period", {"5"},
+       "[q7UpdateModulo]\nModulo=5\n[Campos]\nEFechaIniHotel=2024-03-01\nEFechaHastaHotel=2024-03-31\n"
+       "EFechaActualHotel=2024-04-02\n",
+       65, "línea 6: EFechaActualHotel=2024-04-02: la fecha actual queda fuera del período (2024-03-01 a 2024-03-31)"},
+      {"stored price index changed", {"2"}, "[q7UpdateModulo]\nModulo=2\n[Campos]\n[EAno=2024]\nEIndice1=1\n", 65,
+       "línea 5: EIndice1=1: el mes ya tiene guardado el índice 142.9, que no se puede cambiar"},
+      {"check box neither on nor off", {"5"}, "[q7UpdateModulo]\nModulo=5\n[Campos]\nCheckHabita=tal vez\n", 65,
+       "línea 4: CheckHabita=tal vez: se espera 1 (marcado) o 0 (sin marcar)"},
+  };
+  const std::map<QString, QString> before = Files();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QString path = dir.path() + QStringLiteral("/no-existe.ini");
+    if (!c.content.isNull()) path = WriteAnswers(c.content);
+    const Run run = Replay(c.args, path);
+    EXPECT_EQ(run.status, c.status);
+    ASSERT_EQ(run.errLines.size(), 1) << run.errLines.join(u'|').toStdString();
+    EXPECT_TRUE(run.errLines[0].startsWith(path + QStringLiteral(": ")));
+    EXPECT_TRUE(run.errLines[0].contains(S(c.line))) << run.errLines[0].toStdString();
+    EXPECT_EQ(run.report.value(QStringLiteral("status")).toInt(), c.status);
+    EXPECT_FALSE(run.report.value(QStringLiteral("saved")).toBool());
+    EXPECT_EQ(Files(), before);
+  }
+}
+
+TEST_F(AnswersCommandTest, EveryProblemOfAFileIsReportedInFileOrder) {
+  const QString path = WriteAnswers(
+      "[q7UpdateModulo]\nModulo=1\n[Campos]\nEAlicuota1=150\nEColor=rojo\nCBTipoImpuesto2=Otro\n");
+  const Run run = Replay({"1"}, path);
+  EXPECT_EQ(run.status, 65);
+  ASSERT_EQ(run.errLines.size(), 3) << run.errLines.join(u'|').toStdString();
+  EXPECT_TRUE(run.errLines[0].contains(S("línea 4: EAlicuota1=150")));
+  EXPECT_TRUE(run.errLines[1].contains(S("línea 5: EColor=rojo")));
+  EXPECT_TRUE(run.errLines[2].contains(
+      S("línea 6: CBTipoImpuesto2=Otro: no es uno de: Impuesto Adicional, Alicuota Reducida, Alicuota Adicional")));
+}
+
+// The program as a script starts it: no display, no platform named.
+TEST_F(AnswersCommandTest, ReplayNeedsNoDisplay) {
+  const QString path = WriteAnswers("; prueba\n[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2026\n");
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("DISPLAY"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  program.setProcessEnvironment(env);
+  program.setWorkingDirectory(work);
+  program.start(QStringLiteral(Q7_PROGRAM_FILE), {QStringLiteral("2"), QStringLiteral("--answers"), path});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  const QByteArray out = program.readAllStandardOutput();
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  const QList<QByteArray> lines = out.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 1) << out.toStdString();
+  const QJsonObject report = QJsonDocument::fromJson(lines[0]).object();
+  EXPECT_EQ(report.value(QStringLiteral("module")).toInt(), 2);
+  EXPECT_EQ(report.value(QStringLiteral("moduleName")).toString(), S("Contabilidad"));
+  EXPECT_TRUE(report.value(QStringLiteral("saved")).toBool());
+  EXPECT_EQ(report.value(QStringLiteral("status")).toInt(), 0);
+  EXPECT_EQ(Text(QStringLiteral("DataSistema/q7CEmpresas.dat"),
+                 QStringLiteral("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'")),
+            S("2026-01-01"));
+}
+
+}  // namespace
