@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -134,6 +135,20 @@ TEST_F(AnswersCommandTest, EveryProblemOfAFileIsReportedInFileOrder) {
   EXPECT_TRUE(run.errLines[1].contains(S("línea 5: EColor=rojo")));
   EXPECT_TRUE(run.errLines[2].contains(
       S("línea 6: CBTipoImpuesto2=Otro: no es uno de: Impuesto Adicional, Alicuota Reducida, Alicuota Adicional")));
+}
+
+TEST_F(AnswersCommandTest, APreparationThatFailsIsReportedWithItsMessage) {
+  ASSERT_TRUE(QFile::remove(work + QStringLiteral("/DataSistema/q7CIndPrec.dat")));
+  const std::map<QString, QString> before = Files();
+  const Run run = Replay({"2"}, WriteAnswers("[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2026\n"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(run.report.value(QStringLiteral("saved")).toBool());
+  const QJsonArray shown = run.report.value(QStringLiteral("messages")).toArray();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].toObject().value(QStringLiteral("type")).toString(), S("Error"));
+  EXPECT_EQ(shown[0].toObject().value(QStringLiteral("text")).toString(), S("Error al inicializar la aplicación."));
+  EXPECT_TRUE(shown[0].toObject().contains(QStringLiteral("cause")));
+  EXPECT_EQ(Files(), before);
 }
 
 // The program as a script starts it: no display, no platform named.
