@@ -130,6 +130,11 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
     return Finish(report, kExitUsage, problems, shown, QStringLiteral("q7UpdateModulo"), out, err);
   }
 
+  if (args.value(0).isEmpty()) {
+    return Finish(report, kExitUsage, {{{}, {}, QStringLiteral("falta el número de módulo antes de --answers"), 0}},
+                  shown, QStringLiteral("q7UpdateModulo"), out, err);
+  }
+
   // The file first: a missing or refused file ends before any table is opened.
   const AnswersRead read = ReadAnswersFile(options.answers);
   if (read.status != AnswersRead::Read)
