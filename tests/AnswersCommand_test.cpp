@@ -3,6 +3,7 @@
 // replays without a display and reports in JSON.
 #include "app/AnswersCommand.h"
 #include "controls/ProgramEnd.h"
+#include "store/PriceIndex.h"
 #include "support/WizardFixture.h"
 #include "tools/SampleData.h"
 
@@ -149,6 +150,28 @@ TEST_F(AnswersCommandTest, APreparationThatFailsIsReportedWithItsMessage) {
   EXPECT_EQ(shown[0].toObject().value(QStringLiteral("text")).toString(), S("Error al inicializar la aplicación."));
   EXPECT_TRUE(shown[0].toObject().contains(QStringLiteral("cause")));
   EXPECT_EQ(Files(), before);
+}
+
+TEST_F(AnswersCommandTest, PriceIndexYearsAreStoredThroughThePage) {
+  // 2024 holds January to June: July is typed into it; 2023 is complete, so
+  // its stored months are answered as they stand; 2030 is a new year.
+  const Run run = Replay({"2"}, WriteAnswers("[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2025\n"
+                                             "[EAno=2023]\nEIndice1=130.1\n"
+                                             "[EAno=2024]\nEIndice1=142.9\nEIndice7=150.25\n"
+                                             "[EAno=2030]\nEIndice1=200\nEIndice12=212.5\n"));
+  ASSERT_EQ(run.status, 0) << QJsonDocument(run.report).toJson().toStdString();
+  auto month = [&](int year, int k) {
+    const QByteArray blob = Value(QStringLiteral("DataSistema/q7CIndPrec.dat"),
+                                  QStringLiteral("SELECT VALORES FROM q7CIndPrec WHERE ANO = %1").arg(year))
+                                .toByteArray();
+    return q7::ValoresImage::FromBlob(blob).Month(k);
+  };
+  EXPECT_EQ(month(2024, 1), 142.9);
+  EXPECT_EQ(month(2024, 7), 150.25);
+  EXPECT_EQ(month(2024, 8), 0.0);
+  EXPECT_EQ(month(2030, 1), 200.0);
+  EXPECT_EQ(month(2030, 12), 212.5);
+  EXPECT_EQ(month(2030, 2), 0.0);
 }
 
 // The program as a script starts it: no display, no platform named.

@@ -244,7 +244,7 @@ TEST_F(WizardAnswersTest, ContabilidadReplaysYearAndIncludedPriceIndexYear) {
                   },
                   {{"EAnoPeriodo", S("2025")}});
   const q7::AnswersRead read = q7::ReadAnswersFile(answersFile);
-  // "Incluir" stored 2024 again unchanged: only 2025 is new.
+  // "Incluir" stored the year shown, 2024, again unchanged: only 2025 is new.
   ASSERT_EQ(read.answers.priceIndexYears.size(), 1);
   EXPECT_EQ(read.answers.priceIndexYears[0].year, S("2025"));
   EXPECT_EQ(read.answers.priceIndexYears[0].months.value(1).value, S("161.25"));

@@ -162,8 +162,9 @@ void EnterField(QWidget *field) {
 // The focus moves on to `next`, and the field's own exit runs.
 void LeaveField(QWidget *field, QWidget *next) {
   const bool focused = QApplication::focusWidget() == field;
-  if (next) next->setFocus(Qt::TabFocusReason);
-  if (!focused) {
+  const bool moves = next && next->isEnabled() && next->isVisible();
+  if (moves) next->setFocus(Qt::TabFocusReason);
+  if (!focused || !moves) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(field, &out);
   }
@@ -501,7 +502,7 @@ class Replay {
       } else {
         m_form.BIncluir009->click();
         if (m_form.EAno->AsInteger() != year.year &&
-            !ApplyNumber(m_form.EAno, QString::number(year.year), m_form.EIndice[0]).isEmpty()) {
+            !ApplyNumber(m_form.EAno, QString::number(year.year), m_form.ToolButton5).isEmpty()) {
           Fail(QStringLiteral("el año %1 del I.P.C. no se pudo incluir").arg(year.year));
           return false;
         }
@@ -509,8 +510,7 @@ class Replay {
       for (int k = 0; k < kPriceIndexMonths; ++k) {
         TTarvoNumberEdit *field = m_form.EIndice[k];
         if (!year.months[k] || !field->isEnabled()) continue;
-        QWidget *next = k + 1 < kPriceIndexMonths ? static_cast<QWidget *>(m_form.EIndice[k + 1]) : nullptr;
-        const QString why = ApplyNumber(field, *year.months[k], next);
+        const QString why = ApplyNumber(field, *year.months[k], m_form.ToolButton5);
         if (!why.isEmpty()) {
           Fail(QStringLiteral("EIndice%1=%2: %3").arg(k + 1).arg(*year.months[k], why));
           return false;
