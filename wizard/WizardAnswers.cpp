@@ -29,7 +29,6 @@
 #include <QToolButton>
 
 #include <exception>
-#include <functional>
 
 namespace q7 {
 
@@ -272,7 +271,9 @@ QString ApplyList(QComboBox *list, const QString &answer) {
 
 class Replay {
  public:
-  Replay(Tq7UpdateModuloForm &form, const AnswersFile &answers) : m_form(form), m_answers(answers) {
+  // errors counts the error messages shown so far, to tell a store that failed.
+  Replay(Tq7UpdateModuloForm &form, const AnswersFile &answers, const qsizetype &errors)
+      : m_form(form), m_answers(answers), m_errors(errors) {
     for (const AnswerValue &v : answers.fields) m_pending.insert(v.key);
   }
 
@@ -482,7 +483,7 @@ class Replay {
   // year is included with "Incluir", its year and months typed and saved.
   bool StorePriceIndexYears() {
     for (const Year &year : m_years) {
-      const int before = int(m_errors());
+      const qsizetype before = m_errors;
       std::map<int, MonthValues> stored = ReadPriceIndexYears(m_form.DataFolder);
       if (stored.count(year.year)) {
         for (int guard = 0; guard < 10000 && m_form.EAno->AsInteger() > year.year; ++guard) {
@@ -517,7 +518,7 @@ class Replay {
         }
       }
       m_form.ToolButton5->click();
-      if (m_form.BIncluir009->isChecked() || int(m_errors()) != before) {
+      if (m_form.BIncluir009->isChecked() || m_errors != before) {
         Fail(QStringLiteral("el año %1 del I.P.C. no se pudo guardar").arg(year.year));
         return false;
       }
@@ -528,12 +529,9 @@ class Replay {
   Tq7UpdateModuloForm &m_form;
   const AnswersFile &m_answers;
   QSet<QString> m_pending;
+  const qsizetype &m_errors;
   QList<Year> m_years;
   ReplayResult m_result;
-
- public:
-  // Counts the error messages shown so far (set by ReplayAnswers).
-  std::function<qsizetype()> m_errors = [] { return qsizetype(0); };
 };
 
 }  // namespace
@@ -605,8 +603,7 @@ ReplayResult ReplayAnswers(Tq7UpdateModuloForm &form, const AnswersFile &answers
     if (type == MsgType::Error) ++errors;
     return previous ? previous(type, buttons, text, cause) : (buttons & MbOK ? MbOK : MbNo);
   });
-  Replay replay(form, answers);
-  replay.m_errors = [&errors] { return errors; };
+  Replay replay(form, answers, errors);
   ReplayResult result;
   try {
     result = replay.Run();
