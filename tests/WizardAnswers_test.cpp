@@ -215,7 +215,7 @@ TEST_F(WizardAnswersTest, AdministrativoReplaysAsTyped) {
                     Finish();
                   },
                   {{"ENitEmpre", S("900.555.111-2")},
-                   {"EDirEmpre", S("Calle 5 Nº 10\nPiso 2\n")},
+                   {"EDirEmpre", S("Calle 5 Nº 10\nPiso 2")},
                    {"ERepreEmpre", S("José Núñez")},
                    {"EFechaInicio", S("2024-05-01")},
                    {"EFechaFinal", S("2024-05-31")},

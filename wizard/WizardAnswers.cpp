@@ -274,7 +274,6 @@ class Replay {
   // errors counts the error messages shown so far, to tell a store that failed.
   Replay(Tq7UpdateModuloForm &form, const AnswersFile &answers, const qsizetype &errors)
       : m_form(form), m_answers(answers), m_errors(errors) {
-    for (const AnswerValue &v : answers.fields) m_pending.insert(v.key);
   }
 
   ReplayResult Run() {
@@ -285,20 +284,27 @@ class Replay {
     QApplication::setActiveWindow(&m_form);
     for (int i = 0; i < 100 && !m_form.isActiveWindow(); ++i)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (m_form.IsInstallationRun() && !ChooseCountry()) return m_result;
+    // A key that is no field of the pages this run walks is refused at once.
     const QList<AnswerPage> pages = AnswerPages(m_form);
+    QSet<QString> known;
+    if (m_form.IsInstallationRun()) known.insert(kCountryKey);
+    for (const AnswerPage &page : pages)
+      for (const QString &name : page.fields) known.insert(name);
+    for (const AnswerValue &v : m_answers.fields) {
+      if (!known.contains(v.key)) Refuse(v, QStringLiteral("no es un campo de las páginas que recorre este módulo"));
+    }
+
+    if (m_form.IsInstallationRun() && !ChooseCountry()) return m_result;
     for (int p = 0; p < pages.size(); ++p) {
-      if (!CheckPage(pages[p].index)) return m_result;
+      // A refused value may hold the walk where it is, as it would hold a
+      // person: what was refused is reported, the pages after it are not judged.
+      if (!CheckPage(pages[p].index, m_result.problems.isEmpty())) break;
       for (const QString &name : pages[p].fields) ApplyField(name);
       if (m_form.ModulePage == 1 && pages[p].index == 1) CheckPriceIndexYears();
       if (p + 1 < pages.size()) {
         m_form.BSiguiente033->click();
         if (Ended()) return m_result;
       }
-    }
-    for (const AnswerValue &v : m_answers.fields) {
-      if (m_pending.contains(v.key))
-        Refuse(v, QStringLiteral("no es un campo de las páginas que recorre este módulo"));
     }
     if (m_form.ModulePage != 1) {
       for (const PriceIndexAnswer &year : m_answers.priceIndexYears)
@@ -348,17 +354,18 @@ class Replay {
     return m_form.BCancelar002;
   }
 
-  bool CheckPage(int index) {
+  // Whether the walk stands on the module's inner page index; when it does
+  // not, that is a failure of the walk unless told otherwise.
+  bool CheckPage(int index, bool failIfNot) {
     const QTabWidget *pages = InnerPages(m_form);
     if (m_form.PControlModulos->currentIndex() == m_form.ModulePage && pages && pages->currentIndex() == index)
       return true;
-    Fail(QStringLiteral("la página %1 del módulo no se pudo abrir").arg(index));
+    if (failIfNot) Fail(QStringLiteral("la página %1 del módulo no se pudo abrir").arg(index));
     return false;
   }
 
   bool ChooseCountry() {
     if (const AnswerValue *v = Answer(kCountryKey)) {
-      m_pending.remove(kCountryKey);
       const int n = m_form.ComboPaises->findText(v->value);
       if (n < 0 || n >= int(m_form.RadioBP.size())) {
         QStringList countries;
@@ -385,7 +392,6 @@ class Replay {
     // against the period runs whatever was answered.
     const bool hotelDate = field && field == m_form.EFechaActualHotel;
     if (!field || (!v && !hotelDate)) return;
-    if (v) m_pending.remove(name);
     if (!TakesInput(field)) {
       if (v) Refuse(*v, QStringLiteral("el campo no admite entrada en esta ejecución (oculto o inactivo)"));
       return;
@@ -528,7 +534,6 @@ class Replay {
 
   Tq7UpdateModuloForm &m_form;
   const AnswersFile &m_answers;
-  QSet<QString> m_pending;
   const qsizetype &m_errors;
   QList<Year> m_years;
   ReplayResult m_result;
