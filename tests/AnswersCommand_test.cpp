@@ -177,18 +177,18 @@ TEST_F(AnswersCommandTest, PriceIndexYearsAreStoredThroughThePage) {
 // The program as a script starts it: no display, no platform named.
 TEST_F(AnswersCommandTest, ReplayNeedsNoDisplay) {
   const QString path = WriteAnswers("; prueba\n[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2026\n");
-  QProcess program;
+  QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("DISPLAY"));
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
   env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-  program.setProcessEnvironment(env);
-  program.setWorkingDirectory(work);
-  program.start(QStringLiteral(Q7_PROGRAM_FILE), {QStringLiteral("2"), QStringLiteral("--answers"), path});
-  ASSERT_TRUE(program.waitForFinished(30000));
-  const QByteArray out = program.readAllStandardOutput();
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(work);
+  process.start(QStringLiteral(Q7_PROGRAM_FILE), {QStringLiteral("2"), QStringLiteral("--answers"), path});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  const QByteArray out = process.readAllStandardOutput();
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   const QList<QByteArray> lines = out.trimmed().split('\n');
   ASSERT_EQ(lines.size(), 1) << out.toStdString();
   const QJsonObject report = QJsonDocument::fromJson(lines[0]).object();
