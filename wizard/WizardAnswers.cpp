@@ -12,12 +12,14 @@
 #include "store/ModuleData.h"
 #include "store/PriceIndex.h"
 #include "store/Sqlite.h"
+#include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -35,6 +37,9 @@ namespace q7 {
 namespace {
 
 const QString kCountryKey = QStringLiteral("ComboPaises");
+// The Contabilidad page of PControlModulos, whose second page edits the
+// price-index years.
+constexpr int kAccountingPage = 1;
 
 // The fields of every inner page, by module page (PControlModulos index) and
 // inner index, in tab order. The price-index page has none: its years are
@@ -82,6 +87,13 @@ QStringList PageFields(int modulePage, int index) {
     default:
       return {};
   }
+}
+
+// Where the price-index editor reads and stores its years: the data folder,
+// or in a preview the private copy of the table.
+QString PriceIndexFolder(const Tq7UpdateModuloForm &form) {
+  if (form.Tables->TbIPC.IsOpen()) return QFileInfo(form.Tables->TbIPC.FilePath()).path() + u'/';
+  return form.DataFolder;
 }
 
 int LastPage(int modulePage) {
@@ -300,13 +312,13 @@ class Replay {
       // person: what was refused is reported, the pages after it are not judged.
       if (!CheckPage(pages[p].index, m_result.problems.isEmpty())) break;
       for (const QString &name : pages[p].fields) ApplyField(name);
-      if (m_form.ModulePage == 1 && pages[p].index == 1) CheckPriceIndexYears();
+      if (m_form.ModulePage == kAccountingPage && pages[p].index == 1) CheckPriceIndexYears();
       if (p + 1 < pages.size()) {
         m_form.BSiguiente033->click();
         if (Ended()) return m_result;
       }
     }
-    if (m_form.ModulePage != 1) {
+    if (m_form.ModulePage != kAccountingPage) {
       for (const PriceIndexAnswer &year : m_answers.priceIndexYears)
         m_result.problems.append({QStringLiteral("EAno"), year.year,
                                   QStringLiteral("sólo Contabilidad guarda años del I.P.C."), year.line});
@@ -314,7 +326,7 @@ class Replay {
     if (!m_result.problems.isEmpty() || Ended()) return m_result;
 
     // Every answer was taken: from here on the tables are written.
-    if (m_form.ModulePage == 1 && !StorePriceIndexYears()) return m_result;
+    if (m_form.ModulePage == kAccountingPage && !StorePriceIndexYears()) return m_result;
     if (m_form.BGrabar001->isHidden() || !m_form.BGrabar001->isEnabled()) {
       Fail(QStringLiteral("\"&Finalizar\" no está disponible al final de las páginas"));
       return m_result;
@@ -434,7 +446,7 @@ class Replay {
   void CheckPriceIndexYears() {
     std::map<int, MonthValues> stored;
     try {
-      stored = ReadPriceIndexYears(m_form.DataFolder);
+      stored = ReadPriceIndexYears(PriceIndexFolder(m_form));
     } catch (const std::exception &error) {
       Fail(QString::fromUtf8(error.what()));
       return;
@@ -490,7 +502,7 @@ class Replay {
   bool StorePriceIndexYears() {
     for (const Year &year : m_years) {
       const qsizetype before = m_errors;
-      std::map<int, MonthValues> stored = ReadPriceIndexYears(m_form.DataFolder);
+      std::map<int, MonthValues> stored = ReadPriceIndexYears(PriceIndexFolder(m_form));
       if (stored.count(year.year)) {
         for (int guard = 0; guard < 10000 && m_form.EAno->AsInteger() > year.year; ++guard) {
           const int shown = m_form.EAno->AsInteger();
@@ -564,8 +576,8 @@ AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<
       if (field && TakesInput(field)) answers.fields.append({name, FieldValue(field), 0});
     }
   }
-  if (form.ModulePage == 1) {
-    for (const auto &[year, values] : ReadPriceIndexYears(form.DataFolder)) {
+  if (form.ModulePage == kAccountingPage) {
+    for (const auto &[year, values] : ReadPriceIndexYears(PriceIndexFolder(form))) {
       const auto before = yearsBefore.find(year);
       if (before != yearsBefore.end() && before->second == values) continue;
       PriceIndexAnswer answer{QString::number(year), 0, {}};
@@ -580,7 +592,7 @@ AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<
 void RecordAnswersAtSave(Tq7UpdateModuloForm &form, const QString &path) {
   std::map<int, MonthValues> before;
   try {
-    if (form.ModulePage == 1) before = ReadPriceIndexYears(form.DataFolder);
+    if (form.ModulePage == kAccountingPage) before = ReadPriceIndexYears(PriceIndexFolder(form));
   } catch (const std::exception &) {
     // The preparation has checked the table; a failure here shows at the save.
   }
