@@ -5,9 +5,12 @@
 #include "store/Answers.h"
 #include "store/Messages.h"
 #include "store/ModuleData.h"
+#include "store/ModuleDescription.h"
+#include "store/RestorePoint.h"
 #include "wizard/WizardAnswers.h"
 #include "wizard/q7UpdateModulo.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,7 +38,9 @@ struct ShownMessage {
   QString cause;
 };
 
-QJsonObject Report(const QStringList &args, const AnswersOptions &options) {
+QJsonObject Report(const QStringList &arguments, const AnswersOptions &options) {
+  const CommandLine line = ParseCommandLine(arguments);
+  const QStringList &args = line.positional;
   QJsonObject report;
   bool ok = false;
   const int module = args.value(0).toInt(&ok);
@@ -45,6 +50,7 @@ QJsonObject Report(const QStringList &args, const AnswersOptions &options) {
   report[QStringLiteral("log")] = args.value(2) == QLatin1String("LOG");
   report[QStringLiteral("answers")] = options.answers;
   report[QStringLiteral("saved")] = false;
+  report[QStringLiteral("dryRun")] = line.dryRun;
   report[QStringLiteral("restorePoint")] = QJsonValue::Null;
   report[QStringLiteral("summary")] = QJsonArray();
   return report;
@@ -141,7 +147,7 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
     return Finish(report, read.status == AnswersRead::Missing ? kExitMissing : kExitRefused, read.problems, shown,
                   options.answers, out, err);
   bool isNumber = false;
-  const int module = args.value(0).toInt(&isNumber);
+  const int module = ParseCommandLine(args).positional.value(0).toInt(&isNumber);
   if (isNumber && IsModuleNumber(module) && read.answers.module != module) {
     const AnswerProblem other{QStringLiteral("Modulo"), QString::number(read.answers.module),
                               QStringLiteral("las respuestas son del módulo %1 (%2), no del módulo %3 (%4)")
@@ -172,6 +178,7 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
 
   int status = ExitFailed;
   ReplayResult result;
+  bool dryRun = false;
   {
     // The picture lists, as the program creates them before the window
     // (a test may have made them already).
@@ -186,13 +193,22 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
         if (!result.problems.isEmpty()) status = kExitRefused;
         else if (result.failed || asked) status = ExitFailed;
         else status = ExitSaved;
+        // What the save changed (in a dry run: would change), and where the
+        // files it changed were kept before it.
+        if (result.saved) {
+          report[QStringLiteral("summary")] = form.LastSummary.ToJson();
+          if (!form.LastRestorePoint.isEmpty())
+            report[QStringLiteral("restorePoint")] = QDir::current().relativeFilePath(form.LastRestorePoint);
+        }
+        dryRun = form.Preview();
       } catch (const std::exception &error) {
         result.failed = true;
         result.failure = QString::fromUtf8(error.what());
       }
     }
   }
-  report[QStringLiteral("saved")] = result.saved;
+  // A dry run that went through saved nothing: it reports what it would have.
+  report[QStringLiteral("saved")] = result.saved && !dryRun;
   QList<AnswerProblem> problems = result.problems;
   if (!result.failure.isEmpty()) problems.append({{}, {}, result.failure, 0});
   return Finish(report, status, problems, shown, options.answers, out, err);

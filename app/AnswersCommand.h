@@ -2,9 +2,12 @@
 // The answers options of the command line:
 //   q7UpdateModulo MODULE [COMPANY [LOG]] --save-answers FILE
 //     an ordinary run that writes its answers to FILE at "&Finalizar";
-//   q7UpdateModulo MODULE [COMPANY [LOG]] --answers FILE
+//   q7UpdateModulo MODULE [COMPANY [LOG]] --answers FILE [--dry-run]
 //     a replay: no window, no display needed; one JSON report on standard
-//     output, one line per problem on standard error.
+//     output (module, company, saved or dry run, the restore point made
+//     before the save, the summary of what changed per table, every message
+//     a box would have shown), one line per problem on standard error. With
+//     --dry-run the save only works out what it would change.
 // Exit status of a replay: 0 saved; 2 the preparation, a step or the save
 // failed, or a question would have been asked; 64 not a module number; 65 an
 // answers file the program refuses (unreadable, a key that is no field of

@@ -174,6 +174,43 @@ TEST_F(AnswersCommandTest, PriceIndexYearsAreStoredThroughThePage) {
   EXPECT_EQ(month(2030, 2), 0.0);
 }
 
+TEST_F(AnswersCommandTest, ADryRunWritesNothingAndReportsWhatTheSaveThenChanges) {
+  const struct {
+    const char *name;
+    QStringList args;
+    QByteArray answers;
+  } cases[] = {
+      {"Contabilidad with a new price-index year", {"2"},
+       "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2026\n[EAno=2025]\nEIndice1=150.5\n"},
+      {"installation run with log", {"1", "INT", "LOG"},
+       "[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Colombia\nETelefEmpre=555-1234\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    const QString path = WriteAnswers(c.answers);
+    const std::map<QString, QString> before = Files();
+    const Run dry = Replay(QStringList(c.args) << QStringLiteral("--dry-run"), path);
+    EXPECT_EQ(dry.status, 0) << QJsonDocument(dry.report).toJson().toStdString();
+    EXPECT_TRUE(dry.report.value(QStringLiteral("dryRun")).toBool());
+    EXPECT_FALSE(dry.report.value(QStringLiteral("saved")).toBool());
+    EXPECT_TRUE(dry.report.value(QStringLiteral("restorePoint")).isNull());
+    EXPECT_EQ(dry.report.value(QStringLiteral("company")).toString(), c.args.value(1));
+    EXPECT_EQ(Files(), before);
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/q7Folder/Respaldos")));
+
+    const Run saved = Replay(c.args, path);
+    EXPECT_EQ(saved.status, 0);
+    EXPECT_FALSE(saved.report.value(QStringLiteral("dryRun")).toBool());
+    EXPECT_TRUE(saved.report.value(QStringLiteral("saved")).toBool());
+    EXPECT_FALSE(saved.report.value(QStringLiteral("summary")).toArray().isEmpty());
+    EXPECT_EQ(saved.report.value(QStringLiteral("summary")), dry.report.value(QStringLiteral("summary")));
+    const QString point = saved.report.value(QStringLiteral("restorePoint")).toString();
+    EXPECT_TRUE(point.startsWith(QStringLiteral("q7Folder/Respaldos/"))) << point.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work + u'/' + point + QStringLiteral("/manifest.json")));
+  }
+}
+
 // The program as a script starts it: no display, no platform named.
 TEST_F(AnswersCommandTest, ReplayNeedsNoDisplay) {
   const QString path = WriteAnswers("; prueba\n[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2026\n");

@@ -101,6 +101,8 @@ class WizardAnswersTest : public q7test::WizardFixture {
       QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
       while (it.hasNext()) {
         const QString path = it.next();
+        // Restore points are named by the time of their save.
+        if (path.contains(QLatin1String("/q7Folder/Respaldos/"))) continue;
         const QString name = (root == work ? QStringLiteral("work") : QStringLiteral("program")) +
                              path.mid(root.size());
         if (path.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive) && IsTable(path)) {

@@ -380,6 +380,7 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
         request.files.append({file.Path(), q7::SavedFileKind::Table});
       if (run.plan) request.files += q7::FilesInstallationMayChange(*run.plan);
       point = q7::MakeRestorePoint(request);
+      LastRestorePoint = point->folder;
     }
   } catch (const std::exception &error) {
     FailSave(*this, SettingsTable,

@@ -91,6 +91,9 @@ class Tq7UpdateModuloForm : public TEForm {
   // The summary of what the last "&Finalizar" changed (or, in a preview,
   // would change), as the final panel shows it.
   q7::ChangeSummary LastSummary;
+  // The folder of the restore point the last "&Finalizar" made; empty in a
+  // preview and before a save.
+  QString LastRestorePoint;
   // In a preview, the private copies the price-index editor and the save write.
   std::shared_ptr<q7::PreviewCopies> PreviewTables;
 
