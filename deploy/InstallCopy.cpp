@@ -49,37 +49,6 @@ QString Absolute(const QString &workingFolder, const QString &path) {
   return base + normal;
 }
 
-// The list's lines, decoded from Windows-1252. CR LF ends a line; a lone LF
-// or CR is taken as a line end too.
-QStringList ReadInstallList(const QString &listPath) {
-  if (!IsExistingFile(listPath))
-    throw InstallCopyError("No existe la lista de instalación " + listPath.toStdString());
-  QFile file(ResolveExistingPath(listPath));
-  if (!file.open(QIODevice::ReadOnly))
-    throw InstallCopyError("No se pudo abrir " + listPath.toStdString() + ": " +
-                           file.errorString().toStdString());
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw InstallCopyError("No se pudo leer " + listPath.toStdString() + ": " +
-                           file.errorString().toStdString());
-  QStringDecoder decoder("windows-1252");
-  const QString text = decoder.decode(bytes);
-
-  QStringList lines;
-  QString current;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      lines.append(current);
-      current.clear();
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else {
-      current += c;
-    }
-  }
-  if (!current.isEmpty()) lines.append(current);
-  return lines;
-}
 
 // The installation log: Windows-1252 lines ending in CR LF, each flushed as it
 // is written so that a failed write is noticed at its record. A read-only log,
@@ -151,6 +120,38 @@ struct ProgressInterrupted {
 };
 
 }  // namespace
+
+// The list's lines, decoded from Windows-1252. CR LF ends a line; a lone LF
+// or CR is taken as a line end too.
+QStringList ReadInstallList(const QString &listPath) {
+  if (!IsExistingFile(listPath))
+    throw InstallCopyError("No existe la lista de instalación " + listPath.toStdString());
+  QFile file(ResolveExistingPath(listPath));
+  if (!file.open(QIODevice::ReadOnly))
+    throw InstallCopyError("No se pudo abrir " + listPath.toStdString() + ": " +
+                           file.errorString().toStdString());
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw InstallCopyError("No se pudo leer " + listPath.toStdString() + ": " +
+                           file.errorString().toStdString());
+  QStringDecoder decoder("windows-1252");
+  const QString text = decoder.decode(bytes);
+
+  QStringList lines;
+  QString current;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      lines.append(current);
+      current.clear();
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      current += c;
+    }
+  }
+  if (!current.isEmpty()) lines.append(current);
+  return lines;
+}
 
 InstallLine SplitInstallLine(const QString &line) {
   InstallLine parts;

@@ -35,6 +35,11 @@ InstallLine SplitInstallLine(const QString &line);
 // any of its members, otherwise the extension alone.
 QStringList MemberExtensions(const QString &extension);
 
+// The installation list's lines, decoded from Windows-1252. CR LF ends a
+// line; a lone LF or CR is taken as a line end too. Throws InstallCopyError
+// when the list is missing or cannot be read.
+QStringList ReadInstallList(const QString &listPath);
+
 // One log record. kind is 'A' (copied), 'B' (first copy refused), 'C' (second
 // copy done), 'D' (second copy refused) or 'E' (error on the line);
 // destinationPath is the path as formed from the list.

@@ -1,12 +1,12 @@
 #include "deploy/InstallPlan.h"
 
 #include "deploy/FileOps.h"
+#include "deploy/InstallCopy.h"
 #include "store/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <sys/stat.h>
 
@@ -20,30 +20,15 @@ QString Absolute(const QString &workingFolder, const QString &path) {
   return QDir::cleanPath(workingFolder + u'/' + normal);
 }
 
-// The list's lines as the copy reads them: Windows-1252, CR LF (or a lone CR
-// or LF) ending a line.
+// The list's lines as the copy reads them; a list the copy could not read
+// leaves its reason in `error`.
 QStringList ListLines(const QString &listPath, QString &error) {
-  QFile file(ResolveExistingPath(listPath));
-  if (!IsExistingFile(listPath) || !file.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("No se puede leer la lista de instalación ") + listPath;
+  try {
+    return ReadInstallList(listPath);
+  } catch (const InstallCopyError &failure) {
+    error = QString::fromUtf8(failure.what());
     return {};
   }
-  QStringDecoder decoder("windows-1252");
-  const QString text = decoder.decode(file.readAll());
-  QStringList lines;
-  QString current;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      lines.append(current);
-      current.clear();
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else {
-      current += c;
-    }
-  }
-  if (!current.isEmpty()) lines.append(current);
-  return lines;
 }
 
 bool FolderTakesFiles(const QString &folder) {
