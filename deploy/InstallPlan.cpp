@@ -85,8 +85,8 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
   return plan;
 }
 
-QList<SavedFileSpec> FilesInstallationMayChange(const InstallPlan &plan) {
-  QList<SavedFileSpec> files;
+QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan) {
+  QList<SaveTarget> files;
   for (const PlannedCopy &copy : plan.copies) {
     files.append({copy.destinationPath, SavedFileKind::Plain});
     files.append({copy.sourcePath, SavedFileKind::Plain});

@@ -35,7 +35,7 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
 
 // Every file the plan may change: destinations, sources (their read-only
 // attribute), and the log.
-QList<SavedFileSpec> FilesInstallationMayChange(const InstallPlan &plan);
+QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan);
 
 // "7 archivos instalados, 1 de sólo lectura" (and ", 2 no copiados" when some
 // cannot be), and the log, as the summary of a save shows them: from the plan

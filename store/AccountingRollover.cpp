@@ -94,12 +94,6 @@ void MoveDateFunction(sqlite3_context *context, int, sqlite3_value **args) {
   sqlite3_result_error(context, message.constData(), static_cast<int>(message.size()));
 }
 
-QString Quoted(const QString &name) {
-  QString q = name;
-  q.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + q + u'"';
-}
-
 void StorePriceIndexYear(SaveTransaction &save, const QString &file, const PriceIndexEntry &entry) {
   const QString table = save.Table(file);
   const QByteArray image = ValoresImage::FromValues(entry.values).ToBlob();

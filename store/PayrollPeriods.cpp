@@ -13,12 +13,6 @@ namespace q7 {
 
 namespace {
 
-QString Quoted(const QString &name) {
-  QString q = name;
-  q.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + q + u'"';
-}
-
 }  // namespace
 
 int PayrollPeriodCount(int list) {

@@ -586,15 +586,15 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
   // The files, each once, with the real name of an existing file.
   std::vector<std::pair<QString, SavedFileKind>> files;
   std::map<QString, std::size_t> seen;
-  for (const SavedFileSpec &spec : request.files) {
-    const QString absolute = ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(spec.path)));
+  for (const SaveTarget &target : request.files) {
+    const QString absolute = ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
     const auto found = seen.find(absolute);
     if (found != seen.end()) {
-      if (spec.kind == SavedFileKind::Table) files[found->second].second = SavedFileKind::Table;
+      if (target.kind == SavedFileKind::Table) files[found->second].second = SavedFileKind::Table;
       continue;
     }
     seen[absolute] = files.size();
-    files.emplace_back(absolute, spec.kind);
+    files.emplace_back(absolute, target.kind);
   }
 
   QString name = request.folderName;

@@ -66,7 +66,7 @@ enum class SavedFileKind {
   Plain,  // any other file: copied as it is
 };
 
-struct SavedFileSpec {
+struct SaveTarget {
   QString path;  // absolute, or relative to the working folder
   SavedFileKind kind = SavedFileKind::Plain;
 };
@@ -113,7 +113,7 @@ struct RestoreRequest {
   QString moduleName;
   QString company;
   QStringList arguments;  // the command line after the program
-  QList<SavedFileSpec> files;
+  QList<SaveTarget> files;
   QString undoes;      // set by the undo for its own restore point
   QString folderName;  // a name fixed beforehand (the undo's journal); "" = from the time and module
 };

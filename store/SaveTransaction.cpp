@@ -12,12 +12,6 @@ namespace q7 {
 
 namespace {
 
-QString Quoted(const QString &name) {
-  QString q = name;
-  q.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + q + u'"';
-}
-
 QString BaseName(const QString &fileName) {
   QString base = fileName;
   if (base.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) base.chop(4);
@@ -81,18 +75,6 @@ QVariant StoredValue(const ColumnValue &c, const QString &table) {
   return {};
 }
 
-void Bind(Statement &statement, int index, const QVariant &value) {
-  if (!value.isValid() || value.isNull()) {
-    statement.BindNull(index);
-    return;
-  }
-  switch (value.typeId()) {
-    case QMetaType::LongLong: statement.BindInt64(index, value.toLongLong()); break;
-    case QMetaType::QByteArray: statement.BindBlob(index, value.toByteArray()); break;
-    default: statement.BindText(index, value.toString()); break;
-  }
-}
-
 }  // namespace
 
 QString TableFile::Path() const { return ResolveExistingPath(JoinFolderFile(folder, name)); }
@@ -132,7 +114,7 @@ SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &nam
         m_db->Attach(file.path, file.schema);
       Statement find(*m_db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND "
                                            "name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1")
-                                .arg(Quoted(file.schema)));
+                                .arg(QuoteIdentifier(file.schema)));
       find.BindText(1, BaseName(QFileInfo(name).fileName()));
       if (find.Step()) file.table = find.ColumnText(0);
     } catch (const StoreError &e) {
@@ -187,7 +169,7 @@ QString SaveTransaction::DisplayName(const QString &name) const {
 
 QString SaveTransaction::Table(const QString &name) const {
   const File &f = Find(name);
-  return Quoted(f.schema) + u'.' + Quoted(f.table);
+  return QuoteIdentifier(f.schema) + u'.' + QuoteIdentifier(f.table);
 }
 
 QString SaveTransaction::OrderByKey(const QString &name) {
@@ -196,7 +178,7 @@ QString SaveTransaction::OrderByKey(const QString &name) {
   Statement pk(*m_db, QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk"));
   pk.BindText(1, f.table);
   pk.BindText(2, f.schema);
-  while (pk.Step()) key << Quoted(pk.ColumnText(0));
+  while (pk.Step()) key << QuoteIdentifier(pk.ColumnText(0));
   key << QStringLiteral("_rowid_");
   return QStringLiteral(" ORDER BY ") + key.join(QStringLiteral(", "));
 }
@@ -207,7 +189,7 @@ void SaveTransaction::RequireColumns(const QString &name, const ColumnValues &co
   Step(name, [&] {
     const File &f = Find(name);
     QHash<QString, FieldKind> kinds;
-    Statement info(*m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(Quoted(f.schema), Quoted(f.table)));
+    Statement info(*m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(QuoteIdentifier(f.schema), QuoteIdentifier(f.table)));
     while (info.Step()) kinds.insert(info.ColumnText(1).toUpper(), DeclaredFieldKind(info.ColumnText(2)));
     for (const ColumnValue &c : columns) {
       const QString &column = c.column;
@@ -229,7 +211,7 @@ void SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &
     const File &f = Find(name);
     const QString table = Table(name);
     QStringList columns;
-    for (const ColumnValue &c : values) columns << Quoted(c.column);
+    for (const ColumnValue &c : values) columns << QuoteIdentifier(c.column);
 
     // The first record and what it holds now.
     std::optional<std::int64_t> rowid;
@@ -255,7 +237,7 @@ void SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &
       // What was read is written back as it was: an unchanged text keeps its
       // stored bytes (and a NULL stays NULL).
       if (c.kind == FieldKind::Text && WithoutLineEnds(c.value.toString()) == WithoutLineEnds(stored[i])) continue;
-      set << Quoted(c.column);
+      set << QuoteIdentifier(c.column);
       binds.push_back(StoredValue(c, f.path));
     }
     if (set.isEmpty() && rowid) return;
@@ -275,7 +257,7 @@ void SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &
     }
     Statement write(*m_db, sql);
     int n = 1;
-    for (const QVariant &v : binds) Bind(write, n++, v);
+    for (const QVariant &v : binds) write.BindValue(n++, v);
     if (rowid) write.BindInt64(n, *rowid);
     write.Run();
   });
@@ -300,7 +282,7 @@ void SaveTransaction::CleanUpAfterFailure() noexcept {
   // at its next read: read every file now, so the journals are played back
   // while the save still knows them.
   for (const File &f : m_files) {
-    const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(Quoted(f.schema)).toUtf8();
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(QuoteIdentifier(f.schema)).toUtf8();
     sqlite3_exec(m_db->Handle(), sql.constData(), nullptr, nullptr, nullptr);
   }
   // A super-journal that no journal refers to any more is a stray file: the

@@ -1,5 +1,7 @@
 #include "store/Sqlite.h"
 
+#include <QVariant>
+
 #include "store/ErrorCause.h"
 
 #include <QDir>
@@ -43,13 +45,13 @@ QString ExistingFileUri(const QString &absolutePath, bool readOnly) {
          (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
 }
 
+}  // namespace
+
 QString QuoteIdentifier(const QString &name) {
   QString quoted = name;
   quoted.replace(u'"', QStringLiteral("\"\""));
   return u'"' + quoted + u'"';
 }
-
-}  // namespace
 
 StoreError::StoreError(const QString &message, const QString &file, int code)
     : std::runtime_error((file.isEmpty() ? message : message + QStringLiteral(" (") + file + u')').toStdString()),
@@ -271,6 +273,21 @@ void Statement::BindBlob(int index, const QByteArray &value) {
           sqlite3_bind_blob64(m_stmt, index, data, static_cast<sqlite3_uint64>(value.size()), SQLITE_TRANSIENT);
       rc != SQLITE_OK)
     Fail(rc);
+}
+
+void Statement::BindValue(int index, const QVariant &value) {
+  if (!value.isValid() || value.isNull()) {
+    BindNull(index);
+    return;
+  }
+  switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool: BindInt64(index, value.toLongLong()); break;
+    case QMetaType::Double: BindDouble(index, value.toDouble()); break;
+    case QMetaType::QByteArray: BindBlob(index, value.toByteArray()); break;
+    default: BindText(index, value.toString()); break;
+  }
 }
 
 bool Statement::Step() {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QVariant;
+
 #include <cstdint>
 #include <stdexcept>
 
@@ -33,6 +35,10 @@ class StoreError : public std::runtime_error {
 // or the folder holding it has its owner write bit clear (the read-only
 // attribute, which holds for root as for anyone).
 QString ReadOnlyReason(const QString &path);
+
+// A table or column name as an SQL identifier: in double quotes, inner
+// quotes doubled.
+QString QuoteIdentifier(const QString &name);
 
 // One open SQLite database file. The constructor opens an existing file only
 // (a missing file is a StoreError, nothing is created), sets a busy timeout of
@@ -97,6 +103,9 @@ class Statement {
   void BindDouble(int index, double value);
   void BindText(int index, const QString &value);
   void BindBlob(int index, const QByteArray &value);
+  // A value by its kind: none as NULL, whole numbers and booleans as
+  // integers, doubles as reals, bytes as a blob, anything else as text.
+  void BindValue(int index, const QVariant &value);
 
   // Advances to the next row: true when a row is available, false when done.
   bool Step();

@@ -37,12 +37,6 @@ void RegisterClose(const QString &canonical) {
 
 // ------------------------------------------------ helpers
 
-QString QuoteIdent(const QString &name) {
-  QString quoted = name;
-  quoted.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + quoted + u'"';
-}
-
 FieldKind KindOfDeclaredType(const QString &declared) {
   const QString t = declared.toUpper();
   if (t.contains(QLatin1String("BOOL"))) return FieldKind::Boolean;
@@ -63,21 +57,6 @@ QString KindName(FieldKind kind) {
     case FieldKind::Blob: return QStringLiteral("blob");
   }
   return {};
-}
-
-void Bind(Statement &statement, int index, const QVariant &value) {
-  if (!value.isValid() || value.isNull()) {
-    statement.BindNull(index);
-    return;
-  }
-  switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool: statement.BindInt64(index, value.toLongLong()); break;
-    case QMetaType::Double: statement.BindDouble(index, value.toDouble()); break;
-    case QMetaType::QByteArray: statement.BindBlob(index, value.toByteArray()); break;
-    default: statement.BindText(index, value.toString()); break;
-  }
 }
 
 QVariant Column(const Statement &statement, int column) {
@@ -158,7 +137,7 @@ void TableHandle::Open() {
   std::vector<FieldInfo> fields;
   std::vector<std::pair<int, int>> keyOrder;  // (position in key, field index)
   {
-    Statement info2(*connection, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdent(sqlTable)));
+    Statement info2(*connection, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(sqlTable)));
     while (info2.Step()) {
       FieldInfo f{info2.ColumnText(1), KindOfDeclaredType(info2.ColumnText(2)),
                   static_cast<int>(info2.ColumnInt64(5))};
@@ -168,7 +147,7 @@ void TableHandle::Open() {
   }
   try {
     // Records are identified by rowid; a table without one is not supported.
-    Statement probe(*connection, QStringLiteral("SELECT _rowid_ FROM %1 LIMIT 0").arg(QuoteIdent(sqlTable)));
+    Statement probe(*connection, QStringLiteral("SELECT _rowid_ FROM %1 LIMIT 0").arg(QuoteIdentifier(sqlTable)));
   } catch (const StoreError &) {
     throw StoreError(QStringLiteral("La tabla %1 no tiene rowid (WITHOUT ROWID no se admite)").arg(sqlTable), path);
   }
@@ -220,19 +199,19 @@ void TableHandle::RequireEdit(const QString &what) const {
   if (!InEditState()) Throw(QStringLiteral("La tabla no está en edición (%1)").arg(what));
 }
 
-QString TableHandle::Quoted() const { return QuoteIdent(m_sqlTable); }
+QString TableHandle::Quoted() const { return QuoteIdentifier(m_sqlTable); }
 
 QString TableHandle::OrderBy(bool descending) const {
   QStringList parts;
   const QString dir = descending ? QStringLiteral(" DESC") : QString();
-  for (int k : m_keyColumns) parts << QuoteIdent(m_fields[k].name) + dir;
+  for (int k : m_keyColumns) parts << QuoteIdentifier(m_fields[k].name) + dir;
   parts << QStringLiteral("_rowid_") + dir;
   return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
 void TableHandle::StandOn(std::int64_t rowid) {
   QStringList cols;
-  for (int k : m_keyColumns) cols << QuoteIdent(m_fields[k].name);
+  for (int k : m_keyColumns) cols << QuoteIdentifier(m_fields[k].name);
   cols << QStringLiteral("_rowid_");
   Statement read(*m_connection,
                  QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?").arg(cols.join(QStringLiteral(", ")), Quoted()));
@@ -250,7 +229,7 @@ bool TableHandle::MoveTo(const QString &where, const std::vector<QVariant> &bind
   Statement find(*m_connection, QStringLiteral("SELECT _rowid_ FROM %1%2%3 LIMIT 1")
                                     .arg(Quoted(), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
                                          OrderBy(descending)));
-  for (std::size_t i = 0; i < binds.size(); ++i) Bind(find, static_cast<int>(i) + 1, binds[i]);
+  for (std::size_t i = 0; i < binds.size(); ++i) find.BindValue(static_cast<int>(i) + 1, binds[i]);
   if (!find.Step()) return false;
   const std::int64_t rowid = find.ColumnInt64(0);
   find.Reset();
@@ -296,7 +275,7 @@ void TableHandle::Last() {
 // condition when no record can lie in that direction.
 QString TableHandle::SeekCondition(bool forward, std::vector<QVariant> &binds) const {
   QStringList cols;
-  for (int k : m_keyColumns) cols << QuoteIdent(m_fields[k].name);
+  for (int k : m_keyColumns) cols << QuoteIdentifier(m_fields[k].name);
   cols << QStringLiteral("_rowid_");
   QStringList terms;
   for (int i = 0; i < cols.size(); ++i) {
@@ -392,7 +371,7 @@ bool TableHandle::FindKey(const QString &key) {
     }
     default: value = key; break;
   }
-  if (!MoveTo(QuoteIdent(field.name) + QStringLiteral(" = ?"), {value}, false)) return false;
+  if (!MoveTo(QuoteIdentifier(field.name) + QStringLiteral(" = ?"), {value}, false)) return false;
   m_eof = m_bof = false;
   return true;
 }
@@ -403,7 +382,7 @@ std::vector<QVariant> TableHandle::ReadRecord() {
   std::vector<QVariant> values(m_fields.size());
   if (!m_hasRecord) return values;
   QStringList cols;
-  for (const FieldInfo &f : m_fields) cols << QuoteIdent(f.name);
+  for (const FieldInfo &f : m_fields) cols << QuoteIdentifier(f.name);
   Statement read(*m_connection,
                  QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?").arg(cols.join(QStringLiteral(", ")), Quoted()));
   read.BindInt64(1, m_rowid);
@@ -416,7 +395,7 @@ std::vector<QVariant> TableHandle::ReadRecord() {
 QVariant TableHandle::ReadColumn(int index) {
   if (!m_hasRecord) return {};
   Statement read(*m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
-                                    .arg(QuoteIdent(m_fields[index].name), Quoted()));
+                                    .arg(QuoteIdentifier(m_fields[index].name), Quoted()));
   read.BindInt64(1, m_rowid);
   if (!read.Step()) Throw(QStringLiteral("El registro ya no existe"));
   QVariant value = Column(read, 0);
@@ -453,7 +432,7 @@ void TableHandle::Post() {
   std::vector<QVariant> binds;
   for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
     if (!m_changed[i]) continue;
-    cols << QuoteIdent(m_fields[i].name);
+    cols << QuoteIdentifier(m_fields[i].name);
     binds.push_back(m_editValues[i]);
   }
   if (m_state == State::Edit && cols.isEmpty()) {  // nothing changed: nothing to write
@@ -469,7 +448,7 @@ void TableHandle::Post() {
       Statement update(*m_connection, QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
                                           .arg(Quoted(), sets.join(QStringLiteral(", "))));
       int n = 1;
-      for (const QVariant &v : binds) Bind(update, n++, v);
+      for (const QVariant &v : binds) update.BindValue(n++, v);
       update.BindInt64(n, m_rowid);
       update.Run();
       if (m_connection->Changes() != 1) Throw(QStringLiteral("El registro ya no existe"));
@@ -485,7 +464,7 @@ void TableHandle::Post() {
       }
       Statement insert(*m_connection, sql);
       int n = 1;
-      for (const QVariant &v : binds) Bind(insert, n++, v);
+      for (const QVariant &v : binds) insert.BindValue(n++, v);
       insert.Run();
       rowid = m_connection->LastInsertRowId();
     }

@@ -250,7 +250,9 @@ TEST_F(WizardTypingTest, LeavingAsksOnlyOnceSomethingChanged) {
     EXPECT_EQ(messages.Messages().size(), c.questions);
     EXPECT_EQ(form->isVisible(), !c.closed);
     EXPECT_EQ(q7::ProgramEndRequested(), c.closed);
-    if (c.closed) EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitLeft);
+    if (c.closed) {
+      EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitLeft);
+    }
     EXPECT_EQ(Company("FE_NIT"), nitBefore);
   }
 }
