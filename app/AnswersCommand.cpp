@@ -17,7 +17,7 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -28,9 +28,6 @@ namespace {
 constexpr int kExitUsage = 64;
 constexpr int kExitRefused = 65;
 constexpr int kExitMissing = 66;
-
-const QString kAnswersOption = QStringLiteral("--answers");
-const QString kSaveAnswersOption = QStringLiteral("--save-answers");
 
 struct ShownMessage {
   MsgType type;
@@ -94,38 +91,32 @@ int Finish(QJsonObject report, int status, QList<AnswerProblem> problems, const 
   return status;
 }
 
+// "--answers -": the answers from standard input, read up to a bound so that
+// an endless stream is refused rather than held in memory.
+AnswersRead ReadAnswersInput() {
+  constexpr qint64 kMaxBytes = 1 << 20;
+  QByteArray bytes;
+  char chunk[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
+    bytes.append(chunk, static_cast<qsizetype>(got));
+    if (bytes.size() > kMaxBytes) {
+      AnswersRead refused;
+      refused.status = AnswersRead::Unreadable;
+      refused.problems.append({{}, {}, QStringLiteral("las respuestas pasan de 1 MiB"), 0});
+      return refused;
+    }
+  }
+  if (std::ferror(stdin)) {
+    AnswersRead refused;
+    refused.status = AnswersRead::Unreadable;
+    refused.problems.append({{}, {}, QStringLiteral("no se pudo leer la entrada estándar"), 0});
+    return refused;
+  }
+  return ParseAnswers(bytes);
+}
+
 }  // namespace
-
-AnswersOptions TakeAnswersOptions(QStringList &args) {
-  AnswersOptions options;
-  QStringList kept;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString &arg = args[i];
-    QString *target = arg == kAnswersOption ? &options.answers : arg == kSaveAnswersOption ? &options.saveAnswers : nullptr;
-    if (!target) {
-      kept << arg;
-      continue;
-    }
-    if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-      options.problems << QStringLiteral("%1 necesita el nombre de un archivo").arg(arg);
-      continue;
-    }
-    *target = args[++i];
-  }
-  if (options.Replay() && !options.saveAnswers.isEmpty())
-    options.problems << QStringLiteral("--answers y --save-answers no van juntos");
-  args = kept;
-  return options;
-}
-
-void PrepareAnswersPlatform(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--answers") == 0) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      return;
-    }
-  }
-}
 
 int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTextStream &out, QTextStream &err) {
   QJsonObject report = Report(args, options);
@@ -142,7 +133,7 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
   }
 
   // The file first: a missing or refused file ends before any table is opened.
-  const AnswersRead read = ReadAnswersFile(options.answers);
+  const AnswersRead read = options.answers == QLatin1String("-") ? ReadAnswersInput() : ReadAnswersFile(options.answers);
   if (read.status != AnswersRead::Read)
     return Finish(report, read.status == AnswersRead::Missing ? kExitMissing : kExitRefused, read.problems, shown,
                   options.answers, out, err);

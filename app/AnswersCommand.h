@@ -2,12 +2,13 @@
 // The answers options of the command line:
 //   q7UpdateModulo MODULE [COMPANY [LOG]] --save-answers FILE
 //     an ordinary run that writes its answers to FILE at "&Finalizar";
-//   q7UpdateModulo MODULE [COMPANY [LOG]] --answers FILE [--dry-run]
-//     a replay: no window, no display needed; one JSON report on standard
-//     output (module, company, saved or dry run, the restore point made
-//     before the save, the summary of what changed per table, every message
-//     a box would have shown), one line per problem on standard error. With
-//     --dry-run the save only works out what it would change.
+//   q7UpdateModulo MODULE [COMPANY [LOG]] --answers FILE|- [--dry-run]
+//     a replay ("-": the answers from standard input, at most 1 MiB): no
+//     window, no display needed; one JSON report on standard output
+//     (module, company, saved or dry run, the restore point made before the
+//     save, the summary of what changed per table, every message a box would
+//     have shown), one line per problem on standard error. With --dry-run
+//     the save only works out what it would change.
 // Exit status of a replay: 0 saved; 2 the preparation, a step or the save
 // failed, or a question would have been asked; 64 not a module number; 65 an
 // answers file the program refuses (unreadable, a key that is no field of
@@ -23,19 +24,12 @@ namespace q7 {
 struct AnswersOptions {
   QString answers;      // --answers FILE
   QString saveAnswers;  // --save-answers FILE
-  QStringList problems;  // an option without its file
+  QStringList problems;  // refusals found before the replay
   bool Replay() const { return !answers.isEmpty(); }
 };
 
-// Takes the answers options out of the program's arguments (program name
-// excluded), so the window gets MODULE [COMPANY [LOG]] only.
-AnswersOptions TakeAnswersOptions(QStringList &args);
-
-// Before the application object: a replay needs no display, so the offscreen
-// platform is put in force whatever the environment names.
-void PrepareAnswersPlatform(int argc, char **argv);
-
-// Runs a replay in the running application and returns the exit status.
+// Runs a replay in the running application and returns the exit status. args
+// are the window's arguments (app/CommandLine.h, FormArguments).
 int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTextStream &out, QTextStream &err);
 
 }  // namespace q7

@@ -8,14 +8,11 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 namespace q7 {
 
 namespace {
-
-constexpr int kUsageStatus = 64;
 
 void Say(const QString &text) {
   std::fprintf(stderr, "%s\n", text.toUtf8().constData());
@@ -49,13 +46,6 @@ void SaySummary(const QString &heading, const ChangeSummary &summary) {
   if (summary.IsEmpty()) return;
   Say(heading);
   for (const QString &line : summary.Lines()) Say(QStringLiteral("  ") + line);
-}
-
-int Usage(const QString &problem) {
-  Say(problem);
-  Say(QStringLiteral("Uso: q7UpdateModulo --undo [--force]   deshace la última grabación"));
-  Say(QStringLiteral("     q7UpdateModulo --restore-points   muestra los puntos de restauración"));
-  return kUsageStatus;
 }
 
 int Undo(bool force) {
@@ -116,31 +106,12 @@ int List() {
 
 }  // namespace
 
-bool IsRestoreCommand(const char *firstArgument) {
-  return firstArgument && (std::strcmp(firstArgument, "--undo") == 0 ||
-                           std::strcmp(firstArgument, "--restore-points") == 0);
-}
-
-int RunRestoreCommand(int argc, char **argv) {
-  const QString command = QString::fromLocal8Bit(argv[1]);
-  QStringList options;
-  for (int i = 2; i < argc; ++i) options << QString::fromLocal8Bit(argv[i]);
+int RunRestoreCommand(bool undo, bool force) {
   try {
-    if (command == QLatin1String("--undo")) {
-      bool force = false;
-      for (const QString &option : options) {
-        if (option == QLatin1String("--force"))
-          force = true;
-        else
-          return Usage(QStringLiteral("Opción desconocida: ") + option);
-      }
-      return Undo(force);
-    }
-    if (!options.isEmpty()) return Usage(QStringLiteral("Opción desconocida: ") + options.first());
-    return List();
+    return undo ? Undo(force) : List();
   } catch (const StoreError &error) {
     Say(QStringLiteral("No se pudo ") +
-        (command == QLatin1String("--undo") ? QStringLiteral("deshacer") : QStringLiteral("leer los puntos de restauración")) +
+        (undo ? QStringLiteral("deshacer") : QStringLiteral("leer los puntos de restauración")) +
         QStringLiteral(": ") + error.Message() + (error.File().isEmpty() ? QString() : QStringLiteral(" (") + error.File() + u')'));
     return kUndoFailed;
   } catch (const std::exception &error) {

@@ -4,14 +4,11 @@
 //   q7UpdateModulo --undo [--force]   puts back the newest save not yet undone
 //   q7UpdateModulo --restore-points   lists the restore points, newest first
 // Messages go to the standard error stream, the listing to standard output.
-// Exit status: 0 done, 2 failure, 3 refused (files changed since the save),
-// 64 for options it does not know.
+// Exit status: 0 done, 2 failure, 3 refused (files changed since the save).
+// The command line is read in app/CommandLine.
 namespace q7 {
 
-// True when the first argument asks for one of these operations.
-bool IsRestoreCommand(const char *firstArgument);
-
-// Runs the operation of argv[1] with the options after it; returns the exit status.
-int RunRestoreCommand(int argc, char **argv);
+// Runs --undo (undo true) or --restore-points; returns the exit status.
+int RunRestoreCommand(bool undo, bool force);
 
 }  // namespace q7

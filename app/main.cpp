@@ -1,5 +1,7 @@
 // q7UpdateModulo MODULE [COMPANY [LOG]]: the first-run wizard of one module.
+// The other forms of the command line are in app/CommandLine.h.
 #include "app/AnswersCommand.h"
+#include "app/CommandLine.h"
 #include "app/UndoCommand.h"
 #include "controls/LibrarySettings.h"
 #include "controls/MessageDialog.h"
@@ -10,6 +12,9 @@
 #include "wizard/q7UpdateModulo.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -41,7 +46,12 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext &, const QString 
   std::_Exit(q7::ExitFailed);
 }
 
-std::unique_ptr<QApplication> OpenApplication(int &argc, char **argv) {
+// The application object sees the program name alone: the command line was
+// read already, and the toolkit's own options ("-platform", "-style", ...)
+// are no part of this program's.
+std::unique_ptr<QApplication> OpenApplication(char *program) {
+  static int argc = 1;
+  static char *argv[] = {program, nullptr};
   g_previousHandler = qInstallMessageHandler(NoDisplayHandler);
   auto app = std::make_unique<QApplication>(argc, argv);
   qInstallMessageHandler(g_previousHandler);
@@ -50,36 +60,69 @@ std::unique_ptr<QApplication> OpenApplication(int &argc, char **argv) {
   return app;
 }
 
+// Without a desktop session (a script, cron, su, SSH) no runtime folder is
+// named, and the toolkit warns on standard error on every run before making
+// one under /tmp itself. The program makes its own instead: private (0700,
+// as the toolkit requires), for this run only, removed at the end.
+std::unique_ptr<QTemporaryDir> PrivateRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return nullptr;
+  auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/q7UpdateModulo-XXXXXX"));
+  if (!folder->isValid()) return nullptr;
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder->path()));
+  return folder;
+}
+
+void Print(std::FILE *stream, const QString &text) {
+  std::fputs(text.toUtf8().constData(), stream);
+  std::fflush(stream);
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  // Without a first argument the program ends at once, without a window (and
-  // without needing a display).
-  if (argc < 2 || argv[1][0] == '\0') return q7::ExitSaved;
-  // --undo and --restore-points work on the files alone: no window, no display.
-  if (q7::IsRestoreCommand(argv[1])) return q7::RunRestoreCommand(argc, argv);
+  // The whole command line is read before anything else: a wrong one ends
+  // here, with nothing read or written.
+  using Action = q7::CommandLineRequest::Action;
+  const q7::CommandLineRequest request = q7::ReadCommandLine(q7::ArgumentList(argc, argv));
+  const QString program = QStringLiteral("q7UpdateModulo");
+  switch (request.action) {
+    case Action::Refused:
+      Print(stderr, q7::RefusalLine(program, request.problem) + u'\n');
+      return q7::kExitUsage;
+    case Action::Help: Print(stdout, q7::UsageText()); return q7::ExitSaved;
+    case Action::Version: Print(stdout, q7::VersionText(program)); return q7::ExitSaved;
+    // Without a module the program ends at once, without a window (and
+    // without needing a display).
+    case Action::End: return q7::ExitSaved;
+    // They work on the files alone: no window, no display.
+    case Action::Undo:
+    case Action::RestorePoints: return q7::RunRestoreCommand(request.action == Action::Undo, request.force);
+    case Action::Window:
+    case Action::Replay: break;
+  }
 
   // The number, date and time formats are in force before anything else.
   q7::InitLocaleSettingsFromSystem();
 
-  q7::PrepareAnswersPlatform(argc, argv);
-  const std::unique_ptr<QApplication> application = OpenApplication(argc, argv);
+  // A replay needs no display: the offscreen platform, whatever the
+  // environment names.
+  if (request.action == Action::Replay) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::unique_ptr<QTemporaryDir> runtimeFolder = PrivateRuntimeFolder();
+  const std::unique_ptr<QApplication> application = OpenApplication(argv[0]);
   QApplication &app = *application;
   q7::PrepareApplication(app);
   q7::InstallMessageDialog();
 
-  QStringList args = QApplication::arguments();
-  args.removeFirst();  // the program itself
-  const q7::AnswersOptions answers = q7::TakeAnswersOptions(args);
-  if (answers.Replay() || !answers.problems.isEmpty()) {
+  const QStringList args = request.FormArguments();
+  if (request.action == Action::Replay) {
     QTextStream out(stdout), err(stderr);
-    return q7::RunAnswersReplay(args, answers, out, err);
+    return q7::RunAnswersReplay(args, {request.answers, {}, {}}, out, err);
   }
 
   TMenuDataModule menus;
   Tq7UpdateModuloForm form(args);
   if (q7::ProgramEndRequested()) return q7::ProgramEndStatus();
-  if (!answers.saveAnswers.isEmpty()) q7::RecordAnswersAtSave(form, answers.saveAnswers);
+  if (!request.saveAnswers.isEmpty()) q7::RecordAnswersAtSave(form, request.saveAnswers);
 
   form.show();
   const int status = app.exec();

@@ -57,13 +57,11 @@ class AnswersCommandTest : public q7test::WizardFixture {
     QJsonObject report;
   };
   Run Replay(const QStringList &args, const QString &answers) {
-    QStringList all = args;
-    all << QStringLiteral("--answers") << answers;
-    const q7::AnswersOptions options = q7::TakeAnswersOptions(all);
+    const q7::AnswersOptions options{answers, {}, {}};
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     Run run;
-    run.status = q7::RunAnswersReplay(all, options, outStream, errStream);
+    run.status = q7::RunAnswersReplay(args, options, outStream, errStream);
     run.errLines = err.split(u'\n', Qt::SkipEmptyParts);
     run.report = QJsonDocument::fromJson(out.toUtf8()).object();
     q7::ResetProgramEnd();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,37 @@ class SampleDataTest : public ::testing::Test {
   QTemporaryDir m_work;
   QTemporaryDir m_program;
 };
+
+// The command: an option is never taken for a folder, and a wrong command
+// line makes nothing.
+TEST(SampleDataCommand, OptionsAreReadBeforeAnyFolderIsMade) {
+  const struct {
+    const char *name;
+    QStringList args;
+    int status;
+    const char *out;  // start of standard output
+  } cases[] = {
+      {"help", {"--help"}, 0, "Uso: q7SampleData"},
+      {"version", {"--version"}, 0, "q7SampleData (q7 Inicialización) "},
+      {"unknown option", {"--ayuda"}, 64, ""},
+      {"no folder", {}, 64, ""},
+      {"one argument too many", {"a", "b", "c"}, 64, ""},
+  };
+  QTemporaryDir dir;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(Q7_SAMPLEDATA_FILE), c.args);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), c.status);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(*c.out ? out.startsWith(QString::fromUtf8(c.out)) : out.isEmpty()) << out.toStdString();
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(err.count(u'\n'), c.status ? 1 : 0) << err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << QDir(dir.path()).entryList().join(u' ').toStdString();
+  }
+}
 
 }  // namespace
 

@@ -99,7 +99,7 @@ TEST_F(UndoCommand, UnknownOptionsChangeNothing) {
                                   QStringList{QStringLiteral("--restore-points"), QStringLiteral("2")}}) {
     const Outcome run = Program(args);
     EXPECT_EQ(run.status, 64) << args.join(u' ').toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Uso:")));
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("Ayuda: q7UpdateModulo --help\n"))) << run.err.toStdString();
   }
   EXPECT_EQ(Bytes(work + QStringLiteral("/DataSistema/q7CEmpresas.dat")), saved);
 }
