@@ -1,4 +1,5 @@
 #include "controls/CalculatorPopup.h"
+#include "controls/Accessibility.h"
 
 #include "controls/LibrarySettings.h"
 
@@ -62,7 +63,8 @@ TCalculatorPopup::TCalculatorPopup(QWidget *parent) : QFrame(parent, Qt::Popup) 
 
 void TCalculatorPopup::Open(QWidget *anchor, double value) {
   SetValue(value);
-  if (anchor) move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  adjustSize();
+  q7::PlacePopup(this, anchor);  // below the field, or above it when the screen ends first
   show();
   setFocus(Qt::PopupFocusReason);
 }

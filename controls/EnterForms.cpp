@@ -1,5 +1,6 @@
 #include "controls/EnterForms.h"
 
+#include "controls/Accessibility.h"
 #include "controls/LibrarySettings.h"
 #include "controls/TarvoEdit.h"  // q7::ControlHintText
 #include "resources/DataModuleMenus.h"
@@ -236,6 +237,8 @@ QString LongHint(const QString &hint) {
 TShape::TShape(QWidget *parent) : QFrame(parent) {
   setFrameShape(QFrame::Box);
   setFocusPolicy(Qt::NoFocus);
+  // Decoration only: a screen reader has nothing to say about it.
+  q7::MarkDecorative(this);
 }
 
 // ---- Key preview ----------------------------------------------------------------
@@ -249,9 +252,17 @@ class TEForm::KeyPreview : public QObject {
 
   bool eventFilter(QObject *watched, QEvent *event) override {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::KeyPress && type != QEvent::FocusIn) || !watched->isWidgetType()) return false;
+    if ((type != QEvent::KeyPress && type != QEvent::FocusIn && type != QEvent::ContextMenu) ||
+        !watched->isWidgetType())
+      return false;
     auto *target = static_cast<QWidget *>(watched);
     if (target != m_form && !m_form->isAncestorOf(target)) return false;
+    if (type == QEvent::ContextMenu) {
+      // The menu asked for from the keyboard is the window's, wherever the focus is.
+      if (static_cast<QContextMenuEvent *>(event)->reason() != QContextMenuEvent::Keyboard) return false;
+      m_form->ShowSystemMenuAtFocus();
+      return true;
+    }
     if (type == QEvent::FocusIn) {
       // Swallowed when the focus has gone on to another control.
       return m_form->FocusEntered(target, static_cast<QFocusEvent *>(event)->reason());
@@ -270,6 +281,7 @@ TEForm::TEForm(QWidget *parent) : QWidget(parent) {
   resize(774, 516);
   m_systemMenu = new QMenu(this);
   m_keyPreview = new KeyPreview(this);
+  q7::InstallAccessibility();
   if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(m_keyPreview);
   SetEnterAsTab(true);
 }
@@ -394,6 +406,18 @@ void TEForm::showEvent(QShowEvent *event) {
     }
   }
   FormShow();
+}
+
+void TEForm::ShowSystemMenuAtFocus() {
+  if (m_systemMenu->actions().isEmpty() || m_systemMenu->isVisible()) return;
+  QWidget *anchor = focusWidget() ? focusWidget() : this;
+  m_systemMenu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  // The first command is chosen, so Enter runs it.
+  for (QAction *action : m_systemMenu->actions())
+    if (!action->isSeparator() && action->isEnabled()) {
+      m_systemMenu->setActiveAction(action);
+      break;
+    }
 }
 
 void TEForm::contextMenuEvent(QContextMenuEvent *event) {
@@ -534,6 +558,14 @@ bool TEForm::PreviewKey(QWidget *target, QKeyEvent *event) {
   const int pressed = event->key();
   const Qt::KeyboardModifiers shift = event->modifiers() & ~Qt::KeypadModifier;
   QWidget *control = ControlOf(focused, this);
+
+  // The menu key and Shift+F10 open the window menu ("&Imprimir Forma") from
+  // any control, a field included, as the right button does on the window.
+  if ((pressed == Qt::Key_Menu && shift == Qt::NoModifier) ||
+      (pressed == Qt::Key_F10 && shift == Qt::ShiftModifier)) {
+    ShowSystemMenuAtFocus();
+    return true;
+  }
 
   // Dialog keys the control does not take itself come first; Alt-held keys
   // are never dialog keys.

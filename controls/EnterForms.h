@@ -154,8 +154,11 @@ class TEForm : public QWidget {
   // A command of the window menu (SystemCommandId). The calculator, calendar
   // and system-information windows are not part of this system: nothing happens.
   void SystemCommand(int command);
-  // The window menu: a right click on the window shows it.
+  // The window menu: a right click on the window shows it, and so do the menu
+  // key and Shift+F10 from any control.
   QMenu *SystemMenu() const { return m_systemMenu; }
+  // Opens the window menu under the focused control.
+  void ShowSystemMenuAtFocus();
 
   // ---- Keyboard -------------------------------------------------------------
   // The window's key-down handler, before the focused control sees the key;

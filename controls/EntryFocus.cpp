@@ -1,6 +1,9 @@
 #include "controls/EntryFocus.h"
 
+#include <QEvent>
 #include <QFocusEvent>
+#include <QFrame>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -35,6 +38,43 @@ void ShowEntered(QPlainTextEdit *memo, Qt::FocusReason reason) {
   QTextCursor cursor = memo->textCursor();
   cursor.movePosition(QTextCursor::End);
   memo->setTextCursor(cursor);
+}
+
+namespace {
+
+class FocusFrame : public QObject {
+ public:
+  explicit FocusFrame(QFrame *control) : QObject(control) { control->installEventFilter(this); }
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *control = static_cast<QFrame *>(watched);
+    switch (event->type()) {
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        control->update();  // the frame, not only the text area inside it
+        return false;
+      case QEvent::Paint: {
+        // The control paints its frame first; the mark goes over it.
+        const bool handled = watched->event(event);
+        if (control->hasFocus()) {
+          QPainter painter(control);
+          QPen pen(control->palette().color(QPalette::Active, QPalette::Highlight), 2);
+          pen.setJoinStyle(Qt::MiterJoin);
+          painter.setPen(pen);
+          painter.setBrush(Qt::NoBrush);
+          painter.drawRect(QRectF(control->rect()).adjusted(1, 1, -1, -1));
+        }
+        return handled;
+      }
+      default: return false;
+    }
+  }
+};
+
+}  // namespace
+
+void ShowFocusFrame(QFrame *control) {
+  if (control) new FocusFrame(control);
 }
 
 }  // namespace q7

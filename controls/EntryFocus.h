@@ -8,6 +8,7 @@
 #include <Qt>
 
 class QFocusEvent;
+class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -32,5 +33,10 @@ class EntryFocus {
 // What a field shows once its enter handler has run.
 void ShowEntered(QLineEdit *field, Qt::FocusReason reason);
 void ShowEntered(QPlainTextEdit *memo, Qt::FocusReason reason);
+
+// A framed control that draws no focus mark of its own (a memo, a list) gets
+// one: while it has the focus its frame is drawn in the highlight colour, two
+// pixels wide.
+void ShowFocusFrame(QFrame *control);
 
 }  // namespace q7

@@ -1,5 +1,6 @@
 #include "controls/MemoTarvo.h"
 
+#include "controls/Accessibility.h"
 #include "controls/EntryFocus.h"
 
 #include <QApplication>
@@ -16,6 +17,10 @@ TMemoTarvo::TMemoTarvo(QWidget *parent) : QPlainTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   document()->setDocumentMargin(kTextMargin);
+  q7::ShowFocusFrame(this);
+  // The text is the memo's: the area it scrolls in is no control of its own,
+  // and the focus is reported on the memo.
+  q7::MarkDecorative(viewport());
 }
 
 TMemoTarvo::~TMemoTarvo() = default;

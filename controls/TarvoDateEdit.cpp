@@ -1,5 +1,6 @@
 #include "controls/TarvoDateEdit.h"
 
+#include "controls/Accessibility.h"
 #include "controls/EntryFocus.h"
 #include "controls/LibrarySettings.h"
 #include "controls/TarvoEdit.h"
@@ -331,7 +332,7 @@ void TTarvoDateEdit::OpenCalendar() {
   const QDate current = DateAsQDate();
   m_calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
   m_popup->adjustSize();
-  m_popup->move(mapToGlobal(QPoint(0, height())));
+  q7::PlacePopup(m_popup, this);  // below the field, or above it when the screen ends first
   m_popup->show();
   m_calendar->setFocus(Qt::PopupFocusReason);
   m_dropDownDate = true;

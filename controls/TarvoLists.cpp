@@ -1,5 +1,7 @@
 #include "controls/TarvoLists.h"
 
+#include "controls/EntryFocus.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -26,6 +28,8 @@ TTarvoList::TTarvoList(QWidget *parent) : QListWidget(parent) {
   // The vertical bar stays (disabled while the items fit); no horizontal one.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // No focus rectangle on the item: the list's frame shows the focus instead.
+  q7::ShowFocusFrame(this);
 }
 
 TTarvoList::~TTarvoList() = default;
@@ -36,6 +40,7 @@ bool TTarvoList::event(QEvent *e) {
 }
 
 TTarvoHorizontalList::TTarvoHorizontalList(QWidget *parent) : QListWidget(parent) {
+  q7::ShowFocusFrame(this);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }

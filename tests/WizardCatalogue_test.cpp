@@ -260,15 +260,14 @@ TEST_F(WizardCatalogueTest, CheckBoxCaptionsAndInitialStates) {
   }
 }
 
-// The focus chain of the food code page follows its designed tab order: the
-// fill boxes of rows 8 down to 1, the record boxes 1 to 9, the fill box 9.
+// The focus chain of the food code page follows the page as it is read: row
+// by row, the record box and then its fill box.
 TEST_F(WizardCatalogueTest, FoodCodePageTabOrder) {
   QStringList expected;
-  for (int row = 8; row >= 1; --row) expected << QStringLiteral("CheckRellenarF%1").arg(row);
-  for (int row = 1; row <= 9; ++row) expected << QStringLiteral("chkCodigo%1").arg(row);
-  expected << QStringLiteral("CheckRellenarF9");
+  for (int row = 1; row <= 9; ++row)
+    expected << QStringLiteral("chkCodigo%1").arg(row) << QStringLiteral("CheckRellenarF%1").arg(row);
   QStringList chain;
-  QWidget *w = form->CheckRellenarF[7];
+  QWidget *w = form->chkCodigo[0];
   for (int i = 0; i < expected.size(); ++i) {
     chain << w->objectName();
     do w = w->nextInFocusChain();

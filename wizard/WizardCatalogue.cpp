@@ -3,6 +3,7 @@
 // initial value. Positions are fixed, as on the suite's other windows; the
 // fields of each page are created in their tab order, so the focus chain
 // follows the catalogue.
+#include "controls/Accessibility.h"
 #include "controls/EnterForms.h"
 #include "controls/MemoTarvo.h"
 #include "controls/TarvoDateEdit.h"
@@ -13,6 +14,7 @@
 #include "wizard/WizardWidgets.h"
 #include "wizard/q7UpdateModulo.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -34,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -46,6 +49,25 @@ constexpr int kFieldHeight = 21;
 constexpr int kShadowOffset = 3;
 
 QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// What a screen reader says of a control: a name that stands alone and tells
+// it apart from the others on its page, and what it is for or what to type.
+// A control with a hint has the hint as its description unless one is given;
+// a field without a name is named by its attached label (the captions of the
+// fiscal identities change with the country).
+struct Spoken {
+  Spoken(const char *said = nullptr, const char *about = nullptr)
+      : name(said ? S(said) : QString()), description(about ? S(about) : QString()) {}
+  Spoken(QString said, QString about) : name(std::move(said)), description(std::move(about)) {}
+  QString name;
+  QString description;
+};
+
+void Speak(QWidget *control, const Spoken &spoken, const QString &hint = {}) {
+  if (!spoken.name.isEmpty()) control->setAccessibleName(spoken.name);
+  const QString description = spoken.description.isEmpty() ? hint : spoken.description;
+  if (!description.isEmpty()) control->setAccessibleDescription(description);
+}
 
 template <class T>
 T *Named(T *widget, const char *name) {
@@ -106,7 +128,8 @@ QFrame *ShadowFor(QWidget *parent, const char *fieldName, int x, int y, int widt
 }
 
 TTarvoEdit *MakeTextField(QWidget *parent, const char *name, int x, int y, int width,
-                          const QString &hint = {}, const char *shadowName = nullptr) {
+                          const Spoken &spoken, const QString &hint = {},
+                          const char *shadowName = nullptr) {
   ShadowFor(parent, name, x, y, width, kFieldHeight, shadowName);
   auto *field = Named(new TTarvoEdit(parent), name);
   field->SetTipoEdicion(TTarvoEdit::Simple);
@@ -115,21 +138,24 @@ TTarvoEdit *MakeTextField(QWidget *parent, const char *name, int x, int y, int w
   field->SetMaxLength(0);
   field->setGeometry(x, y, width, kFieldHeight);
   if (!hint.isEmpty()) field->SetHint(hint);
+  Speak(field, spoken, hint);
   return field;
 }
 
-TMemoTarvo *MakeMemo(QWidget *parent, const char *name, int x, int y, int width, int height) {
+TMemoTarvo *MakeMemo(QWidget *parent, const char *name, int x, int y, int width, int height,
+                     const Spoken &spoken) {
   ShadowFor(parent, name, x, y, width, height);
   auto *memo = Named(new TMemoTarvo(parent), name);
   memo->SetMaxLineas(3);
   memo->setGeometry(x, y, width, height);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Speak(memo, spoken);
   return memo;
 }
 
 TTarvoDateEdit *MakeDateField(QWidget *parent, const char *name, int x, int y,
-                              const QString &hint) {
+                              const Spoken &spoken, const QString &hint) {
   constexpr int width = 110;
   ShadowFor(parent, name, x, y, width);
   auto *field = Named(new TTarvoDateEdit(parent), name);
@@ -140,6 +166,9 @@ TTarvoDateEdit *MakeDateField(QWidget *parent, const char *name, int x, int y,
   field->SetShowButton(true);
   field->setGeometry(x, y, width, kFieldHeight);
   if (!hint.isEmpty()) field->SetHint(hint);
+  Speak(field, spoken, hint);
+  // The button that opens the calendar is named after its field.
+  field->DropDownButton()->setAccessibleName(S("Calendario de ") + field->accessibleName());
   return field;
 }
 
@@ -233,7 +262,8 @@ class ReadOnlyLook : public QObject {
 };
 
 TTarvoNumberEdit *MakeNumberField(QWidget *parent, const char *name, int x, int y, int width,
-                                  const NumberSettings &s, const QString &hint = {}) {
+                                  const NumberSettings &s, const Spoken &spoken,
+                                  const QString &hint = {}) {
   ShadowFor(parent, name, x, y, width);
   auto *field = Named(new TTarvoNumberEdit(parent), name);
   field->SetTipoDato(s.tipo);
@@ -249,16 +279,21 @@ TTarvoNumberEdit *MakeNumberField(QWidget *parent, const char *name, int x, int 
   field->setGeometry(x, y, width, kFieldHeight);
   field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   if (!hint.isEmpty()) field->setToolTip(hint);
+  Speak(field, spoken, hint);
+  // The calculator's button, where shown, is named after its field.
+  if (auto *calculator = field->findChild<QAction *>(QStringLiteral("CalculatorButton")))
+    calculator->setText(S("Calculadora de ") + field->accessibleName());
   new ReadOnlyLook(field);
   return field;
 }
 
 QCheckBox *MakeLeftCheck(QWidget *parent, const char *name, const QString &caption, int x, int y,
-                         int width, bool checked, const QString &hint = {}) {
+                         int width, bool checked, const Spoken &spoken, const QString &hint = {}) {
   auto *box = Named(new LeftCaptionCheckBox(caption, parent), name);
   box->setGeometry(x, y, width, kFieldHeight);
   box->setChecked(checked);
   if (!hint.isEmpty()) box->setToolTip(hint);
+  Speak(box, spoken, hint);
   return box;
 }
 
@@ -311,14 +346,37 @@ struct CodeColumns {
   int top, step, recordX, recordW, fillX, fillW;
 };
 
+// A caption as read aloud: without accelerator marks and the closing colon.
+QString Plain(const QString &caption) {
+  QString text = caption;
+  text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+  text.remove(u'&');
+  text.replace(u'\x01', u'&');
+  text = text.simplified();
+  while (text.endsWith(u':')) text = text.chopped(1).trimmed();
+  return text;
+}
+
+// What is said of the two boxes of a code row, the record's name (the row's
+// caption) telling the rows apart.
+Spoken RecordBoxSpoken(const QString &caption) {
+  return {Plain(caption), S("Marcada, los códigos de ") + Plain(caption) + S(" se generan automáticamente")};
+}
+Spoken FillBoxSpoken(const QString &caption) {
+  return {S("Rellenar código automáticamente: ") + Plain(caption),
+          S("Marcada, el código de ") + Plain(caption) + S(" se rellena automáticamente")};
+}
+
 // The rows of a code page, row by row (record box, then its fill box), so the
 // tab order runs across each row and then down.
 void MakeCodeRows(QWidget *parent, std::initializer_list<CodeRow> rows, const CodeColumns &c) {
   int y = c.top;
   for (const CodeRow &r : rows) {
-    *r.record = MakeLeftCheck(parent, r.recordName, S(r.caption), c.recordX, y, c.recordW, r.recordOn);
+    const QString caption = S(r.caption);
+    *r.record = MakeLeftCheck(parent, r.recordName, caption, c.recordX, y, c.recordW, r.recordOn,
+                              RecordBoxSpoken(caption));
     *r.fill = MakeLeftCheck(parent, r.fillName, S("Rellenar Código automáticamente :"), c.fillX, y,
-                            c.fillW, r.fillOn);
+                            c.fillW, r.fillOn, FillBoxSpoken(caption));
     y += c.step;
   }
 }
@@ -332,6 +390,8 @@ struct TaxGroupSpec {
   int y, height;
   const char *nameLabel, *nameField, *nameHint;
   const char *rateLabel, *rateField, *rateHint;
+  // What the group is of, as its fields' names end ("del impuesto 1").
+  const char *of;
   // Where the window keeps the controls (nameLabelOut may be null: not kept).
   QLabel **nameLabelOut;
   TTarvoEdit **nameOut;
@@ -349,10 +409,12 @@ QGroupBox *MakeTaxGroup(QWidget *parent, const TaxGroupSpec &s, const TaxColumns
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
   QGroupBox *box = MakeGroup(parent, s.group, S(s.caption), 8, s.y, 387, s.height);
   QLabel *nameLabel = MakeLabel(box, s.nameLabel, S("Nombre :"), c.labelX, 20, c.labelW, right);
-  TTarvoEdit *name = MakeTextField(box, s.nameField, c.fieldX, 20, 200, S(s.nameHint));
+  TTarvoEdit *name = MakeTextField(box, s.nameField, c.fieldX, 20, 200,
+                                   {S("Nombre ") + S(s.of), QString()}, S(s.nameHint));
   nameLabel->setBuddy(name);
   QLabel *rateLabel = MakeLabel(box, s.rateLabel, S("Alicuota :"), c.labelX, 48, c.labelW, right);
-  TTarvoNumberEdit *rate = MakeNumberField(box, s.rateField, c.fieldX, 48, 90, Rate(), S(s.rateHint));
+  TTarvoNumberEdit *rate = MakeNumberField(box, s.rateField, c.fieldX, 48, 90, Rate(),
+                                           {S("Alícuota ") + S(s.of), QString()}, S(s.rateHint));
   rateLabel->setBuddy(rate);
   if (s.nameLabelOut) *s.nameLabelOut = nameLabel;
   *s.nameOut = name;
@@ -361,19 +423,22 @@ QGroupBox *MakeTaxGroup(QWidget *parent, const TaxGroupSpec &s, const TaxColumns
   return box;
 }
 
-// The "Activo :" box of a tax group, at the given row.
-QCheckBox *MakeActiveCheck(QGroupBox *box, const char *name, int y, const char *hint) {
+// The "Activo :" box of a tax group, at the given row; spokenName tells which
+// tax it switches on.
+QCheckBox *MakeActiveCheck(QGroupBox *box, const char *name, int y, const char *hint,
+                           const char *spokenName) {
   return MakeLeftCheck(box, name, S("Activo :"), TaxColumns::checkX, y, TaxColumns::checkW, false,
-                       S(hint));
+                       {spokenName}, S(hint));
 }
 
 // Header picture of a module: a colour band with the suite's mark and the
 // module's name.
 void PaintHeader(QPainter &painter, const QString &title, const QColor &colour) {
+  // The band stays at or below the module's colour darkened a little, so the
+  // white title and subtitle keep a contrast of at least 4.5 to 1 across it.
   QLinearGradient gradient(0, 0, kWindowWidth, 0);
-  gradient.setColorAt(0, colour.darker(160));
-  gradient.setColorAt(0.6, colour);
-  gradient.setColorAt(1, colour.lighter(150));
+  gradient.setColorAt(0, colour.darker(170));
+  gradient.setColorAt(1, colour.darker(120));
   painter.fillRect(QRect(0, 0, kWindowWidth, kHeaderHeight), gradient);
   // The mark: a rounded square with "q7".
   painter.setPen(Qt::NoPen);
@@ -393,9 +458,9 @@ void PaintHeader(QPainter &painter, const QString &title, const QColor &colour) 
   painter.drawText(QRectF(46, 0, kWindowWidth - 56, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
                    title);
   QFont subtitle = q7::WindowFont();
-  subtitle.setPixelSize(10);
+  subtitle.setPixelSize(11);
   painter.setFont(subtitle);
-  painter.setPen(QColor(255, 255, 255, 200));
+  painter.setPen(Qt::white);
   painter.drawText(QRectF(46, 0, kWindowWidth - 56, kHeaderHeight - 4),
                    Qt::AlignBottom | Qt::AlignRight, S("Inicialización del módulo"));
 }
@@ -535,7 +600,10 @@ void Tq7UpdateModuloForm::BuildHeader() {
     // module's own are not painted at all.
     (*h.picture)->setAttribute(Qt::WA_OpaquePaintEvent);
     (*h.picture)->setVisible(h.visible);
+    (*h.picture)->setAccessibleName(title + S(". Inicialización del módulo"));
   }
+  // The pictures stack in one place: the header reads as the one on top.
+  q7::ExposeAsOneLabel(PanelCabecera);
 }
 
 void Tq7UpdateModuloForm::BuildButtonBar() {
@@ -571,6 +639,8 @@ void Tq7UpdateModuloForm::BuildFinalPanel() {
                          (PanelFinal->height() - groupHeight) / 2, kWindowWidth - 40, groupHeight);
   Image1 = Named(new DrawnPicture(QSize(48, 48), PaintFinalMark, GroupBox10), "Image1");
   Image1->setGeometry(20, 30, 48, 48);
+  q7::MarkDecorative(Image1);
+  GroupBox10->setAccessibleName(S("Datos guardados"));
   LMensaje = Named(new QLabel(GroupBox10), "LMensaje");
   LMensaje->setWordWrap(true);
   // Shown as rich text so that the run of blanks the message carries reads
@@ -598,10 +668,14 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage1() {
   LNit = MakeLabelAbove(g, "LNit", S("N.I.T :"), 14, y, 153);
   LRif = MakeLabelAbove(g, "LRif", S("R.I.F :"), 193, y, 153);
   y += 18;
-  ENitEmpre = MakeTextField(g, "ENitEmpre", 14, y, 153, {}, "Shape32");
+  // The fiscal identities are named by their labels, whose captions the
+  // country's template gives.
+  ENitEmpre = MakeTextField(g, "ENitEmpre", 14, y, 153,
+                            {nullptr, "Primera identificación fiscal de la empresa"}, {}, "Shape32");
   Shape32 = g->findChild<QFrame *>(QStringLiteral("Shape32"));
   Shape32->setGeometry(18, y + kShadowOffset, 153, kFieldHeight);
-  ERifEmpre = MakeTextField(g, "ERifEmpre", 193, y, 153, {}, "Shape33");
+  ERifEmpre = MakeTextField(g, "ERifEmpre", 193, y, 153,
+                            {nullptr, "Segunda identificación fiscal de la empresa"}, {}, "Shape33");
   Shape33 = g->findChild<QFrame *>(QStringLiteral("Shape33"));
   Shape33->setGeometry(197, y + kShadowOffset, 153, kFieldHeight);
   LNit->setBuddy(ENitEmpre);
@@ -609,22 +683,26 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage1() {
   y += 32;
   LDireccion = MakeLabelAbove(g, "LDireccion", S("Dirección :"), 14, y, 200);
   y += 18;
-  EDirEmpre = MakeMemo(g, "EDirEmpre", 14, y, 332, 50);
+  EDirEmpre = MakeMemo(g, "EDirEmpre", 14, y, 332, 50,
+                       {"Dirección", "Dirección de la empresa, hasta tres líneas"});
   LDireccion->setBuddy(EDirEmpre);
   y += 60;
   LRepresentante = MakeLabelAbove(g, "LRepresentante", S("Representante :"), 14, y, 200);
   y += 18;
-  ERepreEmpre = MakeTextField(g, "ERepreEmpre", 14, y, 332);
+  ERepreEmpre = MakeTextField(g, "ERepreEmpre", 14, y, 332,
+                              {"Representante", "Nombre del representante legal de la empresa"});
   LRepresentante->setBuddy(ERepreEmpre);
   y += 32;
   LRifRepresentante = MakeLabelAbove(g, "LRifRepresentante", S("R.I.F. Representante :"), 14, y, 332);
   y += 18;
-  ERifRepreEmpre = MakeTextField(g, "ERifRepreEmpre", 14, y, 153);
+  ERifRepreEmpre = MakeTextField(g, "ERifRepreEmpre", 14, y, 153,
+                                 {nullptr, "Identificación fiscal del representante"});
   LRifRepresentante->setBuddy(ERifRepreEmpre);
   y += 32;
   LTelefono = MakeLabelAbove(g, "LTelefono", S("Teléfonos :"), 14, y, 200);
   y += 18;
-  ETelefEmpre = MakeTextField(g, "ETelefEmpre", 14, y, 332);
+  ETelefEmpre = MakeTextField(g, "ETelefEmpre", 14, y, 332,
+                              {"Teléfonos", "Uno o más números de teléfono de la empresa"});
   LTelefono->setBuddy(ETelefEmpre);
   GBDatosEmp1 = g;
   return TabSheet1;
@@ -636,28 +714,32 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage2() {
   int y = 26;
   QLabel *l = MakeLabelAbove(g, "LDirPostal", S("Dirección Postal :"), 14, y, 200);
   y += 18;
-  EDirPostalEmpre = MakeMemo(g, "EDirPostalEmpre", 14, y, 332, 50);
+  EDirPostalEmpre = MakeMemo(g, "EDirPostalEmpre", 14, y, 332, 50,
+                             {"Dirección Postal", "Dirección postal de la empresa, hasta tres líneas"});
   l->setBuddy(EDirPostalEmpre);
   y += 60;
   l = MakeLabelAbove(g, "LFax", S("Fax :"), 14, y, 200);
   y += 18;
-  EFaxEmpre = MakeTextField(g, "EFaxEmpre", 14, y, 153);
+  EFaxEmpre = MakeTextField(g, "EFaxEmpre", 14, y, 153, {"Fax", "Número de fax de la empresa"});
   l->setBuddy(EFaxEmpre);
   y += 32;
   l = MakeLabelAbove(g, "LEmail", S("E-Mail :"), 14, y, 200);
   y += 18;
-  EEmailEmpre = MakeTextField(g, "EEmailEmpre", 14, y, 332);
+  EEmailEmpre = MakeTextField(g, "EEmailEmpre", 14, y, 332,
+                              {"E-Mail", "Dirección de correo electrónico de la empresa"});
   l->setBuddy(EEmailEmpre);
   y += 32;
   l = MakeLabelAbove(g, "LWebsite", S("Website :"), 14, y, 200);
   y += 18;
-  EWebEmpre = MakeTextField(g, "EWebEmpre", 14, y, 332);
+  EWebEmpre = MakeTextField(g, "EWebEmpre", 14, y, 332,
+                            {"Website", "Dirección del sitio web de la empresa"});
   l->setBuddy(EWebEmpre);
   y += 38;
   CheckBContribuyenteEsp =
       Named(new QCheckBox(S("Contribuyente Especial"), g), "CheckBContribuyenteEsp");
   CheckBContribuyenteEsp->setGeometry(14, y, 250, kFieldHeight);
   CheckBContribuyenteEsp->setChecked(false);
+  Speak(CheckBContribuyenteEsp, {"Contribuyente Especial", "Marcada, la empresa es contribuyente especial"});
   return TabSheet5;
 }
 
@@ -672,20 +754,20 @@ QWidget *Tq7UpdateModuloForm::BuildAdminPeriodPage() {
   int y = 90;
   QLabel *l = MakeLabel(g, "LFechaInicio", S("Fecha Inicio período en curso :"), labelX, y, labelW,
                         Qt::AlignRight | Qt::AlignVCenter);
-  EFechaInicio = MakeDateField(g, "EFechaInicio", fieldX, y,
+  EFechaInicio = MakeDateField(g, "EFechaInicio", fieldX, y, {"Fecha Inicio período en curso"},
                                S("Indique la fecha inicio período en curso"));
   l->setBuddy(EFechaInicio);
   y += 34;
   l = MakeLabel(g, "LFechaFinal", S("Fecha Final período en curso :"), labelX, y, labelW,
                 Qt::AlignRight | Qt::AlignVCenter);
-  EFechaFinal = MakeDateField(g, "EFechaFinal", fieldX, y,
+  EFechaFinal = MakeDateField(g, "EFechaFinal", fieldX, y, {"Fecha Final período en curso"},
                               S("Indique la fecha final período en curso"));
   l->setBuddy(EFechaFinal);
   y += 34;
   l = MakeLabel(g, "LDescripPeriodo", S("Descripción del período :"), labelX, y, labelW,
                 Qt::AlignRight | Qt::AlignVCenter);
   EDescripPeriodo =
-      MakeTextField(g, "EDescripPeriodo", fieldX, y, 150,
+      MakeTextField(g, "EDescripPeriodo", fieldX, y, 150, {"Descripción del período"},
                     S("Indique la descripcion del período, por ejemplo : 'Enero'"));
   l->setBuddy(EDescripPeriodo);
   return TabSheet2;
@@ -705,16 +787,16 @@ QWidget *Tq7UpdateModuloForm::BuildAdminTaxPage() {
       g,
       {"GroupBox4", "Impuesto 1", 80, 80, "LNombreImpuesto1", "ENombreImpuesto1",
        "Indique el nombre del impuesto", "OvcAttachedLabel2", "EAlicuota1",
-       "Indique la alicuota del impuesto", nullptr, &ENombreImpuesto1, &OvcAttachedLabel2,
+       "Indique la alicuota del impuesto", "del impuesto 1", nullptr, &ENombreImpuesto1, &OvcAttachedLabel2,
        &EAlicuota1},
       columns);
-  CBActivo1 = MakeActiveCheck(tax1, "CBActivo1", 48, "Status del impuesto ");
+  CBActivo1 = MakeActiveCheck(tax1, "CBActivo1", 48, "Status del impuesto ", "Impuesto 1 activo");
 
   QGroupBox *tax2 = MakeTaxGroup(
       g,
       {"GroupBox1", "Impuesto 2", 166, 106, "LNombreImpuesto2", "ENombreImpuesto2",
        "Indique el nombre del impuesto ", "OvcAttachedLabel4", "EAlicuotaDos",
-       "Indique la alicuota del impuesto ", nullptr, &ENombreImpuesto2, &OvcAttachedLabel4,
+       "Indique la alicuota del impuesto ", "del impuesto 2", nullptr, &ENombreImpuesto2, &OvcAttachedLabel4,
        &EAlicuotaDos},
       columns);
   QLabel *l = MakeLabel(tax2, "LTipoImpuesto2", S("Aplicar como :"), columns.labelX, 76,
@@ -725,20 +807,24 @@ QWidget *Tq7UpdateModuloForm::BuildAdminTaxPage() {
   CBTipoImpuesto2->setCurrentIndex(0);
   CBTipoImpuesto2->setGeometry(columns.fieldX, 76, 140, kFieldHeight + 1);
   CBTipoImpuesto2->setToolTip(S("Indique el tipo de impuesto"));
+  Speak(CBTipoImpuesto2, {"Aplicar impuesto 2 como"}, CBTipoImpuesto2->toolTip());
   l->setBuddy(CBTipoImpuesto2);
-  CBActivo2 = MakeActiveCheck(tax2, "CBActivo2", 76, "Status del impuesto");
+  CBActivo2 = MakeActiveCheck(tax2, "CBActivo2", 76, "Status del impuesto", "Impuesto 2 activo");
 
   MakeText(g, "LTextoDebito",
            S("Introduzca  el porcentaje de Impuesto al Débito Bancario, el cual es pautado por "
              "la oficina de impuestos del país."),
            10, 278, 385, 30);
   QGroupBox *g8 = MakeGroup(g, "GroupBox8", QString(), 8, 308, 387, 40);
+  g8->setAccessibleName(S("Impuesto al Débito Bancario"));
   l = MakeLabel(g8, "LImpDebitoBancario", S("Impuesto Débito Bancario (%) :"), 10, 10, 200, right);
   NumberSettings debit = Rate();
   debit.showButton = true;
   debit.initText = 1.5;
   debit.actValor = 1.5;
-  EImpDebitoBancario = MakeNumberField(g8, "EImpDebitoBancario", 216, 10, 100, debit);
+  EImpDebitoBancario =
+      MakeNumberField(g8, "EImpDebitoBancario", 216, 10, 100, debit,
+                      {"Impuesto Débito Bancario (%)", "Porcentaje de 0 a 100, con dos decimales"});
   l->setBuddy(EImpDebitoBancario);
   return TabSheet6;
 }
@@ -772,7 +858,8 @@ QWidget *Tq7UpdateModuloForm::BuildAccountingYearPage() {
            14, 24, 370, 60);
   QLabel *l = MakeLabel(g, "LAnoPeriodo", S("Año del Ejercicio:"), 14, 100, 150,
                         Qt::AlignRight | Qt::AlignVCenter);
-  EAnoPeriodo = MakeNumberField(g, "EAnoPeriodo", 170, 100, 70, Year());
+  EAnoPeriodo = MakeNumberField(g, "EAnoPeriodo", 170, 100, 70, Year(),
+                                {"Año del Ejercicio", "Año de cuatro cifras, hasta 9999"});
   l->setBuddy(EAnoPeriodo);
   return TabSheet3;
 }
@@ -789,10 +876,15 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
   new FirstParagraphFit(ipcText, explanationWidth);
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
   QLabel *l = MakeLabel(g, "LAno", S("Año:"), 10, 106, 70, right);
-  EAno = MakeNumberField(g, "EAno", 86, 106, 60, Year());
+  EAno = MakeNumberField(g, "EAno", 86, 106, 60, Year(),
+                         {"Año de los índices", "Año cuyos índices se muestran; se cambia con los botones de año"});
   EAno->setReadOnly(true);
   l->setBuddy(EAno);
 
+  // The month as said in a field's name (the captions keep their own spelling).
+  static const char *const monthNames[12] = {"enero", "febrero", "marzo", "abril", "mayo", "junio",
+                                             "julio", "agosto", "septiembre", "octubre",
+                                             "noviembre", "diciembre"};
   static const char *const months[12] = {"Enero:", "Febrero:", "Marzo:", "Abri:",
                                          "Mayo:", "Junio:", "Julio:", "Agosto:",
                                          "Septiembre:", "Octubre:", "Noviembre:", "Diciembre:"};
@@ -812,7 +904,10 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
     const QByteArray labelName = "LEIndice" + QByteArray::number(k);
     const QByteArray fieldName = "EIndice" + QByteArray::number(k);
     QLabel *monthLabel = MakeLabel(g, labelName.constData(), S(months[k - 1]), x, y, labelW, right);
-    EIndice[k - 1] = MakeNumberField(g, fieldName.constData(), x + labelW + 6, y, fieldW, index);
+    EIndice[k - 1] = MakeNumberField(
+        g, fieldName.constData(), x + labelW + 6, y, fieldW, index,
+        {S("I.P.C. de ") + S(monthNames[k - 1]),
+         S("Índice de precios del mes, un número de hasta dos decimales")});
     monthLabel->setBuddy(EIndice[k - 1]);
   }
 
@@ -825,13 +920,14 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
     const char *hint;
     int picture;
     bool enabled;
+    const char *spoken;  // what the picture does, apart from the wizard's own buttons
   };
   const ToolSpec tools[] = {
-      {&BAnterior2032, "BAnterior2032", "Anterior", 0, true},
-      {&BSiguiente2033, "BSiguiente2033", "Siguiente", 1, true},
-      {&TBCancelar, "TBCancelar", "Cancelar", 2, false},
-      {&BIncluir009, "BIncluir009", "Incluir", 5, true},
-      {&ToolButton5, "ToolButton5", "Guardar", 8, true},
+      {&BAnterior2032, "BAnterior2032", "Anterior", 0, true, "Año anterior"},
+      {&BSiguiente2033, "BSiguiente2033", "Siguiente", 1, true, "Año siguiente"},
+      {&TBCancelar, "TBCancelar", "Cancelar", 2, false, "Cancelar año"},
+      {&BIncluir009, "BIncluir009", "Incluir", 5, true, "Incluir año"},
+      {&ToolButton5, "ToolButton5", "Guardar", 8, true, "Guardar año"},
   };
   const TMenuDataModule *menus = TMenuDataModule::Instance();
   for (const ToolSpec &t : tools) {
@@ -842,6 +938,7 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
     if (menus) b->setIcon(menus->ToolIcon(t.picture));
     if (!menus || b->icon().isNull()) b->setText(S(t.hint).left(1));
     b->setEnabled(t.enabled);
+    Speak(b, {t.spoken}, b->toolTip());
     ToolBar1->addWidget(b);
     *t.button = b;
   }
@@ -860,7 +957,8 @@ QWidget *Tq7UpdateModuloForm::BuildPayrollPage() {
   QGroupBox *g = FillPageWithGroup(TabSheet8, "GroupBox12", S("Selección del Año"));
   MakeText(g, "LTextoNomina", S("Indique el año de operación o de período para la nómina."), 14, 30,
            370, 20);
-  EAnoNomina = MakeNumberField(g, "EAnoNomina", 14, 60, 70, Year(1900, 1900));
+  EAnoNomina = MakeNumberField(g, "EAnoNomina", 14, 60, 70, Year(1900, 1900),
+                               {"Año de la nómina", "Año de cuatro cifras, de 1900 a 9999"});
   return TabSheet8;
 }
 
@@ -873,15 +971,15 @@ QWidget *Tq7UpdateModuloForm::BuildFoodGeneralPage() {
 
   QGroupBox *period = MakeGroup(g, "GBPeriodoF", S(" Período "), 8, 20, 387, 106);
   LFoodPeriodoI = MakeLabel(period, "LFoodPeriodoI", S("Fecha Inicio :"), labelX, 20, labelW, right);
-  EFechaIniFood = MakeDateField(period, "EFechaIniFood", fieldX, 20,
+  EFechaIniFood = MakeDateField(period, "EFechaIniFood", fieldX, 20, {"Fecha Inicio del período"},
                                 S("Indique la fecha inicio período en curso"));
   LFoodPeriodoI->setBuddy(EFechaIniFood);
   LFoodPeriodoF = MakeLabel(period, "LFoodPeriodoF", S("Fecha Final :"), labelX, 48, labelW, right);
-  EFechaFinalFood = MakeDateField(period, "EFechaFinalFood", fieldX, 48,
+  EFechaFinalFood = MakeDateField(period, "EFechaFinalFood", fieldX, 48, {"Fecha Final del período"},
                                   S("Indique la fecha final período en curso"));
   LFoodPeriodoF->setBuddy(EFechaFinalFood);
   LFoodPeriodo = MakeLabel(period, "LFoodPeriodo", S("Descripción :"), labelX, 76, labelW, right);
-  EDescripPFood = MakeTextField(period, "EDescripPFood", fieldX, 76, 150,
+  EDescripPFood = MakeTextField(period, "EDescripPFood", fieldX, 76, 150, {"Descripción del período"},
                                 S("Indique la descripcion del período, por ejemplo : 'Enero'"));
   LFoodPeriodo->setBuddy(EDescripPFood);
 
@@ -890,18 +988,20 @@ QWidget *Tq7UpdateModuloForm::BuildFoodGeneralPage() {
       g,
       {"GBServicioF", " Servicios de Mesas ", 134, 80, "LNombreServ1", "ENomServMesa",
        "Indique el nombre del impuesto", "LAlicuotaServ1", "EAlicuotaServMesa",
-       "Indique la alicuota del impuesto", &LNombreServ1, &ENomServMesa, &LAlicuotaServ1,
+       "Indique la alicuota del impuesto", "del servicio de mesas", &LNombreServ1, &ENomServMesa, &LAlicuotaServ1,
        &EAlicuotaServMesa},
       columns);
-  CheckBServ1 = MakeActiveCheck(GBServicioF, "CheckBServ1", 48, "Status del impuesto ");
+  CheckBServ1 = MakeActiveCheck(GBServicioF, "CheckBServ1", 48, "Status del impuesto ",
+                                "Servicio de mesas activo");
   QGroupBox *delivery = MakeTaxGroup(
       g,
       {"GBServicio2F", " Cargo x Envío ", 222, 80, "LNombreServ2", "ENomCargxEnv",
        "Indique el nombre del impuesto", "LAlicuotaServ2", "EAlicuotaCargxEnv",
-       "Indique la alicuota del impuesto", &LNombreServ2, &ENomCargxEnv, &LAlicuotaServ2,
+       "Indique la alicuota del impuesto", "del cargo por envío", &LNombreServ2, &ENomCargxEnv, &LAlicuotaServ2,
        &EAlicuotaCargxEnv},
       columns);
-  CheckBServ2 = MakeActiveCheck(delivery, "CheckBServ2", 48, "Status del impuesto ");
+  CheckBServ2 = MakeActiveCheck(delivery, "CheckBServ2", 48, "Status del impuesto ",
+                                "Cargo por envío activo");
   return TabSheet9;
 }
 
@@ -914,20 +1014,20 @@ QWidget *Tq7UpdateModuloForm::BuildFoodCodePage() {
                                           "Configuración de Pantallas"};
   constexpr int top = 30, step = 30, recordX = 12, recordW = 172, fillX = 200, fillW = 196;
   auto rowY = [&](int row) { return top + (row - 1) * step; };
-  auto fillBox = [&](int row) {
-    const QByteArray name = "CheckRellenarF" + QByteArray::number(row);
+  // Row by row, record box then fill box, so the focus follows the page as it
+  // is read (the designed order jumped from the fill boxes of the lower rows
+  // to the top and back).
+  for (int row = 1; row <= 9; ++row) {
+    const QString record = S(captions[row - 1]);
+    const QByteArray recordName = "chkCodigo" + QByteArray::number(row);
+    chkCodigo[row - 1] = MakeLeftCheck(g, recordName.constData(), record, recordX, rowY(row), recordW,
+                                       false, RecordBoxSpoken(record));
+    const QByteArray fillName = "CheckRellenarF" + QByteArray::number(row);
     const QString caption = row <= 2 ? S("Rellenar Código automáticamente")
                                      : S("Rellenar Código automáticamente :");
-    CheckRellenarF[row - 1] = MakeLeftCheck(g, name.constData(), caption, fillX, rowY(row), fillW, true);
-  };
-  // Tab order: fill boxes of rows 8 down to 1, record boxes 1 to 9, fill box 9.
-  for (int row = 8; row >= 1; --row) fillBox(row);
-  for (int row = 1; row <= 9; ++row) {
-    const QByteArray name = "chkCodigo" + QByteArray::number(row);
-    chkCodigo[row - 1] =
-        MakeLeftCheck(g, name.constData(), S(captions[row - 1]), recordX, rowY(row), recordW, false);
+    CheckRellenarF[row - 1] = MakeLeftCheck(g, fillName.constData(), caption, fillX, rowY(row), fillW,
+                                            true, FillBoxSpoken(record));
   }
-  fillBox(9);
   return TabSheet10;
 }
 
@@ -944,20 +1044,24 @@ QWidget *Tq7UpdateModuloForm::BuildHotelPeriodPage() {
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
   QLabel *l = MakeLabel(g, "LDescripcionPeriodoHotel", S("Descripción :"), labelX, 24, labelW, right);
   EDescripcionPeriodoHotel =
-      MakeTextField(g, "EDescripcionPeriodoHotel", fieldX, 24, 150,
+      MakeTextField(g, "EDescripcionPeriodoHotel", fieldX, 24, 150, {"Descripción del período"},
                     S("Indique la descripcion del período, por ejemplo : 'Enero'"));
   l->setBuddy(EDescripcionPeriodoHotel);
   l = MakeLabel(g, "LFechaIniHotel", S("Fecha Inicio :"), labelX, 54, labelW, right);
-  EFechaIniHotel = MakeDateField(g, "EFechaIniHotel", fieldX, 54,
+  EFechaIniHotel = MakeDateField(g, "EFechaIniHotel", fieldX, 54, {"Fecha Inicio"},
                                  S("Indique la fecha inicio período en curso"));
   l->setBuddy(EFechaIniHotel);
   l = MakeLabel(g, "LFechaHastaHotel", S("Fecha Final :"), labelX, 84, labelW, right);
-  EFechaHastaHotel = MakeDateField(g, "EFechaHastaHotel", fieldX, 84,
+  EFechaHastaHotel = MakeDateField(g, "EFechaHastaHotel", fieldX, 84, {"Fecha Final"},
                                    S("Indique la fecha final período en curso"));
   l->setBuddy(EFechaHastaHotel);
   l = MakeLabel(g, "LFechaActualHotel", S("Fecha Actual :"), labelX, 114, labelW, right);
-  EFechaActualHotel = MakeDateField(g, "EFechaActualHotel", fieldX, 114,
-                                    S("Indique la fecha final período en curso"));
+  // The hint shown is the end date's, as designed; what is read out says what
+  // this field is.
+  EFechaActualHotel = MakeDateField(
+      g, "EFechaActualHotel", fieldX, 114,
+      {"Fecha Actual", "Indique la fecha actual del hotel; el día anterior queda como fecha de la última auditoría"},
+      S("Indique la fecha final período en curso"));
   l->setBuddy(EFechaActualHotel);
   return TabFecha;
 }
@@ -1004,6 +1108,9 @@ QWidget *Tq7UpdateModuloForm::BuildCountryPage() {
   band->setFont(bold);
   band->setAlignment(Qt::AlignCenter);
   band->setGeometry(1, 1, kWindowWidth - 14, 30);
+  // The framed page is the group of the country buttons, titled by its band.
+  q7::ExposeAsGroup(frame, Plain(band->text()));
+  q7::MarkDecorative(band);
 
   static const char *const countries[6] = {"Colombia", "Aruba", "Honduras",
                                            "Panama", "Costa Rica", "Nicaragua"};
@@ -1012,6 +1119,7 @@ QWidget *Tq7UpdateModuloForm::BuildCountryPage() {
     RadioBP[n - 1] = Named(new QRadioButton(S(countries[n - 1]), frame), name.constData());
     RadioBP[n - 1]->setProperty("Tag", n);
     RadioBP[n - 1]->setGeometry(167, 51 * n, 150, kFieldHeight);
+    Speak(RadioBP[n - 1], {nullptr, "País de la instalación"});
   }
   RadioBP[3]->setChecked(true);
 

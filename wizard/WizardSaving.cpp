@@ -312,6 +312,8 @@ void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
   form.PanelFinal->show();
   form.PanelFinal->raise();
   form.PanelBotones->hide();
+  // Only the panel is shown: the pages behind it are hidden, not just covered.
+  form.PControlModulos->hide();
   form.BAnterior032->hide();
   form.BSiguiente033->hide();
   form.BCancelar002->hide();
