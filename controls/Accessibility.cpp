@@ -165,8 +165,10 @@ QAccessibleInterface *Factory(const QString &className, QObject *object) {
   if (!widget || className != QLatin1String(object->metaObject()->className())) return nullptr;
   if (className == QLatin1String("QComboBox")) return new NamedComboInterface(static_cast<QComboBox *>(widget));
   if (className == QLatin1String("QGroupBox") && static_cast<QGroupBox *>(widget)->isCheckable()) return nullptr;
+  // A window (a popup among them) keeps Qt's interface.
+  if (widget->isWindow()) return nullptr;
   if (className == QLatin1String("QGroupBox") || className == QLatin1String("QFrame") ||
-      (className == QLatin1String("QWidget") && !widget->isWindow()))
+      className == QLatin1String("QWidget"))
     return new ContainerInterface(widget);
   return nullptr;
 }
