@@ -143,7 +143,7 @@ QString ErrorCause(const StoreError &error) {
   if (error.Code() != 0) {
     const CauseKind kind = CauseKindFromSqlite(error.Code());
     if (kind == CauseKind::Locked || kind == CauseKind::DiskFull || kind == CauseKind::ReadOnly ||
-        kind == CauseKind::NoPermission)
+        kind == CauseKind::NoPermission || kind == CauseKind::NotATable)
       return CauseText(kind, file);
     if ((error.Code() & 0xff) == SQLITE_IOERR)
       return CauseText(CauseKind::Other, file, QStringLiteral("error de lectura o escritura en el disco"));
@@ -155,7 +155,7 @@ QString ErrorCause(const StoreError &error) {
   if (QFileInfo(file).isDir()) return CauseText(CauseKind::FolderMissing, file);
   const CauseKind kind = CauseKindOfFile(file);
   if (kind == CauseKind::Missing || kind == CauseKind::FolderMissing) return FileCause(file);
-  if (kind == CauseKind::NotATable || Says(message, {"no contiene la tabla", "not a database", "malformed"}))
+  if (kind == CauseKind::NotATable || Says(message, {"no contiene la tabla"}))
     return CauseText(CauseKind::NotATable, file);
   if (Says(message, {"readonly", "read-only", "solo lectura", "attempt to write"}))
     return CauseText(CauseKind::ReadOnly, file);

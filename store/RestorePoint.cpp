@@ -147,11 +147,6 @@ class TableReader {
   qint64 m_size = 0;
 };
 
-bool IsNotADatabase(const StoreError &e) {
-  return e.Message().contains(QLatin1String("not a database"), Qt::CaseInsensitive) ||
-         e.Message().contains(QLatin1String("file is not a database"), Qt::CaseInsensitive);
-}
-
 QString PlainSha256(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
@@ -550,7 +545,7 @@ QString FileSha256(const QString &path, SavedFileKind kind) {
       return hash.Hex();
     } catch (const StoreError &e) {
       // A file that is no database (any more) is read as it is.
-      if (!IsNotADatabase(e)) throw;
+      if (!e.IsNotADatabase()) throw;
     }
   }
   return PlainSha256(path);
@@ -629,7 +624,7 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
             TableReader reader(absolute);
             copied = CopyTable(reader, copy);
           } catch (const StoreError &e) {
-            if (!IsNotADatabase(e)) throw;
+            if (!e.IsNotADatabase()) throw;
             QFile::remove(copy);
             asTable = false;
           }

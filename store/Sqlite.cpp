@@ -71,6 +71,8 @@ QString ReadOnlyReason(const QString &path) {
   return {};
 }
 
+bool StoreError::IsNotADatabase() const { return (m_code & 0xff) == SQLITE_NOTADB; }
+
 // ---------------------------------------------------------------- Connection
 
 Connection::Connection(const QString &path) {

@@ -24,6 +24,9 @@ class StoreError : public std::runtime_error {
   const QString &File() const { return m_file; }
   // SQLite's extended result code when the engine raised it; 0 otherwise.
   int Code() const { return m_code; }
+  // The file is no SQLite database (or its header is damaged): the engine's
+  // primary result code, whatever words its message uses.
+  bool IsNotADatabase() const;
 
  private:
   QString m_message;

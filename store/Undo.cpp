@@ -98,7 +98,7 @@ class LockedTable {
       else
         m_db->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
     } catch (const StoreError &e) {
-      if (!e.Message().contains(QLatin1String("not a database"), Qt::CaseInsensitive)) throw;
+      if (!e.IsNotADatabase()) throw;
       // Something that is no database (any more) is simply replaced; a journal
       // left beside it belongs to no database and would spoil the file put back.
       m_db.reset();

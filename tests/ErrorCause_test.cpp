@@ -144,3 +144,28 @@ TEST_F(ErrorCauseTest, EngineWordsCodesAndErrnoGiveTheirKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that is no database is known by the engine's result code: the same
+// error with other words (another SQLite build, another language) is still
+// "not a table", and a different failure with those words is not.
+TEST(StoreErrorCode, NotADatabaseIsTheEnginesCodeNotItsWords) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("q7CEmpresas.dat"));
+  QFile garbage(path);
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write(QByteArray(4096, 'x'));
+  garbage.close();
+  try {
+    q7::Connection connection(path);
+    FAIL() << "a file of garbage opened as a database";
+  } catch (const q7::StoreError &e) {
+    EXPECT_TRUE(e.IsNotADatabase()) << e.Message().toStdString();
+  }
+  EXPECT_TRUE(q7::StoreError(QStringLiteral("el archivo no es una base de datos"), path, SQLITE_NOTADB).IsNotADatabase());
+  EXPECT_FALSE(q7::StoreError(QStringLiteral("file is not a database"), path, SQLITE_IOERR).IsNotADatabase());
+  EXPECT_FALSE(q7::StoreError(QStringLiteral("file is not a database"), path).IsNotADatabase());
+}
+
+}  // namespace
