@@ -8,11 +8,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "store/Paths.h"
+#include "store/Sha256.h"
 #include "store/TableHandle.h"
 
 namespace q7 {
@@ -74,17 +77,19 @@ bool WriteAll(int fd, const char *data, size_t size) {
   return true;
 }
 
-// Copies the open source into the open target; false on a read or write error.
-bool CopyContent(int from, int to) {
-  char buffer[65536];
+// Copies the open source into the open target, adding the bytes to `hash`
+// when there is one; false on a read or write error.
+bool CopyContent(int from, int to, Sha256 *hash) {
+  static thread_local std::vector<char> buffer(256 * 1024);
   for (;;) {
-    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    const ssize_t got = ::read(from, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (got == 0) return true;
-    if (!WriteAll(to, buffer, static_cast<size_t>(got))) return false;
+    if (hash) hash->Add(buffer.data(), static_cast<size_t>(got));
+    if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
   }
 }
 
@@ -153,7 +158,8 @@ static void RemoveStaleCopies(const std::string &folderNative) {
   ::closedir(dir);
 }
 
-bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes, QString *why) {
+bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes, QString *why,
+                  WrittenFile *written) {
   auto refuse = [why](const QString &reason) {
     if (why) *why = reason;
     return false;
@@ -199,7 +205,9 @@ bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes
     ::close(in);
     return refuse(ErrnoText(err));
   }
-  bool ok = CopyContent(in, out);
+  std::optional<Sha256> hash;
+  if (written) hash.emplace();
+  bool ok = CopyContent(in, out, hash ? &*hash : nullptr);
   int err = ok ? 0 : errno;
   ::close(in);
   if (ok && ::fchmod(out, fromStat.st_mode & 0777) != 0) ok = false, err = errno;
@@ -208,6 +216,8 @@ bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes
     ::futimens(out, times);  // times are a courtesy of the copy, not its purpose
   }
   if (ok && ::fsync(out) != 0) ok = false, err = errno;
+  struct stat outStat {};
+  if (ok && written && ::fstat(out, &outStat) != 0) ok = false, err = errno;
   if (::close(out) != 0 && ok) ok = false, err = errno;
   if (ok && ::rename(tempName.c_str(), toNative.c_str()) != 0) ok = false, err = errno;
   if (!ok) {
@@ -218,6 +228,13 @@ bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes
     flushes->Add(folderNative);
   else
     SyncFolder(folderNative);
+  if (written) {
+    written->sha256 = hash->Hex();
+    written->device = static_cast<quint64>(outStat.st_dev);
+    written->inode = static_cast<quint64>(outStat.st_ino);
+    written->size = static_cast<qint64>(outStat.st_size);
+    written->mtimeNs = qint64(outStat.st_mtim.tv_sec) * 1000000000 + outStat.st_mtim.tv_nsec;
+  }
   return true;
 }
 

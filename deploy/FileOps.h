@@ -10,6 +10,8 @@
 //   and renamed over it, so an interrupted copy leaves the old file whole;
 // - a file this program holds open as a table is in use and is not replaced.
 // No widget header here.
+#include "store/RestorePoint.h"
+
 #include <QString>
 
 #include <set>
@@ -86,9 +88,11 @@ void SetFileReadOnly(const QString &path);
 qint64 FileLengthOpenedForWriting(const QString &path);
 
 // As CopyFileOver; with `flushes`, the destination folder is added to them
-// instead of being flushed after the rename.
+// instead of being flushed after the rename. With `written`, the SHA-256 of
+// the bytes as they were copied and the identity of the new file are stored
+// there: the copy reads each byte once, and its hash comes with it.
 bool CopyFileOver(const QString &source, const QString &destination, FolderFlushes *flushes,
-                  QString *why = nullptr);
+                  QString *why = nullptr, WrittenFile *written = nullptr);
 
 }  // namespace spelled
 

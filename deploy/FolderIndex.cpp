@@ -5,16 +5,10 @@
 #include <QFile>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace q7 {
 
 namespace {
-
-bool Exists(const QString &path) {
-  struct stat st;
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0;
-}
 
 QString Join(const QString &folder, const QString &name) {
   return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -34,11 +28,13 @@ FolderIndex::Folder &FolderIndex::Listed(const QString &resolvedFolder) {
   Folder &folder = m_folders[resolvedFolder];
   if (folder.listed) return folder;
   folder.listed = true;
+  CountFolderListing();
   DIR *dir = ::opendir(QFile::encodeName(resolvedFolder).constData());
   if (!dir) return folder;  // a missing folder has no names
   while (const dirent *entry = ::readdir(dir)) {
     const QString name = QFile::decodeName(entry->d_name);
     if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+    folder.spelled.insert(name);
     // Of names that differ only in case, the first in name order is taken,
     // as a lookup that lists the folder sorted would take it.
     QString &kept = folder.names[name.toCaseFolded()];
@@ -58,18 +54,10 @@ QString FolderIndex::Resolve(const QString &absolutePath) {
     return ResolveExistingPath(absolutePath);
 
   const QString folder = ResolveFolder(absolutePath.left(slash));
-  const QString exact = Join(folder, name);
-  if (Exists(exact)) return exact;
-
-  Folder &index = Listed(folder);
-  const QString key = name.toCaseFolded();
-  const auto found = index.names.find(key);
-  if (found != index.names.end()) {
-    const QString candidate = Join(folder, *found);
-    if (Exists(candidate)) return candidate;
-    index.names.erase(found);  // removed since the folder was listed
-  }
-  return exact;
+  const Folder &index = Listed(folder);
+  if (index.spelled.contains(name)) return Join(folder, name);
+  const auto found = index.names.constFind(name.toCaseFolded());
+  return Join(folder, found != index.names.cend() ? *found : name);
 }
 
 void FolderIndex::NoteCreated(const QString &resolvedPath) {
@@ -78,6 +66,7 @@ void FolderIndex::NoteCreated(const QString &resolvedPath) {
   const auto folder = m_folders.find(slash == 0 ? QStringLiteral("/") : resolvedPath.left(slash));
   if (folder == m_folders.end()) return;  // listed later, the file is found then
   const QString name = resolvedPath.mid(slash + 1);
+  folder->spelled.insert(name);
   const QString key = name.toCaseFolded();
   if (!folder->names.contains(key)) folder->names.insert(key, name);
 }

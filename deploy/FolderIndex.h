@@ -1,11 +1,13 @@
 #pragma once
-// Lookup of file names without regard to letter case, for one deployment.
-// Each folder is resolved and listed at most once; the names of the files the
-// deployment creates are added as it goes, so a later line finds them as it
-// would find a file that was there from the start. The work therefore grows
-// with the number of files looked up, not with the size of their folders.
-// No widget header here.
+// Lookup of file names without regard to letter case, for one installation
+// run (its plan and its copy). Each folder is resolved and listed at most
+// once; the names of the files the copy creates are added as it goes, so a
+// later line finds them as it would find a file that was there from the
+// start. A lookup costs no system call once its folder is listed: the work
+// grows with the number of names looked up, not with the size of their
+// folders. No widget header here.
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace q7 {
@@ -13,9 +15,10 @@ namespace q7 {
 class FolderIndex {
  public:
   // The real path of an absolute path ("/" separators): the folder part is
-  // looked up as ResolveExistingPath does, the last name in the folder's index.
-  // The exact spelling wins when it exists; otherwise an entry whose name
-  // differs only in case; otherwise the path as formed, in the folder found.
+  // looked up as ResolveExistingPath does, the last name in the folder's
+  // listing. The exact spelling wins when it is listed; otherwise a listed
+  // name that differs only in case (the first in name order); otherwise the
+  // path as formed, in the folder found.
   QString Resolve(const QString &absolutePath);
 
   // A file now exists at `resolvedPath` (as returned by Resolve), created by
@@ -26,6 +29,7 @@ class FolderIndex {
   struct Folder {
     bool listed = false;
     QHash<QString, QString> names;  // case-folded name -> name on disk
+    QSet<QString> spelled;          // every name on disk, as spelled
   };
 
   QString ResolveFolder(const QString &folderText);

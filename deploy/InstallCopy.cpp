@@ -240,7 +240,7 @@ void MeasureLookedUp(qint64 &installedSize, qint64 &newSize, const QString &dest
 }  // namespace
 
 InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder,
-                                        bool writeLog, const InstallProgress &progress) {
+                                        bool writeLog, const InstallProgress &progress, FolderIndex *planIndex) {
   const QString working = QDir(workingFolder).absolutePath();
   const QStringList lines = ReadInstallList(Absolute(working, QStringLiteral("q7Folder/Install.txt")));
 
@@ -252,7 +252,8 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
   }
 
   // Every folder is listed at most once; the copies add their names to it.
-  FolderIndex index;
+  FolderIndex ownIndex;
+  FolderIndex &index = planIndex ? *planIndex : ownIndex;
   const QString sourceBase = Absolute(QDir::currentPath(), sourceFolder);
   const QString sourceCanonical = QFileInfo(sourceBase).canonicalFilePath();
   auto findSource = [&](const QString &name) {
@@ -324,8 +325,10 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
             }
           };
           auto copy = [&] {
-            if (toLog || !spelled::CopyFileOver(source, destination, &flushes)) return false;
+            WrittenFile written;
+            if (toLog || !spelled::CopyFileOver(source, destination, &flushes, nullptr, &written)) return false;
             index.NoteCreated(destination);
+            result.written.insert(destination, written);
             return true;
           };
           measure();
@@ -377,12 +380,12 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
 
 std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder,
                                                     const QString &countryName, bool writeLog,
-                                                    const InstallProgress &progress) {
+                                                    const InstallProgress &progress, FolderIndex *index) {
   const QString working = QDir(workingFolder).absolutePath();
   QString folder = ResolveExistingPath(CountrySourceFolder(working, countryName));
   if (!QFileInfo(folder).isDir()) return std::nullopt;
   if (!folder.endsWith(u'/')) folder += u'/';
-  return CopyInstallationFiles(working, folder, writeLog, progress);
+  return CopyInstallationFiles(working, folder, writeLog, progress, index);
 }
 
 }  // namespace q7

@@ -4,6 +4,8 @@
 // copy is recorded with its sizes in "q7Folder/LOGINSTALL.txt". Nothing here
 // shows a message: single copies are only recorded in the log, and the errors
 // that end the deployment are thrown to the caller. No widget header here.
+#include "store/RestorePoint.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,7 +64,13 @@ struct InstallCopyResult {
   QList<InstallCopyEntry> entries;
   QStringList lineErrors;  // lines abandoned by an error (record E with the log on)
   bool logWritten = false;
+  // Every destination the copy wrote, by its path on disk, with the hash of
+  // the bytes as copied: the restore point records it without reading the
+  // file again.
+  WrittenFiles written;
 };
+
+class FolderIndex;
 
 // Paths of the installation files, under a working folder.
 QString InstallListPath(const QString &workingFolder);  // .../q7Folder/Install.txt
@@ -101,14 +109,19 @@ using InstallProgress = std::function<void(qint64 done, qint64 listed)>;
 // Every copy goes through a flushed temporary file renamed over its
 // destination; each destination folder is flushed once, at the end. Each
 // folder is listed at most once, so the time grows with the list.
+//
+// `index`, when given, is the lookup the run's plan made: its folders are not
+// listed again.
 InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder,
-                                        bool writeLog, const InstallProgress &progress = {});
+                                        bool writeLog, const InstallProgress &progress = {},
+                                        FolderIndex *index = nullptr);
 
 // The installation step of a save: deploys the files of the country folder
 // q7Folder/<countryName>/ when that folder exists; nullopt when it does not
 // (nothing is deployed and the save goes on). Errors as CopyInstallationFiles.
 std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder,
                                                     const QString &countryName, bool writeLog,
-                                                    const InstallProgress &progress = {});
+                                                    const InstallProgress &progress = {},
+                                                    FolderIndex *index = nullptr);
 
 }  // namespace q7

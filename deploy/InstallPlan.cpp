@@ -62,6 +62,9 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
   if (!source.endsWith(u'/')) source += u'/';
   plan.deploys = true;
   if (writeLog) plan.logPath = InstallLogPath(working);
+  plan.index = std::make_shared<FolderIndex>();
+  FolderIndex &index = *plan.index;
+  QHash<QString, bool> folderTakesFiles;  // by destination folder, each asked once
 
   for (const QString &line : ListLines(InstallListPath(working), plan.listError)) {
     if (line.isEmpty()) continue;
@@ -72,13 +75,18 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
       continue;
     for (const QString &member : MemberExtensions(parts.extension)) {
       PlannedCopy copy;
-      copy.sourcePath = source + parts.baseName + member;
-      if (!IsExistingFile(copy.sourcePath)) continue;
-      copy.sourcePath = ResolveExistingPath(copy.sourcePath);
-      copy.destinationPath = ResolveExistingPath(Absolute(working, parts.destinationFolder + parts.baseName + member));
-      copy.destinationExists = QFileInfo(copy.destinationPath).isFile();
-      copy.destinationReadOnly = copy.destinationExists && IsReadOnlyFile(copy.destinationPath);
-      copy.destinationFolderWritable = FolderTakesFiles(QFileInfo(copy.destinationPath).absolutePath());
+      copy.sourcePath = index.Resolve(source + parts.baseName + member);
+      struct stat st {};
+      if (::stat(QFile::encodeName(copy.sourcePath).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      copy.destinationPath = index.Resolve(Absolute(working, parts.destinationFolder + parts.baseName + member));
+      copy.destinationExists =
+          ::stat(QFile::encodeName(copy.destinationPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
+      copy.destinationReadOnly = copy.destinationExists && (st.st_mode & S_IWUSR) == 0;
+      const qsizetype slash = copy.destinationPath.lastIndexOf(u'/');
+      const QString folder = slash <= 0 ? QStringLiteral("/") : copy.destinationPath.left(slash);
+      auto takes = folderTakesFiles.find(folder);
+      if (takes == folderTakesFiles.end()) takes = folderTakesFiles.insert(folder, FolderTakesFiles(folder));
+      copy.destinationFolderWritable = *takes;
       plan.copies.append(copy);
     }
   }
@@ -88,8 +96,8 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
 QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan) {
   QList<SaveTarget> files;
   for (const PlannedCopy &copy : plan.copies) {
-    files.append({copy.destinationPath, SavedFileKind::Plain});
-    files.append({copy.sourcePath, SavedFileKind::Plain});
+    files.append({copy.destinationPath, SavedFileKind::Replaced, true});
+    files.append({copy.sourcePath, SavedFileKind::Attributes, true});
   }
   if (!plan.logPath.isEmpty()) files.append({plan.logPath, SavedFileKind::Plain});
   return files;

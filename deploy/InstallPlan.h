@@ -5,11 +5,14 @@
 // files it may leave read-only, and the log it would write. The restore point
 // keeps every one of those files before the copy; a preview shows the same
 // summary the copy then gives. No widget header here.
+#include "deploy/FolderIndex.h"
 #include "deploy/InstallCopy.h"
 #include "store/RestorePoint.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace q7 {
 
@@ -26,15 +29,20 @@ struct InstallPlan {
   QString listError;     // the list cannot be read: the copy would fail with this
   QString logPath;       // set when the run writes the log
   QList<PlannedCopy> copies;
+  // The folders the plan listed, for the copy of the same run to look names
+  // up in without listing them again.
+  std::shared_ptr<FolderIndex> index;
 };
 
 // The plan of DeployCountryFiles(workingFolder, countryName, writeLog). An
 // installation list that cannot be read gives no copies and says why in
-// listError, as the copy would fail.
+// listError, as the copy would fail. Reads the list and no other file's
+// bytes: each folder is listed once, and each source and destination found
+// costs one stat.
 InstallPlan PlanInstallation(const QString &workingFolder, const QString &countryName, bool writeLog);
 
-// Every file the plan may change: destinations, sources (their read-only
-// attribute), and the log.
+// Every file the plan may change: destinations (replaced whole through a
+// rename), sources (their read-only attribute alone), and the log.
 QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan);
 
 // "7 archivos instalados, 1 de sólo lectura" (and ", 2 no copiados" when some

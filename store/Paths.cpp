@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <atomic>
+
 namespace q7 {
 
 namespace {
@@ -15,6 +17,11 @@ QMutex &ProgramFolderMutex() {
 QString &ProgramFolderOverride() {
   static QString folder;
   return folder;
+}
+
+std::atomic<qint64> &ListingCount() {
+  static std::atomic<qint64> count{0};
+  return count;
 }
 
 QString WithTrailingSlash(QString path) {
@@ -57,6 +64,7 @@ QString ResolveExistingPath(const QString &path) {
     QString match;
     if (part != QLatin1String(".") && part != QLatin1String("..")) {
       QDir dir(current);
+      CountFolderListing();
       const QStringList entries =
           dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
       for (const QString &entry : entries) {
@@ -76,6 +84,10 @@ QString ResolveExistingPath(const QString &path) {
   }
   return current;
 }
+
+qint64 FolderListingsMade() { return ListingCount().load(); }
+
+void CountFolderListing() { ++ListingCount(); }
 
 QString ProgramFolder() {
   {

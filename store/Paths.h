@@ -25,6 +25,12 @@ QString JoinFolderFile(const QString &folder, const QString &fileName);
 // normalised) when some component has no match.
 QString ResolveExistingPath(const QString &path);
 
+// How many folders this process has listed to look names up without regard
+// to case (ResolveExistingPath and the installation's folder index): a lookup
+// that lists a folder per name, rather than once, shows here.
+qint64 FolderListingsMade();
+void CountFolderListing();
+
 // The folder of the running program file, ending in "/".
 QString ProgramFolder();
 // Replaces ProgramFolder() (tests); an empty text restores the real one.

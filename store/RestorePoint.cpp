@@ -1,6 +1,7 @@
 #include "store/RestorePoint.h"
 
 #include "store/Paths.h"
+#include "store/Sha256.h"
 #include "store/Sqlite.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QLockFile>
 #include <QMutex>
 
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -54,38 +54,6 @@ void FsyncFile(const QString &path) {
   ::close(fd);
   if (rc != 0) throw StoreError(QStringLiteral("No se puede sincronizar con el disco: ") + NativeError(), path);
 }
-
-int ModeOf(const QString &path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
-  return static_cast<int>(st.st_mode & 07777);
-}
-
-// SHA-256 through the system's crypto library, which uses the processor's
-// SHA instructions: several times faster than a portable implementation, and
-// the hashes before and after a save are on the save's own time.
-class Sha256 {
- public:
-  Sha256() : m_ctx(EVP_MD_CTX_new()) {
-    if (!m_ctx || EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr) != 1)
-      throw StoreError(QStringLiteral("No se puede calcular SHA-256"));
-  }
-  ~Sha256() { EVP_MD_CTX_free(m_ctx); }
-  Sha256(const Sha256 &) = delete;
-  Sha256 &operator=(const Sha256 &) = delete;
-
-  void Add(const QByteArray &bytes) { EVP_DigestUpdate(m_ctx, bytes.constData(), static_cast<size_t>(bytes.size())); }
-  // Lower-case hex.
-  QString Hex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(m_ctx, digest, &length);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), static_cast<qsizetype>(length)).toHex());
-  }
-
- private:
-  EVP_MD_CTX *m_ctx;
-};
 
 // Removes a folder through a rename to a temporary name first, so a kill
 // half-way leaves a temporary folder (removed later), never a broken one.
@@ -191,6 +159,50 @@ CopyResult CopyPlain(const QString &source, const QString &copy) {
   return result;
 }
 
+// Keeps a file that the save replaces through a rename: a hard link to its
+// inode, which the rename leaves as it is. Its bytes are read once, for the
+// hash, and flushed (the data only: the link reaches the disk with its
+// folder). False when the file system takes no link here (another file
+// system, or one without hard links); the caller then copies.
+bool LinkKept(const QString &source, const QString &copy, CopyResult &result) {
+  const QByteArray link = QFile::encodeName(copy);
+  if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW) != 0)
+    return false;
+  const int fd = ::open(link.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw StoreError(QStringLiteral("No se puede leer: ") + NativeError(), source);
+  Sha256 hash;
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const QString why = NativeError();
+      ::close(fd);
+      throw StoreError(QStringLiteral("No se puede leer: ") + why, source);
+    }
+    if (got == 0) break;
+    hash.Add(buffer.data(), static_cast<std::size_t>(got));
+    result.size += got;
+  }
+  const int synced = ::fdatasync(fd);
+  const QString why = synced != 0 ? NativeError() : QString();
+  ::close(fd);
+  if (synced != 0) throw StoreError(QStringLiteral("No se puede sincronizar con el disco: ") + why, source);
+  result.sha256 = hash.Hex();
+  return true;
+}
+
+// How fully a kind keeps a file: lower keeps more.
+int KeepRank(SavedFileKind kind) {
+  switch (kind) {
+    case SavedFileKind::Table: return 0;
+    case SavedFileKind::Plain: return 1;
+    case SavedFileKind::Replaced: return 2;
+    case SavedFileKind::Attributes: return 3;
+  }
+  return 1;
+}
+
 // Copies a table with SQLite's online backup under the read transaction of
 // `reader`. The backup gives the copy a header of its own (schema cookie,
 // change counter, library version); those 100 bytes are taken from the
@@ -265,7 +277,20 @@ CopyResult CopyTable(TableReader &reader, const QString &copy) {
 // ------------------------------------------------------------ manifest
 
 QString KindName(SavedFileKind kind) {
-  return kind == SavedFileKind::Table ? QStringLiteral("tabla") : QStringLiteral("archivo");
+  switch (kind) {
+    case SavedFileKind::Table: return QStringLiteral("tabla");
+    case SavedFileKind::Replaced: return QStringLiteral("reemplazado");
+    case SavedFileKind::Attributes: return QStringLiteral("atributos");
+    case SavedFileKind::Plain: break;
+  }
+  return QStringLiteral("archivo");
+}
+
+SavedFileKind KindFromName(const QString &name) {
+  if (name == QLatin1String("tabla")) return SavedFileKind::Table;
+  if (name == QLatin1String("reemplazado")) return SavedFileKind::Replaced;
+  if (name == QLatin1String("atributos")) return SavedFileKind::Attributes;
+  return SavedFileKind::Plain;
 }
 
 QJsonObject FileToJson(const RestoreFile &f) {
@@ -277,9 +302,11 @@ QJsonObject FileToJson(const RestoreFile &f) {
   o[QStringLiteral("sha256Before")] = f.sha256Before;
   o[QStringLiteral("mode")] = QString::number(f.mode, 8);
   o[QStringLiteral("copy")] = f.copy;
+  if (f.linked) o[QStringLiteral("linked")] = true;
   if (f.afterRecorded) {
     o[QStringLiteral("existsAfter")] = f.existsAfter;
     o[QStringLiteral("sha256After")] = f.sha256After;
+    o[QStringLiteral("modeAfter")] = QString::number(f.modeAfter, 8);
   }
   return o;
 }
@@ -287,14 +314,15 @@ QJsonObject FileToJson(const RestoreFile &f) {
 RestoreFile FileFromJson(const QJsonObject &o) {
   RestoreFile f;
   f.path = o.value(QStringLiteral("path")).toString();
-  f.kind = o.value(QStringLiteral("kind")).toString() == QLatin1String("tabla") ? SavedFileKind::Table
-                                                                               : SavedFileKind::Plain;
+  f.kind = KindFromName(o.value(QStringLiteral("kind")).toString());
   f.existed = o.value(QStringLiteral("existed")).toBool();
   f.size = o.value(QStringLiteral("size")).toInteger();
   f.sha256Before = o.value(QStringLiteral("sha256Before")).toString();
   f.mode = o.value(QStringLiteral("mode")).toString().toInt(nullptr, 8);
   f.copy = o.value(QStringLiteral("copy")).toString();
+  f.linked = o.value(QStringLiteral("linked")).toBool();
   f.afterRecorded = o.contains(QStringLiteral("sha256After"));
+  f.modeAfter = o.value(QStringLiteral("modeAfter")).toString().toInt(nullptr, 8);
   f.existsAfter = o.value(QStringLiteral("existsAfter")).toBool();
   f.sha256After = o.value(QStringLiteral("sha256After")).toString();
   return f;
@@ -578,17 +606,22 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
   point.arguments = request.arguments;
   point.undoes = request.undoes;
 
-  // The files, each once, with the real name of an existing file.
+  // The files, each once, with the real name of an existing file. A file
+  // named twice is kept the fullest way asked: a table before a plain file,
+  // a plain one before a replaced one, that before its attributes alone.
   std::vector<std::pair<QString, SavedFileKind>> files;
-  std::map<QString, std::size_t> seen;
+  QHash<QString, std::size_t> seen;
   for (const SaveTarget &target : request.files) {
-    const QString absolute = ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
-    const auto found = seen.find(absolute);
-    if (found != seen.end()) {
-      if (target.kind == SavedFileKind::Table) files[found->second].second = SavedFileKind::Table;
+    const QString absolute =
+        target.lookedUp ? QDir::cleanPath(target.path)
+                        : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
+    const auto found = seen.constFind(absolute);
+    if (found != seen.cend()) {
+      SavedFileKind &kind = files[*found].second;
+      if (KeepRank(target.kind) < KeepRank(kind)) kind = target.kind;
       continue;
     }
-    seen[absolute] = files.size();
+    seen.insert(absolute, files.size());
     files.emplace_back(absolute, target.kind);
   }
 
@@ -612,12 +645,17 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
       RestoreFile file;
       file.path = ManifestPath(work, absolute);
       file.kind = kind;
-      file.existed = QFileInfo(absolute).isFile();
-      if (file.existed) {
-        file.mode = ModeOf(absolute);
+      struct stat st {};
+      file.existed = ::stat(QFile::encodeName(absolute).constData(), &st) == 0 && S_ISREG(st.st_mode);
+      if (file.existed && kind == SavedFileKind::Attributes) {
+        file.mode = static_cast<int>(st.st_mode & 07777);
+        file.size = static_cast<qint64>(st.st_size);
+      } else if (file.existed) {
+        file.mode = static_cast<int>(st.st_mode & 07777);
         file.copy = QStringLiteral("%1_%2").arg(++index, 3, 10, QLatin1Char('0')).arg(QFileInfo(absolute).fileName());
         const QString copy = temp + u'/' + QLatin1String(kCopiesFolder) + u'/' + file.copy;
         CopyResult copied;
+        if (kind == SavedFileKind::Replaced) file.linked = LinkKept(absolute, copy, copied);
         bool asTable = kind == SavedFileKind::Table;
         if (asTable) {
           try {
@@ -629,7 +667,7 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
             asTable = false;
           }
         }
-        if (!asTable) copied = CopyPlain(absolute, copy);
+        if (!asTable && !file.linked) copied = CopyPlain(absolute, copy);
         file.size = copied.size;
         file.sha256Before = copied.sha256;
       }
@@ -653,15 +691,62 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
   return point;
 }
 
-void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary) {
+namespace {
+
+bool IsWrittenFile(const WrittenFile &written, const struct stat &st) {
+  return written.device == static_cast<quint64>(st.st_dev) && written.inode == static_cast<quint64>(st.st_ino) &&
+         written.size == static_cast<qint64>(st.st_size) &&
+         written.mtimeNs == qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// A kept link that is still the live file (the save did not replace it) is
+// replaced by a copy of its own, through a temporary file and a rename, so
+// it is a link or a copy of the same bytes at every moment. True when it was.
+bool Unshare(const QString &kept, const struct stat &live) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(kept).constData(), &st) != 0 || st.st_dev != live.st_dev || st.st_ino != live.st_ino)
+    return false;
+  const QString temp = QFileInfo(kept).absolutePath() + QStringLiteral("/.") + QFileInfo(kept).fileName() +
+                       QStringLiteral(".tmp");
+  QFile::remove(temp);
+  CopyPlain(kept, temp);
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(kept).constData()) != 0) {
+    const QString why = NativeError();
+    QFile::remove(temp);
+    throw StoreError(QStringLiteral("No se puede reemplazar: ") + why, kept);
+  }
+  return true;
+}
+
+}  // namespace
+
+void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, const WrittenFiles &written) {
   const QString work = QDir::cleanPath(point.folder + QStringLiteral("/../../.."));
   RestorePointLock lock(work);
+  const QString copies = point.folder + u'/' + QLatin1String(kCopiesFolder);
+  bool unshared = false;
   for (RestoreFile &file : point.files) {
-    const QString absolute = ResolveExistingPath(AbsoluteManifestPath(work, file.path));
-    file.existsAfter = QFileInfo(absolute).isFile();
-    file.sha256After = file.existsAfter ? FileSha256(absolute, file.kind) : QString();
+    // Installation files were recorded by their names on disk: not looked up
+    // again, so thousands of them cost no folder listing each.
+    const bool spelled = file.kind == SavedFileKind::Replaced || file.kind == SavedFileKind::Attributes;
+    const QString absolute = spelled ? AbsoluteManifestPath(work, file.path)
+                                     : ResolveExistingPath(AbsoluteManifestPath(work, file.path));
+    struct stat st {};
+    file.existsAfter = ::stat(QFile::encodeName(absolute).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    file.modeAfter = file.existsAfter ? static_cast<int>(st.st_mode & 07777) : 0;
+    file.sha256After.clear();
+    if (file.existsAfter && file.kind != SavedFileKind::Attributes) {
+      if (file.linked && st.st_nlink > 1 && Unshare(copies + u'/' + file.copy, st)) {
+        file.linked = false;
+        unshared = true;
+      }
+      const auto known = file.kind == SavedFileKind::Replaced ? written.constFind(absolute) : written.cend();
+      file.sha256After = known != written.cend() && IsWrittenFile(*known, st) ? known->sha256
+                                                                             : FileSha256(absolute, file.kind);
+    }
     file.afterRecorded = true;
   }
+  if (unshared) SyncFolder(copies);
   point.afterRecorded = true;
   point.summary = summary;
   WriteManifest(point);

@@ -15,9 +15,13 @@
 // Tables are copied through SQLite (the online backup API, under a read
 // transaction), never by reading a file another connection may be writing;
 // the copy is byte for byte the file as it stands, so putting it back gives
-// the same bytes. Plain files (installation destinations, the installation
-// log) are copied as they are. No widget header here.
+// the same bytes. Plain files (the installation log) are copied as they are;
+// installation destinations, which the copy replaces through a rename, are
+// kept by a hard link to their old inode where the file system allows it; of
+// installation sources only the permission bits are kept. No widget header
+// here.
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -63,12 +67,23 @@ QString FormatCount(qint64 value);
 
 enum class SavedFileKind {
   Table,  // an SQLite table file: read and copied through SQLite
-  Plain,  // any other file: copied as it is
+  Plain,  // any other file, written where it stands: copied as it is
+  // A file the save only ever replaces whole, by a new file renamed over it
+  // (an installation destination): its old bytes stay in the old inode, which
+  // the restore point keeps by a hard link where the file system allows it,
+  // and copies where it does not.
+  Replaced,
+  // A file of which the save may change the permission bits alone (an
+  // installation source made read-only): kept by its mode, not its bytes.
+  Attributes,
 };
 
 struct SaveTarget {
   QString path;  // absolute, or relative to the working folder
   SavedFileKind kind = SavedFileKind::Plain;
+  // The path is absolute and already spelled as on disk (an existing file's
+  // real name, or the name a new file gets): it is not looked up again.
+  bool lookedUp = false;
 };
 
 // One file of a restore point, as its manifest records it.
@@ -80,9 +95,12 @@ struct RestoreFile {
   QString sha256Before;   // lower-case hex; empty when the file did not exist
   int mode = 0;           // permission bits before the save (the read-only attribute among them)
   QString copy;           // name of the copy inside the restore point; empty when it did not exist
+                          // and for Attributes, which keep no bytes
+  bool linked = false;    // the copy is a hard link to the file's old inode (Replaced)
   bool afterRecorded = false;
   bool existsAfter = false;
-  QString sha256After;    // empty when the file does not exist after the save
+  QString sha256After;    // empty when the file does not exist after the save, and for Attributes
+  int modeAfter = 0;      // permission bits after the save
 };
 
 struct RestorePointInfo {
@@ -132,10 +150,26 @@ QString RestorePointsFolder(const QString &workFolder);
 // files an undo is still putting back.
 RestorePointInfo MakeRestorePoint(const RestoreRequest &request);
 
+// A file this process has just written whole, with the SHA-256 of the bytes
+// as they were written and what identifies that very file on disk: while the
+// file at that path still has this identity, its hash need not be read again.
+struct WrittenFile {
+  QString sha256;
+  quint64 device = 0;
+  quint64 inode = 0;
+  qint64 size = 0;
+  qint64 mtimeNs = 0;
+};
+using WrittenFiles = QHash<QString, WrittenFile>;  // by absolute path, spelled as on disk
+
 // After the save (ended or failed): the SHA-256 of every file as it stands,
 // and the summary of what changed, recorded in the manifest (replaced whole
-// through a temporary file and a rename).
-void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary);
+// through a temporary file and a rename). A Replaced file found in `written`
+// with the same identity takes the hash recorded there; any other is read.
+// A kept link whose file the save did not replace after all (its copy was
+// refused) is turned into a copy of its own first, so no later write to the
+// live file can reach the restore point.
+void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, const WrittenFiles &written = {});
 
 // Complete restore points, newest first. Removes half-made ones first.
 QList<RestorePointInfo> ListRestorePoints(const QString &workFolder);

@@ -77,6 +77,12 @@ FieldKind DeclaredFieldKind(const QString &declaredType) { return KindOfDeclared
 QString FieldKindName(FieldKind kind) { return KindName(kind); }
 
 bool IsTableFileOpen(const QString &absolutePath) {
+  {
+    // With no table open nothing is in use, and no path need be looked up
+    // (an installation asks this for every file it copies).
+    QMutexLocker lock(&RegistryMutex());
+    if (OpenFiles().isEmpty()) return false;
+  }
   const QString canonical = QFileInfo(ResolveExistingPath(absolutePath)).canonicalFilePath();
   if (canonical.isEmpty()) return false;
   QMutexLocker lock(&RegistryMutex());

@@ -153,6 +153,16 @@ void PutBack(const QString &copy, const QString &destination, const RestoreFile 
   SyncFolder(folder);
 }
 
+// A file of which the save changed the permission bits alone gets its old
+// ones back; its bytes were never the save's to change.
+void PutModeBack(const QString &path, const RestoreFile &file) {
+  struct stat st {};
+  const QByteArray native = QFile::encodeName(path);
+  if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::chmod(native.constData(), static_cast<mode_t>(file.mode)) != 0)
+    throw StoreError(QStringLiteral("No se pueden poner los permisos: ") + NativeError(), path);
+}
+
 void RemoveCreated(const QString &path) {
   if (!QFileInfo(path).isFile()) return;
   if (::unlink(QFile::encodeName(path).constData()) != 0)
@@ -203,7 +213,10 @@ UndoResult Carry(const QString &work, const Journal &journal) {
 
   for (const RestoreFile &file : target.files) {
     const QString path = Existing(work, file);
-    if (file.existed) {
+    if (file.existed && file.kind == SavedFileKind::Attributes) {
+      PutModeBack(path, file);
+      ++result.restored;
+    } else if (file.existed) {
       PutBack(target.folder + QStringLiteral("/copias/") + file.copy, path, file);
       ++result.restored;
     } else if (QFileInfo(path).isFile()) {
@@ -250,7 +263,16 @@ QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &
   QStringList changed;
   for (const RestoreFile &file : point.files) {
     const QString path = Existing(work, file);
-    const bool exists = QFileInfo(path).isFile();
+    struct stat st {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (file.kind == SavedFileKind::Attributes) {
+      // Only the permission bits were kept, and only they are compared.
+      const int mode = exists ? static_cast<int>(st.st_mode & 07777) : 0;
+      const bool same = file.afterRecorded ? exists == file.existsAfter && mode == file.modeAfter
+                                           : exists == file.existed && mode == file.mode;
+      if (!same) changed << file.path;
+      continue;
+    }
     const QString now = exists ? FileSha256(path, file.kind) : QString();
     bool same;
     if (file.afterRecorded) {

@@ -50,6 +50,7 @@ struct Tq7UpdateModuloForm::SaveRun {
   QString table;   // named by the error message; set before each step
   bool preview = false;
   std::optional<q7::InstallPlan> plan;  // an installation run's copy, worked out before the restore point
+  q7::WrittenFiles written;  // the files the installation copied, with their hashes as copied
   q7::ChangeSummary summary;
 };
 
@@ -134,8 +135,10 @@ void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   form.Deploying = true;
   QString failure;
   try {
-    const auto deployed = q7::DeployCountryFiles(QDir::currentPath(), country, form.LogRequested(), progress);
+    const auto deployed = q7::DeployCountryFiles(QDir::currentPath(), country, form.LogRequested(), progress,
+                                                 labels.plan ? labels.plan->index.get() : nullptr);
     if (deployed) labels.summary.items += q7::InstallSummary(*deployed, q7::InstallLogPath(QDir::currentPath()));
+    if (deployed) labels.written = deployed->written;
   } catch (const std::exception &error) {
     failure = QString::fromUtf8(error.what());
   }
@@ -397,7 +400,7 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   auto recordResult = [&] {
     if (!point) return;
     try {
-      q7::RecordSaveResult(*point, run.summary);
+      q7::RecordSaveResult(*point, run.summary, run.written);
     } catch (const std::exception &error) {
       std::fprintf(stderr, "%s\n",
                    (QStringLiteral("Advertencia: no se pudo anotar el resultado en el punto de restauración (") +
