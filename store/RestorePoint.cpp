@@ -161,9 +161,11 @@ CopyResult CopyPlain(const QString &source, const QString &copy) {
 
 // Keeps a file that the save replaces through a rename: a hard link to its
 // inode, which the rename leaves as it is. Its bytes are read once, for the
-// hash, and flushed (the data only: the link reaches the disk with its
-// folder). False when the file system takes no link here (another file
-// system, or one without hard links); the caller then copies.
+// hash. Any of them still waiting in memory are written out here, without a
+// flush of the disk's cache of its own: the flush of the copies' folder,
+// which also puts the links on disk, covers them all at once. False when the
+// file system takes no link here (another file system, or one without hard
+// links); the caller then copies.
 bool LinkKept(const QString &source, const QString &copy, CopyResult &result) {
   const QByteArray link = QFile::encodeName(copy);
   if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW) != 0)
@@ -184,7 +186,8 @@ bool LinkKept(const QString &source, const QString &copy, CopyResult &result) {
     hash.Add(buffer.data(), static_cast<std::size_t>(got));
     result.size += got;
   }
-  const int synced = ::fdatasync(fd);
+  const int synced =
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
   const QString why = synced != 0 ? NativeError() : QString();
   ::close(fd);
   if (synced != 0) throw StoreError(QStringLiteral("No se puede sincronizar con el disco: ") + why, source);

@@ -2,6 +2,7 @@
 // and its summary is the one the copy gives.
 #include "deploy/InstallCopy.h"
 #include "deploy/InstallPlan.h"
+#include "store/Paths.h"
 #include "support/RestoreFixture.h"
 
 #include <QDir>
@@ -74,6 +75,44 @@ TEST_F(InstallPlan, WithoutTheCountryFolderNothingIsPlannedAndWithoutTheListItFa
   const q7::InstallPlan unlisted = q7::PlanInstallation(work, QStringLiteral("Panama"), true);
   EXPECT_FALSE(unlisted.listError.isEmpty());
   EXPECT_THROW(q7::DeployCountryFiles(work, QStringLiteral("Panama"), true), q7::InstallCopyError);
+}
+
+// Installation lists write extensions in capitals over files spelled in
+// small letters: every name is then found only without regard to case. The
+// plan, and the restore point made of it and recorded after the save, list
+// each folder a fixed number of times however long the list is; a lookup
+// that listed the folder per name would list it thousands of times here.
+TEST_F(InstallPlan, ALongListInCapitalsOverSmallLettersListsEachFolderOnce) {
+  constexpr int kLines = 2000;
+  const QString country = work + QStringLiteral("/q7Folder/Panama/");
+  QDir().mkpath(work + QStringLiteral("/Datos"));
+  QByteArray list;
+  for (int i = 0; i < kLines; ++i) {
+    const QString name = QStringLiteral("arch%1").arg(i, 4, 10, QLatin1Char('0'));
+    Write(country + name + QStringLiteral(".dat"), name.toLatin1());
+    // A few destinations are installed already, in small letters too.
+    if (i % 100 == 0) Write(work + QStringLiteral("/Datos/") + name + QStringLiteral(".dat"), "anterior");
+    list += name.toUpper().toLatin1() + ".DAT,Datos\\,archivo de prueba\r\n";
+  }
+  Write(work + QStringLiteral("/q7Folder/Install.txt"), list);
+
+  const qint64 listingsBefore = q7::FolderListingsMade();
+  const q7::InstallPlan plan = q7::PlanInstallation(work, QStringLiteral("Panama"), true);
+  const qint64 planListings = q7::FolderListingsMade() - listingsBefore;
+  q7::RestorePointInfo point = Make(q7::FilesInstallationMayChange(plan), 1);
+  q7::RecordSaveResult(point, {});
+  const qint64 allListings = q7::FolderListingsMade() - listingsBefore;
+
+  EXPECT_LE(planListings, 4);  // the country folder and Datos, and what their names' case asks
+  EXPECT_LE(allListings, 8);
+  ASSERT_EQ(plan.copies.size(), kLines);
+  // A replaced file keeps its name; a new one gets the name as formed.
+  EXPECT_EQ(plan.copies[0].destinationPath.toStdString(), (work + QStringLiteral("/Datos/arch0000.dat")).toStdString());
+  EXPECT_TRUE(plan.copies[0].destinationExists);
+  EXPECT_EQ(plan.copies[1].destinationPath.toStdString(), (work + QStringLiteral("/Datos/ARCH0001.DAT")).toStdString());
+  EXPECT_FALSE(plan.copies[1].destinationExists);
+  EXPECT_EQ(plan.copies[1].sourcePath.toStdString(), (country + QStringLiteral("arch0001.dat")).toStdString());
+  EXPECT_EQ(point.files.size(), 2 * kLines + 1);  // destinations, sources, the log
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Undo: the newest save not yet undone is put back byte for byte, refused when
 // the suite changed a file since, and finished by the next run when killed.
+#include "deploy/InstallCopy.h"
+#include "deploy/InstallPlan.h"
 #include "store/AccountingRollover.h"
 #include "store/RestorePoint.h"
 #include "store/Sqlite.h"
@@ -10,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -221,6 +226,178 @@ TEST_F(Undo, ASaveThatDidNotRecordItsEndIsUndoneOnlyWhenNothingChanged) {
 TEST_F(Undo, WithoutRestorePointsThereIsNothingToUndo) {
   EXPECT_EQ(q7::UndoLatest(work, false).outcome, UndoResult::Outcome::Nothing);
   EXPECT_FALSE(QFileInfo::exists(RestoreRoot()));  // and nothing was created
+}
+
+// The installation save of an installation run, as the window makes it: the
+// plan, a restore point of what it names, the copy (with the plan's folder
+// lookup), and the hashes after it as the copy took them. Panama's list
+// replaces LEEME.TXT in the working folder, creates DataSistema/CUENTAS.DAT
+// and the reports, and meets a read-only Reportes/BALANCE.SPR, so the retry
+// leaves that destination and its source read-only.
+class InstallationUndo : public q7test::RestoreFixture {
+ protected:
+  void SetUp() override {
+    RestoreFixture::SetUp();
+    QDir().mkpath(work + QStringLiteral("/Reportes"));
+    Write(work + QStringLiteral("/LEEME.TXT"), "Notas anteriores\r\n");
+    Write(work + QStringLiteral("/Reportes/BALANCE.SPR"), "[Reporte]\r\nTitulo=Balance anterior\r\n");
+    QFile::setPermissions(work + QStringLiteral("/Reportes/BALANCE.SPR"), QFile::ReadOwner | QFile::ReadGroup);
+  }
+
+  static QStringList Paths() {
+    return {QStringLiteral("LEEME.TXT"),
+            QStringLiteral("Reportes/BALANCE.SPR"),
+            QStringLiteral("Reportes/BALANCE.PFG"),
+            QStringLiteral("DataSistema/CUENTAS.DAT"),
+            QStringLiteral("q7Folder/LOGINSTALL.txt"),
+            QStringLiteral("q7Folder/Panama/LEEME.TXT"),
+            QStringLiteral("q7Folder/Panama/BALANCE.SPR"),
+            QStringLiteral("q7Folder/Panama/BALANCE.PFG")};
+  }
+
+  std::map<QString, FileState> Snapshot() const {
+    std::map<QString, FileState> state;
+    for (const QString &path : Paths()) {
+      const QString live = work + u'/' + path;
+      state[path] = {QFileInfo::exists(live), Bytes(live), Mode(live)};
+    }
+    return state;
+  }
+
+  void ExpectState(const std::map<QString, FileState> &expected) const {
+    const std::map<QString, FileState> now = Snapshot();
+    for (const auto &[path, state] : expected) {
+      SCOPED_TRACE(path.toStdString());
+      EXPECT_EQ(now.at(path).exists, state.exists);
+      EXPECT_TRUE(now.at(path).bytes == state.bytes);
+      EXPECT_EQ(now.at(path).mode, state.mode);
+    }
+  }
+
+  q7::RestorePointInfo Save() {
+    const q7::InstallPlan plan = q7::PlanInstallation(work, QStringLiteral("Panama"), true);
+    q7::RestorePointInfo point = Make(q7::FilesInstallationMayChange(plan), 1);
+    const auto copied = q7::DeployCountryFiles(work, QStringLiteral("Panama"), true, {}, plan.index.get());
+    EXPECT_TRUE(copied.has_value());
+    q7::RecordSaveResult(point, {}, copied ? copied->written : q7::WrittenFiles{});
+    return point;
+  }
+
+  const q7::RestoreFile &Entry(const q7::RestorePointInfo &point, const QString &path) const {
+    for (const q7::RestoreFile &file : point.files)
+      if (file.path == path) return file;
+    ADD_FAILURE() << "not in the restore point: " << path.toStdString();
+    static const q7::RestoreFile none;
+    return none;
+  }
+
+  static ino_t Inode(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+  }
+};
+
+TEST_F(InstallationUndo, DestinationsAreKeptByLinkSourcesByModeAndUndoGivesAllBack) {
+  const auto before = Snapshot();
+  const ino_t oldNotes = Inode(work + QStringLiteral("/LEEME.TXT"));
+  const q7::RestorePointInfo point = q7::ReadRestorePoint(Save().folder);
+  const auto after = Snapshot();
+  // The retry left the report and its source read-only.
+  EXPECT_EQ(after.at(QStringLiteral("q7Folder/Panama/BALANCE.SPR")).mode & 0222, 0);
+  EXPECT_EQ(after.at(QStringLiteral("Reportes/BALANCE.SPR")).mode & 0222, 0);
+
+  // The replaced destinations: their old inodes, linked, with the old bytes.
+  for (const char *path : {"LEEME.TXT", "Reportes/BALANCE.SPR"}) {
+    SCOPED_TRACE(path);
+    const q7::RestoreFile &kept = Entry(point, QString::fromLatin1(path));
+    EXPECT_EQ(kept.kind, q7::SavedFileKind::Replaced);
+    EXPECT_TRUE(kept.linked);
+    const QString copy = point.folder + QStringLiteral("/copias/") + kept.copy;
+    EXPECT_TRUE(Bytes(copy) == before.at(QString::fromLatin1(path)).bytes);
+    EXPECT_EQ(kept.sha256Before, Sha(before.at(QString::fromLatin1(path)).bytes));
+  }
+  EXPECT_EQ(Inode(point.folder + QStringLiteral("/copias/") + Entry(point, QStringLiteral("LEEME.TXT")).copy),
+            oldNotes);
+  // Sources: their mode alone, no bytes.
+  for (const char *path : {"q7Folder/Panama/LEEME.TXT", "q7Folder/Panama/BALANCE.SPR"}) {
+    SCOPED_TRACE(path);
+    const q7::RestoreFile &source = Entry(point, QString::fromLatin1(path));
+    EXPECT_EQ(source.kind, q7::SavedFileKind::Attributes);
+    EXPECT_TRUE(source.copy.isEmpty());
+    EXPECT_EQ(source.mode, before.at(QString::fromLatin1(path)).mode);
+  }
+  // The hashes the copy took are those of the files as they stand.
+  for (const q7::RestoreFile &file : point.files) {
+    if (file.kind == q7::SavedFileKind::Attributes) continue;
+    SCOPED_TRACE(file.path.toStdString());
+    EXPECT_TRUE(file.existsAfter);
+    EXPECT_EQ(file.sha256After, Sha(Bytes(work + u'/' + file.path)));
+  }
+
+  const UndoResult undone = q7::UndoLatest(work, false);
+  EXPECT_EQ(undone.outcome, UndoResult::Outcome::Done);
+  ExpectState(before);
+  // Undo wrote new files: the restore point's links stay where they were.
+  EXPECT_NE(Inode(work + QStringLiteral("/LEEME.TXT")), oldNotes);
+  EXPECT_TRUE(Bytes(point.folder + QStringLiteral("/copias/") + Entry(point, QStringLiteral("LEEME.TXT")).copy) ==
+              before.at(QStringLiteral("LEEME.TXT")).bytes);
+
+  // And the undo itself undoes: the installed files and the read-only source again.
+  EXPECT_EQ(q7::UndoLatest(work, false).outcome, UndoResult::Outcome::Done);
+  ExpectState(after);
+}
+
+// A destination the copy could not replace still is the kept inode when the
+// copy ends; a later edit in place must not reach the restore point.
+TEST_F(InstallationUndo, AKeptLinkNeverStaysTheLiveFile) {
+  const auto before = Snapshot();
+  const QString notes = work + QStringLiteral("/LEEME.TXT");
+  ASSERT_TRUE(QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner));  // the copy is refused
+  const q7::RestorePointInfo point = q7::ReadRestorePoint(Save().folder);
+  ASSERT_TRUE(QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const q7::RestoreFile &kept = Entry(point, QStringLiteral("LEEME.TXT"));
+  EXPECT_FALSE(kept.linked);
+  EXPECT_NE(Inode(point.folder + QStringLiteral("/copias/") + kept.copy), Inode(notes));
+
+  // Edited by hand where it stands: the undo is refused, and a forced one
+  // gives back the bytes of before the save.
+  QFile::setPermissions(notes, QFile::ReadOwner | QFile::WriteOwner);
+  QFile edit(notes);
+  ASSERT_TRUE(edit.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  edit.write("Editado a mano\r\n");
+  edit.close();
+  const UndoResult refused = q7::UndoLatest(work, false);
+  EXPECT_EQ(refused.outcome, UndoResult::Outcome::Refused);
+  EXPECT_EQ(refused.changedFiles, QStringList{QStringLiteral("LEEME.TXT")});
+  EXPECT_EQ(q7::UndoLatest(work, true).outcome, UndoResult::Outcome::Done);
+  ExpectState(before);
+}
+
+// Links do not cross file systems: a destination folder on a file system of
+// its own (a tmpfs mounted for the test, where this runs as root) gets its
+// old file copied into the restore point.
+TEST_F(InstallationUndo, OnAnotherFileSystemTheDestinationIsCopied) {
+  const QString reports = work + QStringLiteral("/Reportes");
+  const QByteArray mountPoint = QFile::encodeName(reports);
+  const auto old = Bytes(reports + QStringLiteral("/BALANCE.SPR"));
+  if (::mount("q7prueba", mountPoint.constData(), "tmpfs", 0, "size=4m") != 0)
+    GTEST_SKIP() << "no second file system can be mounted here";
+  struct Unmount {
+    QByteArray path;
+    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+  } unmount{mountPoint};
+  Write(reports + QStringLiteral("/BALANCE.SPR"), old);
+  QFile::setPermissions(reports + QStringLiteral("/BALANCE.SPR"), QFile::ReadOwner | QFile::ReadGroup);
+
+  const auto before = Snapshot();
+  const q7::RestorePointInfo point = q7::ReadRestorePoint(Save().folder);
+  const q7::RestoreFile &report = Entry(point, QStringLiteral("Reportes/BALANCE.SPR"));
+  EXPECT_FALSE(report.linked);
+  EXPECT_TRUE(Bytes(point.folder + QStringLiteral("/copias/") + report.copy) == old);
+  EXPECT_TRUE(Entry(point, QStringLiteral("LEEME.TXT")).linked);  // same file system as the restore point
+
+  EXPECT_EQ(q7::UndoLatest(work, false).outcome, UndoResult::Outcome::Done);
+  ExpectState(before);
 }
 
 }  // namespace
