@@ -18,9 +18,10 @@
 // --dry-run with the bytes it read (it lists and stats: what it reads is the
 // list and the program's own start, whatever N and S).
 //
-// Usage: install_bench [runs [folder]]
+// Usage: install_bench [runs [folder [sizes]]]
 //        (3 runs; the folder defaults to the current one, so the files go to
-//        the disk the bench is started on; everything made is removed)
+//        the disk the bench is started on; everything made is removed;
+//        sizes as FILESxKB,... default 500x256,2000x256,500x16,2000x16,10000x16)
 #include "tools/SampleData.h"
 
 #include <QCoreApplication>
@@ -167,10 +168,20 @@ int main(int argc, char **argv) {
   std::printf("| files | size | first: program | floor | ratio | again: program | floor | ratio | peak memory | dry run "
               "| dry run read |\n");
   std::printf("|------:|-----:|------:|------:|------:|------:|------:|------:|------:|------:|------:|\n");
-  const struct {
+  struct Size {
     int files;
     qsizetype size;
-  } sizes[] = {{500, 256 * 1024}, {2000, 256 * 1024}, {500, 16 * 1024}, {2000, 16 * 1024}, {10000, 16 * 1024}};
+  };
+  std::vector<Size> sizes;
+  const QString asked = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("500x256,2000x256,500x16,2000x16,10000x16");
+  for (const QString &item : asked.split(u',', Qt::SkipEmptyParts)) {
+    const QStringList parts = item.split(u'x');
+    if (parts.size() != 2 || parts[0].toInt() < 1 || parts[1].toInt() < 1) {
+      std::fprintf(stderr, "sizes are FILESxKB, separated by commas: %s\n", qPrintable(item));
+      return 64;
+    }
+    sizes.push_back({parts[0].toInt(), qsizetype(parts[1].toInt()) * 1024});
+  }
   int runNumber = 0;
   for (const auto &size : sizes) {
     std::vector<double> program[2], floor[2];
