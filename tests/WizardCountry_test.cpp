@@ -5,6 +5,7 @@
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "store/Countries.h"
 #include "store/Paths.h"
 #include "store/Sqlite.h"
 #include "support/WizardFixture.h"
@@ -183,6 +184,24 @@ TEST_F(WizardCountryTest, NoCountryChosenAsksForOne) {
   EXPECT_EQ(messages.Texts(), QStringList{S("Seleccione el país para continuar.")});
   EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Information);
   EXPECT_EQ(form->PControlModulos->currentIndex(), 5);
+}
+
+// The page offers the countries of the one country table, in its order, with
+// the proposed one chosen; the hidden list that names the choice follows it.
+TEST_F(WizardCountryTest, ThePageOffersTheCountryTable) {
+  Open({"1", "INT"});
+  const auto &countries = q7::Countries();
+  ASSERT_EQ(form->RadioBP.size(), countries.size());
+  ASSERT_EQ(form->ComboPaises->count(), int(countries.size()));
+  for (int i = 0; i < int(countries.size()); ++i) {
+    const QString name = QStringLiteral("RadioBP") + QString::number(i + 1);
+    EXPECT_EQ(form->findChild<QRadioButton *>(name), form->RadioBP[i]) << i;
+    EXPECT_EQ(form->RadioBP[i]->text(), countries[i].name);
+    EXPECT_EQ(form->RadioBP[i]->isChecked(), i == q7::ProposedCountry()) << i;
+    EXPECT_EQ(form->ComboPaises->itemText(i), countries[i].name);
+  }
+  EXPECT_EQ(q7::CountryIndex(QStringLiteral("costa rica")), 4);
+  EXPECT_EQ(q7::CountryIndex(QStringLiteral("Atlantis")), -1);
 }
 
 // ---- The other modules ------------------------------------------------------------------

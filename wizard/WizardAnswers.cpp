@@ -3,6 +3,7 @@
 #include "wizard/WizardAnswers.h"
 
 #include "controls/LibrarySettings.h"
+#include "store/Countries.h"
 #include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
@@ -378,7 +379,7 @@ class Replay {
 
   bool ChooseCountry() {
     if (const AnswerValue *v = Answer(kCountryKey)) {
-      const int n = m_form.ComboPaises->findText(v->value);
+      const int n = q7::CountryIndex(v->value);
       if (n < 0 || n >= int(m_form.RadioBP.size())) {
         QStringList countries;
         for (int i = 0; i < m_form.ComboPaises->count(); ++i) countries << m_form.ComboPaises->itemText(i);

@@ -10,6 +10,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "resources/ApplicationLook.h"
+#include "store/Countries.h"
 #include "resources/DataModuleMenus.h"
 #include "wizard/WizardWidgets.h"
 #include "wizard/q7UpdateModulo.h"
@@ -1112,21 +1113,24 @@ QWidget *Tq7UpdateModuloForm::BuildCountryPage() {
   q7::ExposeAsGroup(frame, Plain(band->text()));
   q7::MarkDecorative(band);
 
-  static const char *const countries[6] = {"Colombia", "Aruba", "Honduras",
-                                           "Panama", "Costa Rica", "Nicaragua"};
-  for (int n = 1; n <= 6; ++n) {
+  const auto &countries = q7::Countries();
+  const int count = int(countries.size());
+  // Six buttons stand 51 pixels apart under the band; more close up to fit.
+  const int step = std::min(51, (kWindowHeight - 150) / std::max(count, 1));
+  RadioBP.assign(countries.size(), nullptr);
+  for (int n = 1; n <= count; ++n) {
     const QByteArray name = "RadioBP" + QByteArray::number(n);
-    RadioBP[n - 1] = Named(new QRadioButton(S(countries[n - 1]), frame), name.constData());
+    RadioBP[n - 1] = Named(new QRadioButton(countries[n - 1].name, frame), name.constData());
     RadioBP[n - 1]->setProperty("Tag", n);
-    RadioBP[n - 1]->setGeometry(167, 51 * n, 150, kFieldHeight);
+    RadioBP[n - 1]->setGeometry(167, step * n, 150, kFieldHeight);
     Speak(RadioBP[n - 1], {nullptr, "País de la instalación"});
   }
-  RadioBP[3]->setChecked(true);
+  RadioBP[q7::ProposedCountry()]->setChecked(true);
 
   GroupBox19 = MakeGroup(frame, "GroupBox19", S(" Selección del País "), 100, 200, 220, 60);
   MakeLabel(GroupBox19, "LPais", S("País"), 10, 24, 40);
   ComboPaises = Named(new QComboBox(GroupBox19), "ComboPaises");
-  for (const char *country : countries) ComboPaises->addItem(S(country));
+  for (const q7::Country &country : countries) ComboPaises->addItem(country.name);
   ComboPaises->setCurrentIndex(-1);
   ComboPaises->setGeometry(56, 24, 150, kFieldHeight + 1);
   GroupBox19->hide();

@@ -5,6 +5,7 @@
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
+#include "store/Countries.h"
 #include "store/ModuleDescription.h"
 #include "store/SavePreview.h"
 #include "wizard/WizardTables.h"
@@ -86,17 +87,13 @@ void Tq7UpdateModuloForm::FormCreate() {
   PrepareModule(static_cast<std::uint8_t>(module), CompanyCode());
 
   setFixedSize(429, 468);
-  RadioBP[3]->setChecked(true);  // "Panama": a country is always chosen
+  RadioBP[q7::ProposedCountry()]->setChecked(true);  // a country is always chosen
   SetCaption(QStringLiteral("q7 Inicialización"));
   findChild<QLabel *>(QStringLiteral("LRif"))->setText(QStringLiteral("R.I.F. :"));
   findChild<QLabel *>(QStringLiteral("LRifRepresentante"))
       ->setText(QStringLiteral("R.I.F. Representante :"));
   OvcAttachedLabel2->setText(QStringLiteral("Alicuota:"));
   OvcAttachedLabel4->setText(QStringLiteral("Alicuota:"));
-  for (int n = 1; n <= 6; ++n) {
-    auto *radio = findChild<QRadioButton *>(QStringLiteral("RadioBP") + QString::number(n));
-    if (radio) radio->move(167, 51 * n);
-  }
   WatchUserChanges();
 }
 

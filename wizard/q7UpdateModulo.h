@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QCheckBox;
@@ -324,7 +325,7 @@ class Tq7UpdateModuloForm : public TEForm {
   QCheckBox *CheckTareas = nullptr, *CheckTareasRellenar = nullptr;
 
   // Country page.
-  std::array<QRadioButton *, 6> RadioBP{};  // RadioBP[n - 1] is "RadioBP<n>"
+  std::vector<QRadioButton *> RadioBP;  // one per country of the page; RadioBP[n - 1] is "RadioBP<n>"
   QGroupBox *GroupBox19 = nullptr;          // hidden
   QComboBox *ComboPaises = nullptr;         // hidden; the chosen country
 
