@@ -1,5 +1,6 @@
 #include "store/Answers.h"
 
+#include "store/BoundedInput.h"
 #include "store/ModuleData.h"
 #include "store/Paths.h"
 #include "store/Sqlite.h"
@@ -142,21 +143,15 @@ QString AnswerBoolText(bool on) { return on ? QStringLiteral("1") : QStringLiter
 // ---- Reading ---------------------------------------------------------------------
 
 AnswersRead ReadAnswersFile(const QString &path) {
+  const BoundedInput input = ReadBoundedInput(path, kAnswersMaxBytes);
+  if (input.status == BoundedInput::Read) return ParseAnswers(input.bytes);
   AnswersRead result;
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    result.status = AnswersRead::Missing;
-    result.problems.append({{}, {}, QStringLiteral("no existe el archivo de respuestas %1").arg(path), 0});
-    return result;
-  }
-  QFile file(path);
-  if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-    result.status = AnswersRead::Unreadable;
-    const QString why = info.isDir() ? QStringLiteral("es una carpeta") : file.errorString();
-    result.problems.append({{}, {}, QStringLiteral("no se puede leer %1: %2").arg(path, why), 0});
-    return result;
-  }
-  return ParseAnswers(file.readAll());
+  result.status = input.status == BoundedInput::Missing ? AnswersRead::Missing : AnswersRead::Unreadable;
+  const QString why = input.why == QLatin1String("no existe")
+                          ? QStringLiteral("no existe el archivo de respuestas %1").arg(path)
+                          : QStringLiteral("no se puede leer %1: %2").arg(path, input.why);
+  result.problems.append({{}, {}, why, 0});
+  return result;
 }
 
 AnswersRead ParseAnswers(const QByteArray &bytes) {

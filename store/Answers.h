@@ -80,9 +80,12 @@ struct AnswersRead {
   QList<AnswerProblem> problems;  // when Unreadable: every problem found
 };
 
-// Reads and checks the shape of an answers file: UTF-8, sections and keys it
-// knows, no key twice, a module number 1 to 5. The values are judged later by
-// the controls they go to.
+// Reads and checks the shape of an answers file: a regular file of at most
+// 1 MiB (store/BoundedInput.h; "-" is standard input), UTF-8, sections and
+// keys it knows, no key twice, a module number 1 to 5. Missing when it does
+// not exist or a folder on the way may not be searched; Unreadable for
+// anything else refused. The values are judged later by the controls they
+// go to.
 AnswersRead ReadAnswersFile(const QString &path);
 AnswersRead ParseAnswers(const QByteArray &bytes);
 

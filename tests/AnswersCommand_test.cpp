@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +126,52 @@ TEST_F(AnswersCommandTest, RefusedAnswersEndBeforeAnythingIsWritten) {
     EXPECT_FALSE(run.report.value(QStringLiteral("saved")).toBool());
     EXPECT_EQ(Files(), before);
   }
+}
+
+// Only a small regular file is read: a device that never ends, a FIFO
+// without a writer (which would block an ordinary open forever) and a file
+// over the bound are refused at once, in one line.
+TEST_F(AnswersCommandTest, AnswersThatAreNoSmallRegularFileAreRefusedWithoutWaiting) {
+  const QString fifo = dir.path() + QStringLiteral("/respuestas.fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QByteArray big = "[q7UpdateModulo]\nModulo=1\n[Campos]\n";
+  big += QByteArray(2 * 1024 * 1024, ';');
+  const QString large = WriteAnswers(big);
+  const struct {
+    const char *name;
+    QString path;
+    int status;
+    const char *why;
+  } cases[] = {
+      {"endless device", QStringLiteral("/dev/zero"), 65, "no es un archivo regular"},
+      {"FIFO without a writer", fifo, 65, "no es un archivo regular"},
+      {"a folder", dir.path(), 65, "no es un archivo regular"},
+      {"2 MiB file", large, 65, "mayor que 1 MiB"},
+  };
+  const std::map<QString, QString> before = Files();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Run run = Replay({"1"}, c.path);
+    EXPECT_EQ(run.status, c.status);
+    ASSERT_EQ(run.errLines.size(), 1) << run.errLines.join(u'|').toStdString();
+    EXPECT_TRUE(run.errLines[0].startsWith(c.path + QStringLiteral(": ")));
+    EXPECT_TRUE(run.errLines[0].contains(S(c.why))) << run.errLines[0].toStdString();
+    EXPECT_EQ(Files(), before);
+  }
+
+  // A file in a folder that may not be searched cannot be told apart from a
+  // missing one, but the line says why (root searches every folder).
+  if (::geteuid() == 0) return;
+  const QString closed = dir.path() + QStringLiteral("/cerrada");
+  ASSERT_TRUE(QDir().mkpath(closed));
+  const QString inside = closed + QStringLiteral("/respuestas.ini");
+  QFile::copy(large, inside);
+  ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0600), 0);
+  const Run run = Replay({"1"}, inside);
+  ::chmod(QFile::encodeName(closed).constData(), 0700);
+  EXPECT_EQ(run.status, 66);
+  ASSERT_EQ(run.errLines.size(), 1);
+  EXPECT_TRUE(run.errLines[0].contains(S("sin permiso para leer la carpeta"))) << run.errLines[0].toStdString();
 }
 
 TEST_F(AnswersCommandTest, EveryProblemOfAFileIsReportedInFileOrder) {
