@@ -1,5 +1,6 @@
 #include "store/RestorePoint.h"
 
+#include "store/BoundedInput.h"
 #include "store/Paths.h"
 #include "store/Sha256.h"
 #include "store/Sqlite.h"
@@ -9,7 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
+#include <QElapsedTimer>
 #include <QMutex>
 
 #include <sqlite3.h>
@@ -444,16 +445,18 @@ void RemoveHalfMadeIn(const QString &root) {
 // back is kept whatever its age.
 void Prune(const QString &root) {
   QString pendingTarget;
-  QFile journal(root + QLatin1String(kUndoJournalName));
-  if (journal.open(QIODevice::ReadOnly))
-    pendingTarget = QJsonDocument::fromJson(journal.readAll()).object().value(QStringLiteral("target")).toString();
+  const BoundedInput journal = ReadBoundedInput(root + QLatin1String(kUndoJournalName), 64 * 1024);
+  if (journal.status == BoundedInput::Read)
+    pendingTarget = QJsonDocument::fromJson(journal.bytes).object().value(QStringLiteral("target")).toString();
   const QList<RestorePointInfo> points = ReadAll(root);
   for (qsizetype i = kRestorePointsKept; i < points.size(); ++i)
     if (points[i].name != pendingTarget) RemoveFolderAtomically(points[i].folder);
 }
 
+// The lock file held open with a kernel lock on it; depth counts the
+// holders within this process.
 struct ProcessLock {
-  std::unique_ptr<QLockFile> file;
+  int fd = -1;
   int depth = 0;
 };
 QMutex &LockMutex() {
@@ -539,6 +542,54 @@ void SyncFolder(const QString &folder) {
 
 // ------------------------------------------------------------ lock
 
+namespace {
+
+constexpr const char *kLockName = ".bloqueo";
+constexpr int kLockWaitMs = 5000;
+
+// Opens the lock file, creating it when missing. Whatever it holds is never
+// read: a file left by a process that died, empty or with any text in it,
+// is simply locked again. Something that is not a plain file under that
+// name (a link, a folder) is removed first.
+int OpenLockFile(const QString &path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode) ? ::rmdir(native.constData()) != 0 : ::unlink(native.constData()) != 0)
+      throw StoreError(QStringLiteral("No se puede quitar lo que ocupa el lugar del archivo de bloqueo: ") +
+                           NativeError(), path);
+  }
+  const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  if (fd < 0) throw StoreError(QStringLiteral("No se puede abrir el archivo de bloqueo: ") + NativeError(), path);
+  return fd;
+}
+
+struct flock WholeFile(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return lock;
+}
+
+// "q7UpdateModulo (proceso 1234)": the program holding the kernel lock, as
+// the kernel names it; empty when it cannot tell.
+QString LockHolder(int fd) {
+  struct flock probe = WholeFile(F_WRLCK);
+  if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK || probe.l_pid <= 0) return {};
+  QString program;
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(probe.l_pid));
+  if (comm.open(QIODevice::ReadOnly)) program = QString::fromLocal8Bit(comm.read(64)).trimmed();
+  return program.isEmpty() ? QStringLiteral("proceso %1").arg(probe.l_pid)
+                           : QStringLiteral("%1, proceso %2").arg(program).arg(probe.l_pid);
+}
+
+}  // namespace
+
+// The lock is a POSIX record lock on the whole lock file: the kernel holds it
+// for this process and drops it when the process ends, however it ends, so no
+// file left behind can block the next run.
 RestorePointLock::RestorePointLock(const QString &workFolder) {
   const QString root = RestorePointsFolder(workFolder);
   if (!QDir().mkpath(root)) throw StoreError(QStringLiteral("No se puede crear la carpeta de respaldos"), root);
@@ -546,12 +597,30 @@ RestorePointLock::RestorePointLock(const QString &workFolder) {
   QMutexLocker guard(&LockMutex());
   ProcessLock &lock = Locks()[m_key];
   if (lock.depth == 0) {
-    lock.file = std::make_unique<QLockFile>(root + QStringLiteral(".bloqueo"));
-    lock.file->setStaleLockTime(0);  // a lock left by a dead process is taken over, however recent
-    if (!lock.file->tryLock(10000)) {
-      lock.file.reset();
+    try {
+      lock.fd = OpenLockFile(root + QLatin1String(kLockName));
+    } catch (...) {
       Locks().erase(m_key);
-      throw StoreError(QStringLiteral("Otro proceso está usando los puntos de restauración"), root);
+      throw;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      struct flock take = WholeFile(F_WRLCK);
+      if (::fcntl(lock.fd, F_SETLK, &take) == 0) break;
+      if ((errno != EACCES && errno != EAGAIN && errno != EINTR) || waited.elapsed() >= kLockWaitMs) {
+        const int error = errno;
+        const QString holder = (error == EACCES || error == EAGAIN) ? LockHolder(lock.fd) : QString();
+        ::close(lock.fd);
+        Locks().erase(m_key);
+        if (error != EACCES && error != EAGAIN)
+          throw StoreError(QStringLiteral("No se puede bloquear la carpeta de respaldos: ") +
+                               QString::fromLocal8Bit(std::strerror(error)), root);
+        throw StoreError(QStringLiteral("Otro proceso está usando los puntos de restauración") +
+                             (holder.isEmpty() ? QString() : QStringLiteral(" (") + holder + u')'),
+                         root);
+      }
+      ::usleep(50 * 1000);
     }
   }
   ++lock.depth;
@@ -561,7 +630,10 @@ RestorePointLock::~RestorePointLock() {
   QMutexLocker guard(&LockMutex());
   auto it = Locks().find(m_key);
   if (it == Locks().end()) return;
-  if (--it->second.depth == 0) Locks().erase(it);  // unlocks
+  if (--it->second.depth == 0) {
+    ::close(it->second.fd);  // closing the file releases the kernel lock
+    Locks().erase(it);
+  }
 }
 
 // ------------------------------------------------------------ hashing
@@ -760,18 +832,28 @@ void WriteManifest(const RestorePointInfo &point) {
   WriteFileAtomically(point.folder + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
 }
 
-RestorePointInfo ReadRestorePoint(const QString &folder) {
-  QFile file(folder + u'/' + QLatin1String(kManifestName));
-  if (!file.open(QIODevice::ReadOnly))
-    throw StoreError(QStringLiteral("No se puede leer el manifiesto: ") + file.errorString(), file.fileName());
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject())
-    throw StoreError(QStringLiteral("Manifiesto ilegible: ") + error.errorString(), file.fileName());
-  RestorePointInfo point = PointFromJson(doc.object());
+RestorePointInfo RestorePointFromJson(const QJsonObject &manifest, const QString &folder) {
+  RestorePointInfo point = PointFromJson(manifest);
   point.folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   point.name = QFileInfo(point.folder).fileName();
   return point;
+}
+
+QJsonObject ReadManifestJson(const QString &folder) {
+  const QString path = folder + u'/' + QLatin1String(kManifestName);
+  // Bounded, and never an open that waits (a FIFO in its place).
+  const BoundedInput input = ReadBoundedInput(path, kManifestMaxBytes);
+  if (input.status != BoundedInput::Read)
+    throw StoreError(QStringLiteral("No se puede leer el manifiesto: ") + input.why, path);
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(input.bytes, &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject())
+    throw StoreError(QStringLiteral("Manifiesto ilegible: ") + error.errorString(), path);
+  return doc.object();
+}
+
+RestorePointInfo ReadRestorePoint(const QString &folder) {
+  return RestorePointFromJson(ReadManifestJson(folder), folder);
 }
 
 QList<RestorePointInfo> ListRestorePoints(const QString &workFolder) {

@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -175,6 +176,13 @@ void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, con
 QList<RestorePointInfo> ListRestorePoints(const QString &workFolder);
 // Reads one restore point's manifest; throws StoreError.
 RestorePointInfo ReadRestorePoint(const QString &folder);
+// The manifest of a restore point folder as JSON (at most
+// kManifestMaxBytes, a regular file); throws StoreError.
+inline constexpr qint64 kManifestMaxBytes = 64 * 1024 * 1024;
+QJsonObject ReadManifestJson(const QString &folder);
+// A manifest's JSON as a restore point of that folder. The values are taken
+// as they come: store/RestorePointCheck.h judges them.
+RestorePointInfo RestorePointFromJson(const QJsonObject &manifest, const QString &folder);
 // Writes a restore point's manifest through a temporary file and a rename.
 void WriteManifest(const RestorePointInfo &point);
 
@@ -196,9 +204,11 @@ QString ManifestPath(const QString &workFolder, const QString &absolutePath);
 QString AbsoluteManifestPath(const QString &workFolder, const QString &manifestPath);
 
 // Serialises the making, listing and undoing of restore points of one
-// working folder between processes (a lock file in the restore points'
-// folder). Re-entrant within a process. Throws StoreError when another
-// process holds it for longer than a few seconds.
+// working folder between processes: a kernel lock (fcntl) on the file
+// "q7Folder/Respaldos/.bloqueo", released by the kernel when the process
+// ends however it ends. What the file holds is never read, so a file left
+// behind never blocks. Re-entrant within a process. Throws StoreError naming
+// the program that holds it, when the kernel tells, after a few seconds.
 class RestorePointLock {
  public:
   explicit RestorePointLock(const QString &workFolder);

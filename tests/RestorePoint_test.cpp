@@ -8,8 +8,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +159,60 @@ TEST_F(RestorePoint, KilledWhileBeingMadeIsCompleteOrAbsent) {
     EXPECT_EQ(QDir(RestoreRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).size(),
               c.complete ? 1 : 0);
   }
+}
+
+// The lock is the kernel's: a lock file left behind with any content (a kill
+// while it was written, another machine's name, garbage) never blocks, and a
+// live holder in another process is named after a few seconds.
+TEST_F(RestorePoint, LockFilesLeftBehindNeverBlockAndALiveHolderIsNamed) {
+  const QString lockFile = RestoreRoot() + QStringLiteral(".bloqueo");
+  const struct {
+    const char *name;
+    QByteArray content;
+  } stale[] = {
+      {"empty", QByteArray()},
+      {"garbage", QByteArray("\x01\xffbasura\n\n\n", 12)},
+      {"another host", QByteArray("4242\nq7UpdateModulo\notra-maquina\n")},
+      {"this host, a dead process", QByteArray("999999\nq7UpdateModulo\n") + QSysInfo::machineHostName().toUtf8() + "\n"},
+  };
+  for (const auto &c : stale) {
+    SCOPED_TRACE(c.name);
+    QDir().mkpath(RestoreRoot());
+    Write(lockFile, c.content);
+    EXPECT_NO_THROW(Make(AccountingFiles()));
+    EXPECT_FALSE(q7::ListRestorePoints(work).isEmpty());
+  }
+  // Killed while holding the lock: the next run takes it at once.
+  ASSERT_TRUE(KilledAt("restore-point:manifest-written", 1, [&] { Make(AccountingFiles()); }));
+  EXPECT_NO_THROW(Make(AccountingFiles()));
+
+  // Another live process holds it: refused in words naming that process.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    q7::RestorePointLock lock(work);
+    ::write(ready[1], "x", 1);
+    ::sleep(30);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  QElapsedTimer waited;
+  waited.start();
+  try {
+    Make(AccountingFiles());
+    ADD_FAILURE() << "made while another process held the lock";
+  } catch (const q7::StoreError &e) {
+    EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8("Otro proceso está usando los puntos de restauración")));
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("proceso %1").arg(holder))) << e.Message().toStdString();
+  }
+  EXPECT_GE(waited.elapsed(), 3000);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_NO_THROW(Make(AccountingFiles()));  // the kernel dropped the dead holder's lock
 }
 
 TEST(ChangeSummary, CountsAreWrittenWithSpanishThousands) {
