@@ -1,8 +1,11 @@
 #include "store/Undo.h"
 
+#include "store/BoundedInput.h"
 #include "store/Paths.h"
+#include "store/RestorePointCheck.h"
 #include "store/Sqlite.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,15 +47,27 @@ struct Journal {
 
 QString JournalPath(const QString &work) { return RestorePointsFolder(work) + QLatin1String(kJournalName); }
 
+// The journal is checked as the restore points are: a regular file of a few
+// kilobytes, a JSON object naming two restore point folders by plain names.
 std::optional<Journal> ReadJournal(const QString &work) {
-  QFile file(JournalPath(work));
-  if (!file.exists()) return std::nullopt;
-  if (!file.open(QIODevice::ReadOnly))
-    throw StoreError(QStringLiteral("No se puede leer el diario del deshacer: ") + file.errorString(), file.fileName());
-  const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+  const QString path = JournalPath(work);
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  const QString entry = QStringLiteral("diario");
+  const BoundedInput input = ReadBoundedInput(path, 64 * 1024);
+  if (input.status != BoundedInput::Read || !S_ISREG(st.st_mode))
+    throw RestorePointRefused(QString(), entry, input.why.isEmpty() ? QStringLiteral("no es un archivo regular") : input.why);
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(input.bytes, &error);
+  const QJsonObject o = doc.object();
+  if (error.error != QJsonParseError::NoError || !doc.isObject() || !o.value(QStringLiteral("target")).isString() ||
+      !o.value(QStringLiteral("own")).isString())
+    throw RestorePointRefused(QString(), entry, QStringLiteral("no es un objeto JSON con «target» y «own» de texto"));
   Journal journal{o.value(QStringLiteral("target")).toString(), o.value(QStringLiteral("own")).toString()};
-  if (journal.target.isEmpty() || journal.own.isEmpty())
-    throw StoreError(QStringLiteral("El diario del deshacer está dañado"), file.fileName());
+  CheckPointName(journal.target, entry + QStringLiteral(" «target»"));
+  CheckPointName(journal.own, entry + QStringLiteral(" «own»"));
+  if (journal.target == journal.own)
+    throw RestorePointRefused(journal.target, entry, QStringLiteral("«target» y «own» son el mismo punto"));
   return journal;
 }
 
@@ -116,35 +131,55 @@ class LockedTable {
 };
 
 // Puts one file back from its copy: a temporary file in the destination's
-// folder, synced, given its old permission bits, renamed over the file.
-void PutBack(const QString &copy, const QString &destination, const RestoreFile &file) {
+// folder, synced, given its old permission bits, renamed over the file. The
+// copy's bytes are hashed on the way and must still be the ones recorded
+// (checked before the undo began; a copy swapped since is refused before the
+// rename), and the destination is checked again right before it is replaced.
+void PutBack(const QString &work, const RestorePointInfo &point, const QString &entry, const QString &copy,
+             const RestoreFile &file) {
+  const QString destination = CheckedUndoTarget(work, point.name, entry, file.path);
   const QFileInfo info(destination);
   const QString folder = info.absolutePath();
   if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("No se puede crear la carpeta"), folder);
   const QString temp = folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".q7deshacer");
   QFile::remove(temp);
   {
-    QFile in(copy);
-    if (!in.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (fd >= 0) ::close(fd);
+      throw RestorePointRefused(point.name, entry, QStringLiteral("la copia ya no es un archivo regular"));
+    }
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
       throw StoreError(QStringLiteral("No se puede leer la copia: ") + in.errorString(), copy);
     QFile out(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
       throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     while (!in.atEnd()) {
       const QByteArray chunk = in.read(64 * 1024);
       if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
         throw StoreError(QStringLiteral("No se puede leer la copia: ") + in.errorString(), copy);
+      hash.addData(chunk);
       if (out.write(chunk) != chunk.size())
         throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
+    }
+    if (QString::fromLatin1(hash.result().toHex()) != file.sha256Before) {
+      out.close();
+      QFile::remove(temp);
+      throw RestorePointRefused(point.name, entry, QStringLiteral("la copia cambió durante el deshacer"));
     }
     if (!out.flush() || ::fsync(out.handle()) != 0)
       throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
   }
-  if (::chmod(QFile::encodeName(temp).constData(), static_cast<mode_t>(file.mode)) != 0)
+  // Permission bits only: never set-user-id, set-group-id or sticky.
+  if (::chmod(QFile::encodeName(temp).constData(), static_cast<mode_t>(file.mode & 0777)) != 0)
     throw StoreError(QStringLiteral("No se pueden poner los permisos: ") + NativeError(), temp);
 
   std::optional<LockedTable> lock;
   if (file.kind == SavedFileKind::Table && info.isFile()) lock.emplace(destination);
+  CheckedUndoTarget(work, point.name, entry, file.path);
   if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) != 0) {
     const QString why = NativeError();
     QFile::remove(temp);
@@ -154,16 +189,18 @@ void PutBack(const QString &copy, const QString &destination, const RestoreFile 
 }
 
 // A file of which the save changed the permission bits alone gets its old
-// ones back; its bytes were never the save's to change.
-void PutModeBack(const QString &path, const RestoreFile &file) {
+// ones back (permission bits only); its bytes were never the save's to change.
+void PutModeBack(const QString &work, const RestorePointInfo &point, const QString &entry, const RestoreFile &file) {
+  const QString path = CheckedUndoTarget(work, point.name, entry, file.path);
   struct stat st {};
   const QByteArray native = QFile::encodeName(path);
   if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (::chmod(native.constData(), static_cast<mode_t>(file.mode)) != 0)
+  if (::chmod(native.constData(), static_cast<mode_t>(file.mode & 0777)) != 0)
     throw StoreError(QStringLiteral("No se pueden poner los permisos: ") + NativeError(), path);
 }
 
-void RemoveCreated(const QString &path) {
+void RemoveCreated(const QString &work, const RestorePointInfo &point, const QString &entry, const RestoreFile &file) {
+  const QString path = CheckedUndoTarget(work, point.name, entry, file.path);
   if (!QFileInfo(path).isFile()) return;
   if (::unlink(QFile::encodeName(path).constData()) != 0)
     throw StoreError(QStringLiteral("No se puede eliminar: ") + NativeError(), path);
@@ -182,9 +219,7 @@ void CheckWritable(const QString &work, const RestorePointInfo &point) {
   }
 }
 
-RestorePointInfo FindPoint(const QString &work, const QString &name) {
-  return ReadRestorePoint(RestorePointsFolder(work) + name);
-}
+RestorePointInfo FindPoint(const QString &work, const QString &name) { return ReadCheckedRestorePoint(work, name); }
 
 // Steps 2 to 4 above, from the journal on; each can run again.
 UndoResult Carry(const QString &work, const Journal &journal) {
@@ -211,16 +246,18 @@ UndoResult Carry(const QString &work, const Journal &journal) {
   }
   ReachedStep(QStringLiteral("undo:own-point-made"));
 
-  for (const RestoreFile &file : target.files) {
+  for (qsizetype i = 0; i < target.files.size(); ++i) {
+    const RestoreFile &file = target.files[i];
+    const QString entry = QStringLiteral("files[%1] %2").arg(i).arg(file.path);
     const QString path = Existing(work, file);
     if (file.existed && file.kind == SavedFileKind::Attributes) {
-      PutModeBack(path, file);
+      PutModeBack(work, target, entry, file);
       ++result.restored;
     } else if (file.existed) {
-      PutBack(target.folder + QStringLiteral("/copias/") + file.copy, path, file);
+      PutBack(work, target, entry, target.folder + QStringLiteral("/copias/") + file.copy, file);
       ++result.restored;
     } else if (QFileInfo(path).isFile()) {
-      RemoveCreated(path);
+      RemoveCreated(work, target, entry, file);
       ++result.removed;
     }
     ReachedStep(QStringLiteral("undo:file-put-back"));
@@ -308,16 +345,27 @@ UndoResult UndoLatest(const QString &workFolder, bool force) {
       break;
     }
   }
+  // A folder whose manifest cannot even be read as a restore point's refuses
+  // the undo: it may be the newest save, and an older one must not be put
+  // back in its place.
+  for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    if (name.startsWith(u'.') || !QFileInfo::exists(root + name + QStringLiteral("/manifest.json"))) continue;
+    bool listed = false;
+    for (const RestorePointInfo &point : points) listed = listed || point.name == name;
+    if (!listed) ReadCheckedRestorePoint(work, name);
+  }
   UndoResult result;
   if (!target) return result;
 
-  result.point = *target;
-  result.changedFiles = ChangedSinceSave(work, *target);
+  // Everything the undo would read or write is checked before anything is:
+  // --force never passes over this.
+  result.point = ReadCheckedRestorePoint(work, target->name);
+  result.changedFiles = ChangedSinceSave(work, result.point);
   if (!result.changedFiles.isEmpty() && !force) {
     result.outcome = UndoResult::Outcome::Refused;
     return result;
   }
-  CheckWritable(work, *target);
+  CheckWritable(work, result.point);
 
   // The own restore point's name is fixed before it exists, so an undo taken
   // up again knows it.

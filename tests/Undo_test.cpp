@@ -5,18 +5,23 @@
 #include "store/AccountingRollover.h"
 #include "store/RestorePoint.h"
 #include "store/Sqlite.h"
+#include "store/RestorePointCheck.h"
 #include "store/Undo.h"
 #include "support/RestoreFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
-
-#include <map>
 
 namespace {
 
@@ -82,6 +87,17 @@ class Undo : public q7test::RestoreFixture {
     q7::RecordSaveResult(point, {});
     return point;
   }
+
+  // Edits a restore point's manifest as anyone who can write the folder could.
+ public:
+  void EditManifest(const q7::RestorePointInfo &point, const std::function<void(QJsonObject &)> &edit) const {
+    const QString path = point.folder + QStringLiteral("/manifest.json");
+    QJsonObject manifest = QJsonDocument::fromJson(Bytes(path)).object();
+    edit(manifest);
+    Write(path, QJsonDocument(manifest).toJson());
+  }
+
+ protected:
 
   void ExpectState(const std::map<QString, FileState> &expected) const {
     const std::map<QString, FileState> now = Snapshot();
@@ -221,6 +237,144 @@ TEST_F(Undo, ASaveThatDidNotRecordItsEndIsUndoneOnlyWhenNothingChanged) {
   EXPECT_EQ(refused.changedFiles.size(), 6);  // all but the untouched price index
   EXPECT_EQ(q7::UndoLatest(work, true).outcome, UndoResult::Outcome::Done);
   ExpectState(before);
+}
+
+// A restore point is untrusted: whoever can write the working folder can
+// edit it. Each tampering is refused whole, --force or not, before anything
+// is written inside or outside the working folder.
+TEST_F(Undo, ATamperedRestorePointIsRefusedWholeAndNothingIsWritten) {
+  const QString outside = dir.path() + QStringLiteral("/fuera");
+  const QString victim = outside + QStringLiteral("/victima.txt");
+  const QByteArray victimBytes = "no me toques\n";
+  const QByteArray evil = "contenido ajeno\n";
+
+  using Tamper = std::function<void(Undo &, const q7::RestorePointInfo &)>;
+  // An entry that would put `evil` at path, with every hash set to match.
+  auto entryFor = [&](const QString &path, const QString &copy = QStringLiteral("999_ajeno")) {
+    QJsonObject o;
+    o[QStringLiteral("path")] = path;
+    o[QStringLiteral("kind")] = QStringLiteral("archivo");
+    o[QStringLiteral("existed")] = true;
+    o[QStringLiteral("size")] = evil.size();
+    o[QStringLiteral("sha256Before")] = Sha(evil);
+    o[QStringLiteral("mode")] = QStringLiteral("644");
+    o[QStringLiteral("copy")] = copy;
+    o[QStringLiteral("existsAfter")] = true;
+    o[QStringLiteral("sha256After")] = Sha(victimBytes);
+    return o;
+  };
+  auto addEntry = [&](Undo &t, const q7::RestorePointInfo &p, const QJsonObject &entry) {
+    Write(p.folder + QStringLiteral("/copias/999_ajeno"), evil);
+    t.EditManifest(p, [&](QJsonObject &m) {
+      QJsonArray files = m[QStringLiteral("files")].toArray();
+      files.append(entry);
+      m[QStringLiteral("files")] = files;
+    });
+  };
+  auto editFile = [](int index, const char *key, const QJsonValue &value) -> Tamper {
+    return [=](Undo &t, const q7::RestorePointInfo &p) {
+      t.EditManifest(p, [&](QJsonObject &m) {
+        QJsonArray files = m[QStringLiteral("files")].toArray();
+        QJsonObject f = files[index].toObject();
+        f[QLatin1String(key)] = value;
+        files[index] = f;
+        m[QStringLiteral("files")] = files;
+      });
+    };
+  };
+  const QString firstCopy = QStringLiteral("/copias/001_q7CEmpresas.dat");
+
+  const struct {
+    const char *name;
+    Tamper tamper;
+    const char *reason;
+  } cases[] = {
+      {"absolute path outside", [&](Undo &t, const q7::RestorePointInfo &p) { addEntry(t, p, entryFor(victim)); },
+       "ruta absoluta"},
+      {"path climbing out with ..",
+       [&](Undo &t, const q7::RestorePointInfo &p) { addEntry(t, p, entryFor(QStringLiteral("../fuera/victima.txt"))); },
+       "no es una ruta simple"},
+      {"path through a linked folder",
+       [&](Undo &t, const q7::RestorePointInfo &p) {
+         QFile::link(outside, t.work + QStringLiteral("/enlace"));
+         addEntry(t, p, entryFor(QStringLiteral("enlace/victima.txt")));
+       },
+       "tras resolver los enlaces"},
+      {"copy name with ..",
+       [&](Undo &t, const q7::RestorePointInfo &p) {
+         t.EditManifest(p, [&](QJsonObject &m) {
+           QJsonArray files = m[QStringLiteral("files")].toArray();
+           QJsonObject f = files[0].toObject();
+           f[QStringLiteral("copy")] = QStringLiteral("../../../../fuera/victima.txt");
+           f[QStringLiteral("sha256Before")] = Sha(victimBytes);
+           f[QStringLiteral("size")] = victimBytes.size();
+           files[0] = f;
+           m[QStringLiteral("files")] = files;
+         });
+       },
+       "no es un nombre simple"},
+      {"copy replaced by a link",
+       [&](Undo &, const q7::RestorePointInfo &p) {
+         QFile::remove(p.folder + firstCopy);
+         QFile::link(victim, p.folder + firstCopy);
+       },
+       "no es un archivo regular"},
+      {"point folder replaced by a link",
+       [&](Undo &, const q7::RestorePointInfo &p) {
+         const QString moved = outside + QStringLiteral("/punto");
+         QDir().rename(p.folder, moved);
+         QFile::link(moved, p.folder);
+       },
+       "no es una carpeta"},
+      {"copy whose bytes changed",
+       [&](Undo &, const q7::RestorePointInfo &p) {
+         QByteArray bytes = Bytes(p.folder + firstCopy);
+         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
+         Write(p.folder + firstCopy, bytes);
+       },
+       "SHA-256 no coincide"},
+      {"missing copy", [&](Undo &, const q7::RestorePointInfo &p) { QFile::remove(p.folder + firstCopy); },
+       "falta"},
+      {"mode beyond the permission bits", editFile(0, "mode", QStringLiteral("6777")), "bits de permiso"},
+      {"existed given as text", editFile(0, "existed", QStringLiteral("sí")), "«existed»"},
+      {"size given as text", editFile(1, "size", QStringLiteral("12")), "«size»"},
+      {"files not a list",
+       [&](Undo &t, const q7::RestorePointInfo &p) {
+         t.EditManifest(p, [](QJsonObject &m) { m[QStringLiteral("files")] = QJsonObject(); });
+       },
+       "«files»"},
+      {"journal naming a folder outside",
+       [&](Undo &t, const q7::RestorePointInfo &) {
+         Write(t.RestoreRoot() + QStringLiteral("deshacer-en-curso.json"),
+               R"({"target": "../../../fuera", "own": "x"})");
+       },
+       "no es el nombre de un punto"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(RestoreRoot()).removeRecursively();
+    QDir(outside).removeRecursively();
+    QFile::remove(work + QStringLiteral("/enlace"));
+    QDir().mkpath(outside);
+    Write(victim, victimBytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0640), 0);
+    const q7::RestorePointInfo point = MakeAndSave();
+    c.tamper(*this, point);
+    const auto tampered = Snapshot();
+
+    for (const bool force : {false, true}) {
+      try {
+        q7::UndoLatest(work, force);
+        ADD_FAILURE() << "undone" << (force ? " with --force" : "");
+      } catch (const q7::RestorePointRefused &e) {
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.reason))) << e.Message().toStdString();
+      }
+      EXPECT_EQ(Bytes(victim), victimBytes);
+      EXPECT_EQ(Mode(victim), 0640);
+      ExpectState(tampered);
+    }
+    QFile::remove(work + QStringLiteral("/enlace"));
+  }
 }
 
 TEST_F(Undo, WithoutRestorePointsThereIsNothingToUndo) {
