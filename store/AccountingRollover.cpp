@@ -94,26 +94,34 @@ void MoveDateFunction(sqlite3_context *context, int, sqlite3_value **args) {
   sqlite3_result_error(context, message.constData(), static_cast<int>(message.size()));
 }
 
-void StorePriceIndexYear(SaveTransaction &save, const QString &file, const PriceIndexEntry &entry) {
+// Stores one price-index year; false when the year already held exactly
+// these values (nothing written).
+bool StorePriceIndexYear(SaveTransaction &save, const QString &file, const PriceIndexEntry &entry) {
   const QString table = save.Table(file);
   const QByteArray image = ValoresImage::FromValues(entry.values).ToBlob();
+  if (entry.year == 0) throw StoreError(QStringLiteral("el año 0 no es un año del índice de precios"));
+  Statement exists(save.Db(), QStringLiteral("SELECT VALORES FROM %1 WHERE ANO = ?").arg(table));
+  exists.BindInt64(1, entry.year);
+  const bool found = exists.Step();
+  const QByteArray stored = found ? exists.ColumnBlob(0) : QByteArray();
+  exists.Reset();
   if (entry.insert) {
-    if (entry.year == 0) throw StoreError(QStringLiteral("el año 0 no es un año del índice de precios"));
-    Statement exists(save.Db(), QStringLiteral("SELECT 1 FROM %1 WHERE ANO = ?").arg(table));
-    exists.BindInt64(1, entry.year);
-    if (exists.Step()) throw StoreError(QStringLiteral("el año %1 ya existe en la tabla").arg(entry.year));
-    exists.Reset();
+    if (found) throw StoreError(QStringLiteral("el año %1 ya existe en la tabla").arg(entry.year));
+    save.Writing();
     Statement insert(save.Db(), QStringLiteral("INSERT INTO %1 (ANO, VALORES) VALUES (?, ?)").arg(table));
     insert.BindInt64(1, entry.year);
     insert.BindBlob(2, image);
     insert.Run();
-    return;
+    return true;
   }
+  if (!found) throw StoreError(QStringLiteral("el año %1 no existe en la tabla").arg(entry.year));
+  if (stored == image) return false;
+  save.Writing();
   Statement update(save.Db(), QStringLiteral("UPDATE %1 SET VALORES = ? WHERE ANO = ?").arg(table));
   update.BindBlob(1, image);
   update.BindInt64(2, entry.year);
   update.Run();
-  if (save.Db().Changes() == 0) throw StoreError(QStringLiteral("el año %1 no existe en la tabla").arg(entry.year));
+  return true;
 }
 
 }  // namespace
@@ -143,10 +151,17 @@ TableFiles AccountingFiles(const QString &workFolder) {
 
 RolloverResult RollAccountingYear(const TableFiles &files, int year, const PeriodsImage &periods,
                                   const PriceIndexEntry &priceIndex) {
+  std::vector<PriceIndexEntry> entries;
+  if (priceIndex.year != 0 || priceIndex.insert) entries.push_back(priceIndex);
+  return RollAccountingYear(files, year, periods, entries);
+}
+
+RolloverResult RollAccountingYear(const TableFiles &files, int year, const PeriodsImage &periods,
+                                  const std::vector<PriceIndexEntry> &priceIndexYears) {
   const QString companyFile = QString::fromLatin1(kAccountingCompanyTable);
   const QString assetFile = QString::fromLatin1(kFixedAssetTable);
   const QString indexFile = QString::fromLatin1(kPriceIndexTable) + QStringLiteral(".dat");
-  const bool storesIndex = priceIndex.year != 0 || priceIndex.insert;
+  const bool storesIndex = !priceIndexYears.empty();
 
   RolloverResult result;
   result.periods = periods;
@@ -177,7 +192,11 @@ RolloverResult RollAccountingYear(const TableFiles &files, int year, const Perio
       throw StoreError(save.Db().LastErrorMessage(), save.Db().Path());
   });
 
-  if (storesIndex) save.Step(indexFile, [&] { StorePriceIndexYear(save, indexFile, priceIndex); });
+  if (storesIndex)
+    save.Step(indexFile, [&] {
+      for (const PriceIndexEntry &entry : priceIndexYears)
+        if (StorePriceIndexYear(save, indexFile, entry)) result.priceIndexYearsStored.push_back(entry);
+    });
 
   const QString company = save.Table(companyFile);
   const QString assets = save.Table(assetFile);
@@ -206,6 +225,7 @@ RolloverResult RollAccountingYear(const TableFiles &files, int year, const Perio
       set += QStringLiteral("%1 = q7_move_date(%1, ?1, %2)").arg(QLatin1String(field)).arg(keep ? 1 : 0);
     }
     if (result.yearsMoved != 0) {
+      save.Writing();
       Statement move(save.Db(), QStringLiteral("UPDATE ") + assets + QStringLiteral(" SET ") + set);
       move.BindInt64(1, result.yearsMoved);
       move.Run();
@@ -213,13 +233,26 @@ RolloverResult RollAccountingYear(const TableFiles &files, int year, const Perio
     }
   });
 
-  // The company record the periods were read from.
+  // The company record the periods were read from, unless it holds these
+  // values already.
+  const QByteArray periodBytes(reinterpret_cast<const char *>(result.periods.data()),
+                               static_cast<qsizetype>(result.periods.size()));
   save.Step(companyFile, [&] {
+    Statement read(save.Db(), QStringLiteral("SELECT PERIODOS, FECHA_INIEJER, FECHA_FINEJER, FECHA_ULTDEPREC FROM ") +
+                                  company + QStringLiteral(" WHERE CODIGO = ?"));
+    read.BindText(1, demo);
+    const bool same = read.Step() && read.ColumnBlob(0) == periodBytes &&
+                      read.ColumnText(1) == SerialToIsoText(result.periods.FirstDay(0)) &&
+                      read.ColumnText(2) == SerialToIsoText(result.periods.LastDay(PeriodsImage::kPeriods - 1)) &&
+                      read.ColumnText(3) == SerialToIsoText(DateToSerial(QDate(year, 1, 1)) - 1);
+    read.Reset();
+    result.companyChanged = !same;
+    if (same) return;
+    save.Writing();
     Statement write(save.Db(), QStringLiteral("UPDATE ") + company +
                                    QStringLiteral(" SET PERIODOS = ?1, FECHA_INIEJER = ?2, FECHA_FINEJER = ?3, "
                                                   "FECHA_ULTDEPREC = ?4 WHERE CODIGO = ?5"));
-    write.BindBlob(1, QByteArray(reinterpret_cast<const char *>(result.periods.data()),
-                                 static_cast<qsizetype>(result.periods.size())));
+    write.BindBlob(1, periodBytes);
     write.BindText(2, SerialToIsoText(result.periods.FirstDay(0)));
     write.BindText(3, SerialToIsoText(result.periods.LastDay(PeriodsImage::kPeriods - 1)));
     write.BindText(4, SerialToIsoText(DateToSerial(QDate(year, 1, 1)) - 1));

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace q7 {
 
@@ -33,12 +34,6 @@ std::optional<QDate> MoveDateByYears(const QDate &date, int years);
 // bytes the periods do not use are kept.
 void SetFiscalYearPeriods(PeriodsImage &image, int year);
 
-struct RolloverResult {
-  PeriodsImage periods;        // the image as written (the window keeps it)
-  int yearsMoved = 0;          // d: new year minus the stored fiscal year
-  std::int64_t assetsMoved = 0;  // fixed-asset records rewritten
-};
-
 // The price-index year the save stores with the rollover: the year shown on
 // the price-index page with the values to store (ValuesToStore), or the year
 // being included. Year 0 without an inclusion stores nothing.
@@ -46,6 +41,14 @@ struct PriceIndexEntry {
   int year = 0;
   MonthValues values{};
   bool insert = false;
+};
+
+struct RolloverResult {
+  PeriodsImage periods;        // the image as written (the window keeps it)
+  int yearsMoved = 0;          // d: new year minus the stored fiscal year
+  std::int64_t assetsMoved = 0;  // fixed-asset records rewritten
+  bool companyChanged = false;   // the record "DEMO" did not hold these values already
+  std::vector<PriceIndexEntry> priceIndexYearsStored;  // the years whose values changed
 };
 
 // The table files of the Contabilidad save under workFolder ("" = the working
@@ -74,7 +77,14 @@ TableFiles AccountingFiles(const QString &workFolder);
 // The assets are rewritten by one statement that walks the table, so memory
 // does not grow with it. Any failure leaves every file as it was and throws
 // SaveStepError naming the table that failed, with the cause.
+// What stands already is not written again: a company record, a price-index
+// year holding the same values, assets already in the year (d = 0). A save
+// that finds nothing to change writes nothing at all.
 RolloverResult RollAccountingYear(const TableFiles &files, int year, const PeriodsImage &periods,
                                   const PriceIndexEntry &priceIndex = {});
+// The same with several price-index years (an answers replay stores every
+// year of its file in the save's transaction), stored in the order given.
+RolloverResult RollAccountingYear(const TableFiles &files, int year, const PeriodsImage &periods,
+                                  const std::vector<PriceIndexEntry> &priceIndexYears);
 
 }  // namespace q7

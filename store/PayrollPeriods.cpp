@@ -5,6 +5,8 @@
 #include "store/Sqlite.h"
 #include "store/ValueKinds.h"
 
+#include <QVariant>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -126,13 +128,21 @@ PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QD
     // First pass: read the lists of the first three records; later lists
     // take the last record's periods when the table holds fewer.
     std::array<std::int64_t, kPayrollLists> rowids{};
+    // What each record holds now: a record that holds the rebuilt values
+    // already is not written again.
+    std::array<QByteArray, kPayrollLists> storedBlobs;
+    std::array<std::array<QVariant, 3>, kPayrollLists> storedFields;
     int records = 0;
     {
-      Statement read(db, QStringLiteral("SELECT rowid, FNO_FECHAPERIODOS FROM ") + table +
-                             save.OrderByKey(tableFile) + QStringLiteral(" LIMIT 3"));
+      Statement read(db, QStringLiteral("SELECT rowid, FNO_FECHAPERIODOS, FNO_ANOCURSO, FNO_ACTUAL, FNO_FINICIO FROM ") +
+                             table + save.OrderByKey(tableFile) + QStringLiteral(" LIMIT 3"));
       while (read.Step()) {
         rowids[records] = read.ColumnInt64(0);
         const QByteArray bytes = read.ColumnBlob(1);
+        storedBlobs[records] = bytes;
+        storedFields[records] = {read.IsNull(2) ? QVariant() : QVariant(qlonglong(read.ColumnInt64(2))),
+                                 read.IsNull(3) ? QVariant() : QVariant(qlonglong(read.ColumnInt64(3))),
+                                 read.IsNull(4) ? QVariant() : QVariant(read.ColumnText(4))};
         PayrollPeriodList &list = result.lists[records];
         list.Clear();
         std::memcpy(list.data(), bytes.constData(), std::min<std::size_t>(list.size(), bytes.size()));
@@ -148,6 +158,12 @@ PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QD
                                            "FNO_FECHAPERIODOS = ?4 WHERE rowid = ?5"));
     for (int j = 0; j < records; ++j) {
       const PayrollRecordValues v = PayrollValuesFor(j, year, today);
+      const QByteArray list(reinterpret_cast<const char *>(result.lists[j].data()),
+                            static_cast<qsizetype>(result.lists[j].size()));
+      const std::array<QVariant, 3> wanted{QVariant(qlonglong(v.anoCurso)), QVariant(qlonglong(v.actual)),
+                                           QVariant(SerialToIsoText(v.inicio))};
+      if (storedBlobs[j] == list && storedFields[j] == wanted) continue;
+      save.Writing();
       write.BindInt64(1, v.anoCurso);
       write.BindInt64(2, v.actual);
       write.BindText(3, SerialToIsoText(v.inicio));

@@ -115,11 +115,20 @@ PriceIndexStore PriceIndexTable::Store(int year, const MonthValues &typed, const
     if (m_table.InEditState()) m_table.Cancel();
     if (insert) {
       if (year == 0) throw StoreError(QStringLiteral("el año 0 no es un año del índice de precios"));
+      if (m_table.FindKey(QString::number(year)))
+        throw StoreError(QStringLiteral("el año %1 ya existe en la tabla").arg(year), m_table.FilePath());
+      if (m_beforeWrite) m_beforeWrite();
       m_table.Insert();
       m_table.SetInteger(kYearField, year);
     } else {
       if (!m_table.FindKey(QString::number(year)))
         throw StoreError(QStringLiteral("el año %1 no existe en la tabla").arg(year), m_table.FilePath());
+      // A year that holds these values already is not written again.
+      if (m_table.ReadBlob(kValuesField) == image.ToBlob()) {
+        Remember(year, image);
+        return PriceIndexStore::Unchanged;
+      }
+      if (m_beforeWrite) m_beforeWrite();
       m_table.Edit();
     }
     WriteBlobField(kValuesField, kValoresSize, QStringLiteral("IPC."), m_table, image.data());
@@ -129,12 +138,16 @@ PriceIndexStore PriceIndexTable::Store(int year, const MonthValues &typed, const
     ReportStoreFailure(ErrorCause(e));
     return PriceIndexStore::Failed;
   }
+  Remember(year, image);
+  return PriceIndexStore::Stored;
+}
+
+void PriceIndexTable::Remember(int year, const ValoresImage &image) {
   PriceIndexYear stored;
   stored.year = year;
   stored.values = image.Values();
   for (int i = 0; i < kPriceIndexMonths; ++i) stored.locked[i] = stored.values[i] != 0.0;
   m_shown = stored;
-  return PriceIndexStore::Stored;
 }
 
 }  // namespace q7

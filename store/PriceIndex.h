@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace q7 {
@@ -54,6 +55,7 @@ MonthValues ValuesToStore(const PriceIndexYear &shown, int year, const MonthValu
 
 enum class PriceIndexStore {
   Stored,   // the year was written; the table stands on its record
+  Unchanged,  // the year held these values already: nothing written; the table stands on its record
   Nothing,  // no year to store (year 0 without an inclusion): nothing written
   Failed,   // "Error al guardar los IPC." was shown; nothing written
 };
@@ -95,11 +97,19 @@ class PriceIndexTable {
 
   const std::optional<PriceIndexYear> &Shown() const { return m_shown; }
 
+  // Runs right before a store writes (not when it finds the values stored
+  // already, nor when it refuses): the window keeps the run's restore point
+  // there. What it throws refuses the store with "Error al guardar los IPC."
+  // and nothing written.
+  void SetBeforeWrite(std::function<void()> hook) { m_beforeWrite = std::move(hook); }
+
  private:
+  void Remember(int year, const ValoresImage &image);
   std::optional<PriceIndexYear> Move(void (TableHandle::*move)());
 
   TableHandle &m_table;
   std::optional<PriceIndexYear> m_shown;
+  std::function<void()> m_beforeWrite;
 };
 
 }  // namespace q7

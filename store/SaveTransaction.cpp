@@ -75,6 +75,15 @@ QVariant StoredValue(const ColumnValue &c, const QString &table) {
   return {};
 }
 
+// A value as the save would store it against the value read: the same kind
+// and the same content (NULL only equals NULL).
+bool SameAsStored(const QVariant &value, const QVariant &stored) {
+  if (!value.isValid() || value.isNull() || !stored.isValid() || stored.isNull())
+    return (!value.isValid() || value.isNull()) && (!stored.isValid() || stored.isNull());
+  if (value.typeId() != stored.typeId()) return false;
+  return value == stored;
+}
+
 }  // namespace
 
 QString TableFile::Path() const { return ResolveExistingPath(JoinFolderFile(folder, name)); }
@@ -206,7 +215,8 @@ void SaveTransaction::RequireColumns(const QString &name, const ColumnValues &co
 
 // ------------------------------------------------------------ writing
 
-void SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &values) {
+bool SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &values) {
+  bool wrote = false;
   Step(name, [&] {
     const File &f = Find(name);
     const QString table = Table(name);
@@ -216,15 +226,22 @@ void SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &
     // The first record and what it holds now.
     std::optional<std::int64_t> rowid;
     std::vector<QString> stored(values.size());
-    std::vector<bool> storedNull(values.size(), true);
+    std::vector<QVariant> storedValue(values.size());
     {
       Statement first(*m_db, QStringLiteral("SELECT _rowid_, %1 FROM %2%3 LIMIT 1")
                                  .arg(columns.join(QStringLiteral(", ")), table, OrderByKey(name)));
       if (first.Step()) {
         rowid = first.ColumnInt64(0);
         for (std::size_t i = 0; i < values.size(); ++i) {
-          storedNull[i] = first.IsNull(static_cast<int>(i) + 1);
-          stored[i] = first.ColumnText(static_cast<int>(i) + 1);
+          const int column = static_cast<int>(i) + 1;
+          stored[i] = first.ColumnText(column);
+          switch (first.ColumnType(column)) {
+            case SQLITE_INTEGER: storedValue[i] = QVariant::fromValue<qlonglong>(first.ColumnInt64(column)); break;
+            case SQLITE_TEXT: storedValue[i] = stored[i]; break;
+            case SQLITE_BLOB: storedValue[i] = first.ColumnBlob(column); break;
+            case SQLITE_FLOAT: storedValue[i] = first.ColumnDouble(column); break;
+            default: break;  // NULL
+          }
         }
       }
       first.Reset();
@@ -236,11 +253,16 @@ void SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &
       const ColumnValue &c = values[i];
       // What was read is written back as it was: an unchanged text keeps its
       // stored bytes (and a NULL stays NULL).
-      if (c.kind == FieldKind::Text && WithoutLineEnds(c.value.toString()) == WithoutLineEnds(stored[i])) continue;
+      if (rowid && c.kind == FieldKind::Text && WithoutLineEnds(c.value.toString()) == WithoutLineEnds(stored[i]))
+        continue;
+      const QVariant value = StoredValue(c, f.path);
+      if (rowid && SameAsStored(value, storedValue[i])) continue;
       set << QuoteIdentifier(c.column);
-      binds.push_back(StoredValue(c, f.path));
+      binds.push_back(value);
     }
     if (set.isEmpty() && rowid) return;
+    Writing();
+    wrote = true;
 
     QString sql;
     if (rowid) {
@@ -261,11 +283,42 @@ void SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &
     if (rowid) write.BindInt64(n, *rowid);
     write.Run();
   });
+  return wrote;
+}
+
+void SaveTransaction::Writing() {
+  if (!m_wrote) BeforeFirstWrite::Reached();
+  m_wrote = true;
+}
+
+// ------------------------------------------------------------ first write hook
+
+namespace {
+thread_local BeforeFirstWrite *g_beforeFirstWrite = nullptr;
+}
+
+BeforeFirstWrite::BeforeFirstWrite(std::function<void()> hook) : m_hook(std::move(hook)), m_outer(g_beforeFirstWrite) {
+  g_beforeFirstWrite = this;
+}
+
+BeforeFirstWrite::~BeforeFirstWrite() { g_beforeFirstWrite = m_outer; }
+
+void BeforeFirstWrite::Reached() {
+  BeforeFirstWrite *guard = g_beforeFirstWrite;
+  if (!guard || guard->m_ran || !guard->m_hook) return;
+  guard->m_ran = true;
+  guard->m_hook();
 }
 
 // ------------------------------------------------------------ commit
 
 void SaveTransaction::Commit() {
+  if (!m_wrote) {
+    // Nothing differed from what stands: the files are left as they are.
+    m_transaction->Rollback();
+    m_committed = true;
+    return;
+  }
   try {
     m_transaction->Commit();
   } catch (const StoreError &e) {

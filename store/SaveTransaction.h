@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,26 @@ struct ColumnValue {
 };
 using ColumnValues = std::vector<ColumnValue>;
 
+// While a guard lives, `hook` runs once, right before the first write of
+// any save transaction of this thread (SaveTransaction::Writing): the wizard
+// keeps the run's restore point there, so a save that finds nothing to change
+// never makes one. What the hook throws fails the save before anything is
+// written. Guards nest; the innermost is in force.
+class BeforeFirstWrite {
+ public:
+  explicit BeforeFirstWrite(std::function<void()> hook);
+  ~BeforeFirstWrite();
+  BeforeFirstWrite(const BeforeFirstWrite &) = delete;
+  BeforeFirstWrite &operator=(const BeforeFirstWrite &) = delete;
+  // Runs the hook in force, once per guard; nothing without a guard.
+  static void Reached();
+
+ private:
+  std::function<void()> m_hook;
+  bool m_ran = false;
+  BeforeFirstWrite *m_outer = nullptr;
+};
+
 class SaveTransaction {
  public:
   // Opens the files `names` of `files` (the first as the main database) and
@@ -89,10 +110,12 @@ class SaveTransaction {
   void RequireColumns(const QString &name, const ColumnValues &columns);
 
   // Writes values into the first record (in key order) of the table of
-  // `name`, adding that record when the table is empty. A text equal to the
-  // stored one (line ends aside) is left as stored, byte for byte, even when
-  // Windows-1252 cannot hold it; any other text must be Windows-1252.
-  void WriteFirstRecord(const QString &name, const ColumnValues &values);
+  // `name`, adding that record when the table is empty. A value equal to the
+  // stored one is not written: a text equal to the stored one (line ends
+  // aside) is left as stored, byte for byte, even when Windows-1252 cannot
+  // hold it; any other text must be Windows-1252. Returns whether anything
+  // was written.
+  bool WriteFirstRecord(const QString &name, const ColumnValues &values);
 
   // Runs part of the save that works on the table of `name`: whatever it
   // throws leaves as a SaveStepError naming that table, with the cause.
@@ -107,7 +130,14 @@ class SaveTransaction {
     }
   }
 
-  // COMMIT. A failure rolls everything back and is a SaveStepError.
+  // Every statement that writes is preceded by this: the first one runs the
+  // BeforeFirstWrite hook in force. What differs from what stands is written,
+  // nothing else, so a save that changes nothing never calls it.
+  void Writing();
+  bool Wrote() const { return m_wrote; }
+
+  // COMMIT. A failure rolls everything back and is a SaveStepError. A
+  // transaction that wrote nothing ends without touching any file.
   void Commit();
 
  private:
@@ -127,6 +157,7 @@ class SaveTransaction {
   std::unique_ptr<Transaction> m_transaction;
   QStringList m_superJournalsBefore;
   bool m_committed = false;
+  bool m_wrote = false;
 };
 
 }  // namespace q7
