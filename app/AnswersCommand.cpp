@@ -49,6 +49,7 @@ QJsonObject Report(const QStringList &arguments, const AnswersOptions &options) 
   report[QStringLiteral("saved")] = false;
   report[QStringLiteral("dryRun")] = line.dryRun;
   report[QStringLiteral("restorePoint")] = QJsonValue::Null;
+  report[QStringLiteral("changed")] = false;
   report[QStringLiteral("summary")] = QJsonArray();
   return report;
 }
@@ -187,6 +188,8 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
         // What the save changed (in a dry run: would change), and where the
         // files it changed were kept before it.
         if (result.saved) {
+          // true whenever anything was written (in a dry run: would be).
+          report[QStringLiteral("changed")] = form.LastChanged;
           report[QStringLiteral("summary")] = form.LastSummary.ToJson();
           if (!form.LastRestorePoint.isEmpty())
             report[QStringLiteral("restorePoint")] = QDir::current().relativeFilePath(form.LastRestorePoint);

@@ -871,6 +871,21 @@ void RemoveHalfMadeRestorePoints(const QString &workFolder) {
   RemoveHalfMadeIn(root);
 }
 
+// ------------------------------------------------------------ discarding
+
+bool ChangedNothing(const RestorePointInfo &point) {
+  if (!point.afterRecorded) return false;
+  for (const RestoreFile &file : point.files)
+    if (!file.afterRecorded || file.existsAfter != file.existed || file.sha256After != file.sha256Before) return false;
+  return true;
+}
+
+void DiscardRestorePoint(const RestorePointInfo &point) {
+  const QString work = QDir::cleanPath(point.folder + QStringLiteral("/../../.."));
+  RestorePointLock lock(work);
+  if (QFileInfo(point.folder).isDir()) RemoveFolderAtomically(point.folder);
+}
+
 // ------------------------------------------------------------ test hook
 
 void SetStepHookForTests(StepHook hook) { Hook() = std::move(hook); }

@@ -172,6 +172,12 @@ using WrittenFiles = QHash<QString, WrittenFile>;  // by absolute path, spelled 
 // live file can reach the restore point.
 void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, const WrittenFiles &written = {});
 
+// Whether a restore point whose result is recorded holds no change: every
+// file exists after as before, with the same bytes.
+bool ChangedNothing(const RestorePointInfo &point);
+// Removes a restore point (one that holds no change: nothing to undo).
+void DiscardRestorePoint(const RestorePointInfo &point);
+
 // Complete restore points, newest first. Removes half-made ones first.
 QList<RestorePointInfo> ListRestorePoints(const QString &workFolder);
 // Reads one restore point's manifest; throws StoreError.

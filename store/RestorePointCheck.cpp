@@ -234,6 +234,17 @@ QString CheckedUndoTarget(const QString &workFolder, const QString &pointName, c
   return absolute;
 }
 
+bool UndoCanReach(const QString &workFolder, const QString &path) {
+  const QString work = WorkFolderPath(workFolder);
+  const QString absolute = ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(path)));
+  try {
+    CheckedUndoTarget(work, QString(), QString(), ManifestPath(work, absolute));
+    return true;
+  } catch (const RestorePointRefused &) {
+    return false;
+  }
+}
+
 RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QString &name) {
   const QString work = WorkFolderPath(workFolder);
   CheckPointName(name, QStringLiteral("nombre"));

@@ -49,4 +49,9 @@ void CheckPointName(const QString &name, const QString &entry);
 QString CheckedUndoTarget(const QString &workFolder, const QString &pointName, const QString &entry,
                           const QString &manifestPath);
 
+// Whether an undo could put a file back: inside the working folder after
+// links are resolved and outside the restore points, or the hotel's table
+// beside the program. A save leaves the others out of its restore point.
+bool UndoCanReach(const QString &workFolder, const QString &path);
+
 }  // namespace q7

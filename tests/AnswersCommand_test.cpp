@@ -109,6 +109,10 @@ TEST_F(AnswersCommandTest, RefusedAnswersEndBeforeAnythingIsWritten) {
        65, "línea 6: EFechaActualHotel=2024-04-02: la fecha actual queda fuera del período (2024-03-01 a 2024-03-31)"},
       {"stored price index changed", {"2"}, "[q7UpdateModulo]\nModulo=2\n[Campos]\n[EAno=2024]\nEIndice1=1\n", 65,
        "línea 5: EIndice1=1: el mes ya tiene guardado el índice 142.9, que no se puede cambiar"},
+      {"year 0, which the save refuses", {"2"}, "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=0\n", 65,
+       "línea 4: EAnoPeriodo=0: "},
+      {"text the tables cannot hold", {"1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nETelefEmpre=\xE2\x98\x8E 555\n", 65,
+       "línea 4: ETelefEmpre=\xE2\x98\x8E 555: el texto tiene caracteres que no se pueden guardar (Windows-1252)"},
       {"check box neither on nor off", {"5"}, "[q7UpdateModulo]\nModulo=5\n[Campos]\nCheckHabita=tal vez\n", 65,
        "línea 4: CheckHabita=tal vez: se espera 1 (marcado) o 0 (sin marcar)"},
   };
@@ -256,6 +260,45 @@ TEST_F(AnswersCommandTest, ADryRunWritesNothingAndReportsWhatTheSaveThenChanges)
     const QString point = saved.report.value(QStringLiteral("restorePoint")).toString();
     EXPECT_TRUE(point.startsWith(QStringLiteral("q7Folder/Respaldos/"))) << point.toStdString();
     EXPECT_TRUE(QFileInfo::exists(work + u'/' + point + QStringLiteral("/manifest.json")));
+  }
+}
+
+// Replaying the same answers again finds every value as it stands: nothing
+// is written (bytes and times), no restore point is kept, and the report
+// says so; the first run's restore point is still the one --undo takes.
+TEST_F(AnswersCommandTest, TheSameAnswersTwiceWriteNothingTheSecondTime) {
+  const struct {
+    const char *name;
+    QStringList args;
+    QByteArray answers;
+  } cases[] = {
+      {"Administrativo", {"1"},
+       "[q7UpdateModulo]\nModulo=1\n[Campos]\nETelefEmpre=555-1234\nEAlicuota1=16\nCheckClientes=1\n"},
+      {"Contabilidad with price-index years", {"2", "DEMO"},
+       "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2027\n[EAno=2024]\nEIndice7=150.25\n"
+       "[EAno=2030]\nEIndice1=200\n"},
+      {"Nómina", {"3"}, "[q7UpdateModulo]\nModulo=3\n[Campos]\nEAnoNomina=2027\n"},
+      {"Alimentos & Bebidas", {"4"}, "[q7UpdateModulo]\nModulo=4\n[Campos]\nENomServMesa=Servicio\n"},
+      {"Hotelería", {"5"}, "[q7UpdateModulo]\nModulo=5\n[Campos]\nCheckHabita=1\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    const QString path = WriteAnswers(c.answers);
+    const Run first = Replay(c.args, path);
+    ASSERT_EQ(first.status, 0) << QJsonDocument(first.report).toJson().toStdString();
+    EXPECT_TRUE(first.report.value(QStringLiteral("changed")).toBool());
+    const QString point = first.report.value(QStringLiteral("restorePoint")).toString();
+    EXPECT_FALSE(point.isEmpty());
+    const std::map<QString, QString> after = Files();
+
+    const Run second = Replay(c.args, path);
+    EXPECT_EQ(second.status, 0) << QJsonDocument(second.report).toJson().toStdString();
+    EXPECT_TRUE(second.report.value(QStringLiteral("saved")).toBool());
+    EXPECT_FALSE(second.report.value(QStringLiteral("changed")).toBool());
+    EXPECT_TRUE(second.report.value(QStringLiteral("restorePoint")).isNull());
+    EXPECT_TRUE(second.report.value(QStringLiteral("summary")).toArray().isEmpty());
+    EXPECT_EQ(Files(), after);  // bytes and modification times
   }
 }
 

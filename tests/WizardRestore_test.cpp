@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -37,7 +39,7 @@ struct FileState {
 };
 
 class WizardRestoreTest : public q7test::WizardFixture {
- protected:
+ public:
   // Every file of the working and program folders but the restore points.
   std::map<QString, FileState> Snapshot() const {
     std::map<QString, FileState> files;
@@ -172,6 +174,99 @@ TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndU
     // The undo: every file as it was, bytes and permission bits.
     const q7::UndoResult undone = q7::UndoLatest(work, false);
     EXPECT_EQ(undone.outcome, q7::UndoResult::Outcome::Done);
+    EXPECT_EQ(Differences(before, Snapshot(), false).join(u'\n').toStdString(), "");
+  }
+}
+
+// Every write of a run lands in the run's one restore point, made before the
+// first of them; a run that writes nothing leaves none. --undo after each
+// sequence gives back exactly the state before the run it takes back.
+TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
+  // Contabilidad, a new price-index year typed and stored with "Guardar".
+  auto storeYear = [](WizardRestoreTest &t) {
+    t.form->BSiguiente033->click();
+    ASSERT_EQ(t.form->PageControContabilidad->currentIndex(), 1);
+    t.form->BIncluir009->click();
+    Type(t.form->EIndice[0], S("201"));
+    t.form->ToolButton5->click();
+    ASSERT_TRUE(t.messages.Texts().isEmpty()) << t.messages.Texts().join(u'|').toStdString();
+  };
+  const struct {
+    const char *name;
+    std::function<void(WizardRestoreTest &)> run;  // one run, from Open on
+    int points;                                    // restore points the run leaves
+    int exitStatus;
+  } cases[] = {
+      {"a price-index year, then the save",
+       [&](WizardRestoreTest &t) {
+         t.Open({"2", "DEMO"});
+         Type(t.form->EAnoPeriodo, S("2027"));
+         storeYear(t);
+         // The point is there before "&Finalizar", and the save joins it.
+         EXPECT_EQ(q7::ListRestorePoints(t.work).size(), 2);
+         t.form->BGrabar001->click();
+         EXPECT_TRUE(t.SummaryShown().contains(S("q7CIndPrec.dat: I.P.C. de 2025 incluido")))
+             << t.SummaryShown().toStdString();
+         EXPECT_TRUE(t.SummaryShown().contains(S("q7CEmpresas.dat: DEMO, ejercicio 2027")));
+       },
+       1, q7::ExitSaved},
+      {"a price-index year, then \"&Cancelar\"",
+       [&](WizardRestoreTest &t) {
+         t.Open({"2", "DEMO"});
+         storeYear(t);
+         t.messages.Answer(q7::MbYes);
+         t.form->BCancelar002->click();
+         ASSERT_EQ(t.messages.Texts().size(), 1);
+         EXPECT_TRUE(t.messages.Texts()[0].contains(S("ya guardados se quedan guardados")) &&
+                     t.messages.Texts()[0].contains(S("q7UpdateModulo --undo")))
+             << t.messages.Texts()[0].toStdString();
+       },
+       1, q7::ExitLeft},
+      {"a save refused before it wrote",
+       [&](WizardRestoreTest &t) {
+         t.Open({"2", "DEMO"});
+         Type(t.form->EAnoPeriodo, S("0"));
+         t.WalkAndSave();
+         EXPECT_EQ(t.messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
+       },
+       0, q7::ExitFailed},
+      {"the values that stand already",
+       [&](WizardRestoreTest &t) {
+         t.Open({"2", "DEMO"});
+         Type(t.form->EAnoPeriodo, S("2026"));
+         t.WalkAndSave();
+         EXPECT_FALSE(t.form->LastChanged);
+         EXPECT_EQ(t.SummaryShown(), S("No hubo que cambiar nada: todo estaba ya como se pide."));
+       },
+       0, q7::ExitSaved},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    // An earlier run whose save must stay the one --undo takes when this run
+    // leaves nothing to undo.
+    Open({"2", "DEMO"});
+    Type(form->EAnoPeriodo, S("2026"));
+    WalkAndSave();
+    ASSERT_TRUE(form->LastChanged);
+    form.reset();
+    q7::ResetProgramEnd();
+    messages.Clear();
+    const auto before = Snapshot();
+
+    c.run(*this);
+    EXPECT_EQ(q7::ProgramEndRequested() ? q7::ProgramEndStatus() : q7::ExitSaved, c.exitStatus);
+    form.reset();
+    q7::ResetProgramEnd();
+    const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(work);
+    ASSERT_EQ(points.size(), 1 + c.points);
+    if (c.points == 0) {
+      EXPECT_EQ(Differences(before, Snapshot(), true).join(u'\n').toStdString(), "");
+      continue;
+    }
+    EXPECT_TRUE(points[0].afterRecorded);
+    // The run's point takes back everything the run wrote, and nothing else.
+    EXPECT_EQ(q7::UndoLatest(work, false).outcome, q7::UndoResult::Outcome::Done);
     EXPECT_EQ(Differences(before, Snapshot(), false).join(u'\n').toStdString(), "");
   }
 }

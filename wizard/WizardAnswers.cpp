@@ -13,6 +13,7 @@
 #include "store/ModuleData.h"
 #include "store/PriceIndex.h"
 #include "store/Sqlite.h"
+#include "store/ValueKinds.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -239,7 +240,15 @@ QString ApplyDate(TTarvoDateEdit *field, const QString &answer, QWidget *next) {
   return {};
 }
 
+// A text the tables cannot hold is refused before it is typed: the save would
+// refuse it after writing had started.
+QString Windows1252Refusal(const QString &answer) {
+  return CanEncodeWindows1252(answer) ? QString()
+                                      : QStringLiteral("el texto tiene caracteres que no se pueden guardar (Windows-1252)");
+}
+
 QString ApplyText(QLineEdit *field, const QString &answer, QWidget *next) {
+  if (const QString why = Windows1252Refusal(answer); !why.isEmpty()) return why;
   EnterField(field);
   DeleteAll(field);
   TypeText(field, answer);
@@ -249,6 +258,7 @@ QString ApplyText(QLineEdit *field, const QString &answer, QWidget *next) {
 }
 
 QString ApplyMemo(TMemoTarvo *field, const QString &answer, QWidget *next) {
+  if (const QString why = Windows1252Refusal(answer); !why.isEmpty()) return why;
   EnterField(field);
   DeleteAll(field);
   TypeText(field, answer);
@@ -425,7 +435,12 @@ class Replay {
       }
       return;
     }
-    if (auto *number = qobject_cast<TTarvoNumberEdit *>(field)) why = ApplyNumber(number, v->value, next);
+    if (auto *number = qobject_cast<TTarvoNumberEdit *>(field)) {
+      why = ApplyNumber(number, v->value, next);
+      // The save refuses a year 0 (the field itself takes it).
+      if (why.isEmpty() && (number == m_form.EAnoPeriodo || number == m_form.EAnoNomina) && number->AsInteger() < 1)
+        why = QStringLiteral("no es un año (1 a 9999)");
+    }
     else if (auto *date = qobject_cast<TTarvoDateEdit *>(field)) why = ApplyDate(date, v->value, next);
     else if (auto *memo = qobject_cast<TMemoTarvo *>(field)) why = ApplyMemo(memo, v->value, next);
     else if (auto *edit = qobject_cast<QLineEdit *>(field)) why = ApplyText(edit, v->value, next);
@@ -439,6 +454,7 @@ class Replay {
   struct Year {
     int year = 0;
     std::array<std::optional<QString>, kPriceIndexMonths> months;
+    PriceIndexEntry entry;  // what the save stores: the stored months with the answered ones
   };
 
   // Judges every year and month before anything is stored: the year as the
@@ -465,6 +481,9 @@ class Replay {
       }
       year.year = yearField.AsInteger();
       const auto found = stored.find(year.year);
+      year.entry.year = year.year;
+      year.entry.insert = found == stored.end();
+      if (found != stored.end()) year.entry.values = found->second;
       for (const AnswerValue &month : answer.months) {
         bool ok = false;
         const int k = month.key.startsWith(QLatin1String("EIndice")) ? month.key.mid(7).toInt(&ok) : 0;
@@ -485,6 +504,7 @@ class Replay {
           if (!why.isEmpty()) Refuse(month, why);
         }
         year.months[k - 1] = month.value;
+        if (const std::optional<double> value = ParseAnswerNumber(month.value)) year.entry.values[k - 1] = *value;
       }
       m_years.append(year);
     }
@@ -497,51 +517,12 @@ class Replay {
     scratch.SetHideSeparator(like.HideSeparator());
   }
 
-  // Stores the years with the page's own buttons: a stored year is shown with
-  // "Anterior"/"Siguiente", its open months typed and "Guardar" pressed; a new
-  // year is included with "Incluir", its year and months typed and saved.
+  // The years go with the module's save, in its transaction: all of them and
+  // the module's tables, or nothing (a year stored from the page would be
+  // written at once, before the save could still be refused).
   bool StorePriceIndexYears() {
-    for (const Year &year : m_years) {
-      const qsizetype before = m_errors;
-      std::map<int, MonthValues> stored = ReadPriceIndexYears(PriceIndexFolder(m_form));
-      if (stored.count(year.year)) {
-        for (int guard = 0; guard < 10000 && m_form.EAno->AsInteger() > year.year; ++guard) {
-          const int shown = m_form.EAno->AsInteger();
-          m_form.BAnterior2032->click();
-          if (m_form.EAno->AsInteger() == shown) break;
-        }
-        for (int guard = 0; guard < 10000 && m_form.EAno->AsInteger() < year.year; ++guard) {
-          const int shown = m_form.EAno->AsInteger();
-          m_form.BSiguiente2033->click();
-          if (m_form.EAno->AsInteger() == shown) break;
-        }
-        if (m_form.EAno->AsInteger() != year.year) {
-          Fail(QStringLiteral("el año %1 del I.P.C. no se pudo mostrar").arg(year.year));
-          return false;
-        }
-      } else {
-        m_form.BIncluir009->click();
-        if (m_form.EAno->AsInteger() != year.year &&
-            !ApplyNumber(m_form.EAno, QString::number(year.year), m_form.ToolButton5).isEmpty()) {
-          Fail(QStringLiteral("el año %1 del I.P.C. no se pudo incluir").arg(year.year));
-          return false;
-        }
-      }
-      for (int k = 0; k < kPriceIndexMonths; ++k) {
-        TTarvoNumberEdit *field = m_form.EIndice[k];
-        if (!year.months[k] || !field->isEnabled()) continue;
-        const QString why = ApplyNumber(field, *year.months[k], m_form.ToolButton5);
-        if (!why.isEmpty()) {
-          Fail(QStringLiteral("EIndice%1=%2: %3").arg(k + 1).arg(*year.months[k], why));
-          return false;
-        }
-      }
-      m_form.ToolButton5->click();
-      if (m_form.BIncluir009->isChecked() || m_errors != before) {
-        Fail(QStringLiteral("el año %1 del I.P.C. no se pudo guardar").arg(year.year));
-        return false;
-      }
-    }
+    m_form.PendingIndexYears.clear();
+    for (const Year &year : m_years) m_form.PendingIndexYears.push_back(year.entry);
     return true;
   }
 

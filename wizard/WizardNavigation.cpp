@@ -154,9 +154,14 @@ void Tq7UpdateModuloForm::BAnterior032Click() {
 bool Tq7UpdateModuloForm::ConfirmCancel() {
   // The box shows "&&" as one "&" ("Alimentos && Bebidas" reads "Alimentos &
   // Bebidas"), so the name goes in as stored.
+  // Years already stored from the price-index page are written: the question
+  // says they stay, and how to take them back.
+  const QString kept = RunPoint ? QStringLiteral(" Los años del I.P.C. ya guardados se quedan guardados; "
+                                                 "«q7UpdateModulo --undo» los deshace.")
+                                : QString();
   const QString question = QStringLiteral("Si cancela la aplicación no se actualizará el Módulo ") +
-                           ModuleName +
-                           QStringLiteral(". ¿Desea cancelar la aplicación?");
+                           ModuleName + u'.' + kept +
+                           QStringLiteral(" ¿Desea cancelar la aplicación?");
   return q7::ShowMessage(q7::MsgType::Confirmation, q7::MbYes | q7::MbNo, question) == q7::MbYes;
 }
 

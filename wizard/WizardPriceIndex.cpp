@@ -7,6 +7,7 @@
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/PriceIndex.h"
+#include "store/SaveSummary.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -21,7 +22,12 @@
 namespace {
 
 q7::PriceIndexTable &Editor(Tq7UpdateModuloForm &form) {
-  if (!form.IndexEditor) form.IndexEditor = std::make_shared<q7::PriceIndexTable>(form.Tables->TbIPC);
+  if (!form.IndexEditor) {
+    form.IndexEditor = std::make_shared<q7::PriceIndexTable>(form.Tables->TbIPC);
+    // A year written from the page is the run's first write, or joins it:
+    // the run's restore point is kept before it.
+    form.IndexEditor->SetBeforeWrite([&form] { form.KeepRunRestorePoint(); });
+  }
   return *form.IndexEditor;
 }
 
@@ -57,7 +63,15 @@ q7::PriceIndexStore StoreShownYear(Tq7UpdateModuloForm &form, bool insert) {
     typed[k] = form.EIndice[k]->AsFloat();
     locked[k] = !form.EIndice[k]->isEnabled();
   }
-  return Editor(form).Store(form.EAno->AsInteger(), typed, locked, insert);
+  const int year = form.EAno->AsInteger();
+  const q7::PriceIndexStore stored = Editor(form).Store(year, typed, locked, insert);
+  if (stored == q7::PriceIndexStore::Stored && !form.Preview()) {
+    // What the run changed so far, recorded in its restore point at once: a
+    // run left with "&Cancelar" now is undone with the year.
+    form.RunSummary.items += q7::AccountingSummary(0, 0, 0, year, insert).mid(2);
+    form.RecordRunRestorePoint();
+  }
+  return stored;
 }
 
 }  // namespace
@@ -145,6 +159,7 @@ void Tq7UpdateModuloForm::ToolButton5Click() {
   // in the including state so the year can be corrected or the inclusion
   // abandoned with "Cancelar".
   if (including && stored != q7::PriceIndexStore::Stored) return;
+
 
   Label11->hide();
   PanelBotones->setEnabled(true);

@@ -20,6 +20,7 @@
 #include "store/PayrollPeriods.h"
 #include "store/PriceIndex.h"
 #include "store/RestorePoint.h"
+#include "store/RestorePointCheck.h"
 #include "store/SavePreview.h"
 #include "store/SaveSummary.h"
 #include "wizard/WizardSummary.h"
@@ -39,6 +40,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -239,11 +241,23 @@ void SaveContabilidad(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   // The year on the price-index page, the fixed assets and the company
   // record are written together or not at all; a failure names the table
   // that failed.
+  // A replay's price-index years come first; the year on the page follows
+  // unless one of them is that year.
   const q7::PriceIndexEntry index = PriceIndexOnScreen(form);
+  std::vector<q7::PriceIndexEntry> years = form.PendingIndexYears;
+  const bool onScreenPending =
+      std::any_of(years.begin(), years.end(), [&](const q7::PriceIndexEntry &e) { return e.year == index.year; });
+  if ((index.year != 0 || index.insert) && !onScreenPending) years.push_back(index);
   const int year = form.EAnoPeriodo->AsInteger();
-  const q7::RolloverResult rolled = q7::RollAccountingYear(SaveTables(form), year, form.PeriodsImage, index);
+  const q7::RolloverResult rolled = q7::RollAccountingYear(SaveTables(form), year, form.PeriodsImage, years);
   form.PeriodsImage = rolled.periods;
-  labels.summary.items += q7::AccountingSummary(rolled.assetsMoved, rolled.yearsMoved, year, index.year, index.insert);
+  // Only what the save changed: assets moved, the company record when it
+  // did not hold the year already, each price-index year written.
+  const QList<q7::ChangeItem> accounting = q7::AccountingSummary(rolled.assetsMoved, rolled.yearsMoved, year, 0, false);
+  if (rolled.assetsMoved > 0) labels.summary.items += accounting.value(0);
+  if (rolled.companyChanged) labels.summary.items += accounting.value(1);
+  for (const q7::PriceIndexEntry &stored : rolled.priceIndexYearsStored)
+    labels.summary.items += q7::AccountingSummary(0, 0, year, stored.year, stored.insert).mid(2);
   // The page shows the year as stored, as "Guardar" leaves it.
   if (form.Tables->TbIPC.IsOpen() && index.year != 0 && form.Tables->TbIPC.FindKey(QString::number(index.year)))
     form.ShowPriceIndexYear();
@@ -338,6 +352,73 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
 
 }  // namespace
 
+void Tq7UpdateModuloForm::KeepRunRestorePoint(const q7::InstallPlan *plan) {
+  if (Preview() || RunPoint || !Module) return;
+  q7::RestoreRequest request;
+  request.module = Module->module->Number();
+  request.moduleName = Module->module->Name();
+  request.company = CompanyCode();
+  request.arguments = Arguments();
+  for (const q7::TableFile &file : Module->module->SaveTables(DataFolder, CompanyCode()))
+    request.files.append({file.Path(), q7::SavedFileKind::Table});
+  std::optional<q7::InstallPlan> planned;
+  if (!plan && IsInstallationRun() && Module->module->deploysInstallation && !ComboPaises->currentText().isEmpty()) {
+    planned = q7::PlanInstallation(QDir::currentPath(), ComboPaises->currentText(), LogRequested());
+    plan = &*planned;
+  }
+  // A copy the installation list sends outside the working folder cannot be
+  // put back by an undo (it never writes there): it is left out and said.
+  RunFilesOutside = 0;
+  if (plan) {
+    for (const q7::SaveTarget &target : q7::FilesInstallationMayChange(*plan)) {
+      if (q7::UndoCanReach(QString(), target.path)) request.files.append(target);
+      else ++RunFilesOutside;
+    }
+  }
+  RunPoint = q7::MakeRestorePoint(request);
+  LastRestorePoint = RunPoint->folder;
+}
+
+void Tq7UpdateModuloForm::RecordRunRestorePoint(const q7::WrittenFiles &written) {
+  if (!RunPoint) return;
+  try {
+    q7::RecordSaveResult(*RunPoint, RunSummary, written);
+    if (q7::ChangedNothing(*RunPoint)) {
+      q7::DiscardRestorePoint(*RunPoint);
+      RunPoint.reset();
+      LastRestorePoint.clear();
+      return;
+    }
+    // The summary names only what really changed: a line about a file whose
+    // bytes are as they were goes.
+    q7::ChangeSummary kept;
+    for (const q7::ChangeItem &item : RunSummary.items) {
+      bool known = false, changed = false;
+      for (const q7::RestoreFile &file : RunPoint->files) {
+        if (item.file.isEmpty() || QFileInfo(file.path).fileName().compare(item.file, Qt::CaseInsensitive) != 0) continue;
+        known = true;
+        changed = changed || file.existsAfter != file.existed || file.sha256After != file.sha256Before;
+      }
+      if (!known || changed) kept.items.append(item);
+    }
+    if (RunFilesOutside > 0)
+      kept.items.append({QString(), RunFilesOutside,
+                         QStringLiteral("%1 copiado(s) fuera de la carpeta de trabajo: «q7UpdateModulo --undo» no los deshace")
+                             .arg(q7::FormatCount(RunFilesOutside))});
+    RunSummary = kept;
+    if (!(RunPoint->summary == kept)) {
+      RunPoint->summary = kept;
+      q7::WriteManifest(*RunPoint);
+    }
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "%s\n",
+                 (QStringLiteral("Advertencia: no se pudo anotar el resultado en el punto de restauración (") +
+                  q7::ErrorCause(error) + u')')
+                     .toLocal8Bit()
+                     .constData());
+  }
+}
+
 // The window's part of each module's description: its preparation and its save.
 const Tq7UpdateModuloForm::ModuleSteps *Tq7UpdateModuloForm::StepsOf(int number) {
   static const ModuleSteps steps[] = {
@@ -368,67 +449,67 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
     return;
   }
 
-  // Before the first byte is written, a restore point of every file this save
-  // may change: a save is never made without one. A preview writes nothing,
-  // restore point included.
-  std::optional<q7::RestorePointInfo> point;
+  // The run's restore point is kept right before the first write: at once
+  // when the installation will copy files, otherwise by the first statement
+  // of the save that changes a value. A save that finds every value as it
+  // stands writes nothing and keeps no point. A preview writes nothing,
+  // restore point included; it counts what it would write.
+  QString pointFailure;
+  bool wrote = false;
+  const auto beforeFirstWrite = [&] {
+    wrote = true;
+    if (run.preview) return;
+    try {
+      KeepRunRestorePoint();
+    } catch (const std::exception &error) {
+      pointFailure = RestorePointCause(error);
+      throw;
+    }
+  };
   try {
     if (IsInstallationRun() && Module->module->deploysInstallation && !ComboPaises->currentText().isEmpty())
       run.plan = q7::PlanInstallation(QDir::currentPath(), ComboPaises->currentText(), LogRequested());
-    if (!run.preview) {
-      q7::RestoreRequest request;
-      request.module = Module->module->Number();
-      request.moduleName = Module->module->Name();
-      request.company = CompanyCode();
-      request.arguments = Arguments();
-      for (const q7::TableFile &file : Module->module->SaveTables(DataFolder, CompanyCode()))
-        request.files.append({file.Path(), q7::SavedFileKind::Table});
-      if (run.plan) request.files += q7::FilesInstallationMayChange(*run.plan);
-      point = q7::MakeRestorePoint(request);
-      LastRestorePoint = point->folder;
+    if (run.plan && !run.preview) {
+      wrote = true;
+      try {
+        KeepRunRestorePoint(&*run.plan);
+      } catch (const std::exception &error) {
+        pointFailure = RestorePointCause(error);
+      }
     }
   } catch (const std::exception &error) {
-    FailSave(*this, SettingsTable,
-             QStringLiteral("no se pudo guardar el punto de restauración, y sin él no se graba: ") +
-                 RestorePointCause(error));
-    return;
+    if (pointFailure.isEmpty()) pointFailure = RestorePointCause(error);
   }
-
-  // The files as the save (or its failure) left them, with its summary: what
-  // an undo checks and puts back. The save itself is done by now: a failure
-  // here is only said on standard error.
-  auto recordResult = [&] {
-    if (!point) return;
-    try {
-      q7::RecordSaveResult(*point, run.summary, run.written);
-    } catch (const std::exception &error) {
-      std::fprintf(stderr, "%s\n",
-                   (QStringLiteral("Advertencia: no se pudo anotar el resultado en el punto de restauración (") +
-                    q7::ErrorCause(error) + u')')
-                       .toLocal8Bit()
-                       .constData());
-    }
+  const auto failed = [&](const QString &table, const QString &cause) {
+    RecordRunRestorePoint(run.written);
+    if (!pointFailure.isEmpty())
+      FailSave(*this, SettingsTable,
+               QStringLiteral("no se pudo guardar el punto de restauración, y sin él no se graba: ") + pointFailure);
+    else
+      FailSave(*this, table, cause);
   };
+  if (!pointFailure.isEmpty()) return failed(SettingsTable, pointFailure);
 
   try {
+    q7::BeforeFirstWrite guard(beforeFirstWrite);
     Module->save(*this, run);
   } catch (const q7::SaveStepError &error) {
-    recordResult();
-    FailSave(*this, error.Table().isEmpty() ? run.table : error.Table(), error.Cause());
-    return;
+    return failed(error.Table().isEmpty() ? run.table : error.Table(), error.Cause());
   } catch (const q7::StoreError &error) {
-    recordResult();
-    FailSave(*this, !error.File().isEmpty() ? QFileInfo(error.File()).fileName() : run.table,
-             q7::ErrorCause(error));
-    return;
+    return failed(!error.File().isEmpty() ? QFileInfo(error.File()).fileName() : run.table, q7::ErrorCause(error));
   } catch (const std::exception &error) {
-    recordResult();
-    FailSave(*this, run.table, q7::ErrorCause(error));
-    return;
+    return failed(run.table, q7::ErrorCause(error));
   }
-  recordResult();
   Tables->Tabla.Close();
-  LastSummary = run.summary;
+  if (run.preview) {
+    LastChanged = wrote || (run.plan && !run.summary.IsEmpty());
+    LastSummary = LastChanged ? run.summary : q7::ChangeSummary{};
+  } else {
+    RunSummary.items += run.summary.items;
+    RecordRunRestorePoint(run.written);
+    LastChanged = RunPoint.has_value();
+    LastSummary = LastChanged ? RunSummary : q7::ChangeSummary{};
+  }
   ShowFinalPanel(*this, run.module);
-  ShowChangeSummary(*this, run.summary, run.preview);
+  ShowChangeSummary(*this, LastSummary, run.preview);
 }

@@ -23,7 +23,10 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   }
-  QString text = summary.IsEmpty() ? QStringLiteral("Ningún archivo cambia.") : QString();
+  QString text = summary.IsEmpty()
+                     ? (preview ? QStringLiteral("Nada que cambiar: todo está ya como se pide.")
+                                : QStringLiteral("No hubo que cambiar nada: todo estaba ya como se pide."))
+                     : QString();
   for (const QString &line : summary.Lines()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("• ") + line;
   label->setText(text);
 

@@ -16,6 +16,7 @@
 // name, through findChild (its objectName).
 #include "controls/EnterForms.h"
 #include "store/BlobImages.h"
+#include "store/AccountingRollover.h"
 #include "store/RestorePoint.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -48,6 +50,7 @@ class TTarvoNumberEdit;
 // this header does not depend on the table layer.
 struct WizardTables;
 namespace q7 {
+struct InstallPlan;
 class PriceIndexTable;
 class PreviewCopies;
 struct ModuleDescription;
@@ -92,9 +95,32 @@ class Tq7UpdateModuloForm : public TEForm {
   // The summary of what the last "&Finalizar" changed (or, in a preview,
   // would change), as the final panel shows it.
   q7::ChangeSummary LastSummary;
-  // The folder of the restore point the last "&Finalizar" made; empty in a
-  // preview and before a save.
+  // The folder of the run's restore point; empty in a preview, before the
+  // run's first write and when the run wrote nothing.
   QString LastRestorePoint;
+  // Whether the run changed anything (in a preview: whether the save would).
+  bool LastChanged = false;
+  // ---- The run's restore point (WizardSaving.cpp) -------------------------
+  // One restore point per run, made right before the run's first write
+  // (a price-index year stored from the page, the installation, the module's
+  // save) with every file the module's save may change; later writes of the
+  // run go into it. After each write the files as they stand are recorded in
+  // it, with what the run changed; a point that holds no change (everything
+  // refused or equal to what stood) is removed, so a run that wrote nothing
+  // leaves none. Never in a preview. Throws StoreError when it cannot be made.
+  // plan: the installation the save is about to copy; worked out here when
+  // not given.
+  void KeepRunRestorePoint(const q7::InstallPlan *plan = nullptr);
+  // written: the files the installation copied, with their hashes as copied.
+  void RecordRunRestorePoint(const q7::WrittenFiles &written = {});
+  int RunFilesOutside = 0;  // installation copies outside the working folder, not in the point
+  // The run's restore point, once made and while it holds a change.
+  std::optional<q7::RestorePointInfo> RunPoint;
+  // What the run changed so far, as the summary says it.
+  q7::ChangeSummary RunSummary;
+  // Price-index years an answers replay stores with the module's save, in
+  // the same transaction (the page's "Guardar" writes at once instead).
+  std::vector<q7::PriceIndexEntry> PendingIndexYears;
   // In a preview, the private copies the price-index editor and the save write.
   std::shared_ptr<q7::PreviewCopies> PreviewTables;
 
