@@ -3,6 +3,7 @@
 #include "controls/ProgramEnd.h"
 #include "resources/DataModuleMenus.h"
 #include "store/Answers.h"
+#include "store/BoundedInput.h"
 #include "store/Messages.h"
 #include "store/ModuleData.h"
 #include "store/ModuleDescription.h"
@@ -92,29 +93,18 @@ int Finish(QJsonObject report, int status, QList<AnswerProblem> problems, const 
   return status;
 }
 
-// "--answers -": the answers from standard input, read up to a bound so that
-// an endless stream is refused rather than held in memory.
+// "--answers -": the answers from standard input, read through the same
+// bounded reader as a file, so that an endless stream is refused rather than
+// held in memory.
 AnswersRead ReadAnswersInput() {
-  constexpr qint64 kMaxBytes = 1 << 20;
-  QByteArray bytes;
-  char chunk[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
-    bytes.append(chunk, static_cast<qsizetype>(got));
-    if (bytes.size() > kMaxBytes) {
-      AnswersRead refused;
-      refused.status = AnswersRead::Unreadable;
-      refused.problems.append({{}, {}, QStringLiteral("las respuestas pasan de 1 MiB"), 0});
-      return refused;
-    }
-  }
-  if (std::ferror(stdin)) {
-    AnswersRead refused;
-    refused.status = AnswersRead::Unreadable;
-    refused.problems.append({{}, {}, QStringLiteral("no se pudo leer la entrada estándar"), 0});
-    return refused;
-  }
-  return ParseAnswers(bytes);
+  const BoundedInput input = ReadBoundedInput(QStringLiteral("-"), kAnswersMaxBytes);
+  if (input.status == BoundedInput::Read) return ParseAnswers(input.bytes);
+  AnswersRead refused;
+  refused.status = AnswersRead::Unreadable;
+  refused.problems.append({{}, {}, input.why.startsWith(QLatin1String("mayor que"))
+                                       ? QStringLiteral("las respuestas pasan de 1 MiB")
+                                       : QStringLiteral("no se pudo leer la entrada estándar"), 0});
+  return refused;
 }
 
 }  // namespace
