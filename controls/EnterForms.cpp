@@ -7,6 +7,11 @@
 #include "store/Messages.h"
 
 #include <QAbstractSlider>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QAbstractSpinBox>
@@ -35,7 +40,13 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace q7 {
 
@@ -486,7 +497,7 @@ void TEForm::ConfigureWindow() {}
 void TEForm::CtrlMKey() {}
 void TEForm::CtrlAKey(bool) {}
 
-void TEForm::ShowNumberedMessage(int number) {
+void TEForm::ShowNumberedMessage(int number, const QString &cause) {
   const QString entry = q7::LibraryMessage(number);
   if (entry.isEmpty()) return;
   q7::MsgType type = q7::MsgType::Warning;
@@ -496,7 +507,7 @@ void TEForm::ShowNumberedMessage(int number) {
     case u'3': type = q7::MsgType::Confirmation; break;
     default: break;
   }
-  q7::ShowMessage(type, q7::MbOK, entry.mid(1));
+  q7::ShowMessage(type, q7::MbOK, entry.mid(1), cause);
 }
 
 void TEForm::SystemCommand(int command) {
@@ -515,33 +526,106 @@ void TEForm::SystemCommand(int command) {
 // ---- Printing -------------------------------------------------------------------
 
 void TEForm::PrintWindow() {
-  bool failed = false;
+  QString failure;
   try {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
     const q7::PrintDialogFn &dialog = m_printDialog ? m_printDialog : q7::DefaultPrintDialog();
     if (!dialog(printer, this)) return;
-    failed = !PrintImage(printer);
+    failure = PrintImage(printer);
+  } catch (const std::exception &error) {
+    failure = QString::fromLocal8Bit(error.what());
   } catch (...) {
-    failed = true;
+    failure = QStringLiteral("error inesperado al imprimir");
   }
-  if (failed) ShowNumberedMessage(q7::MsgFormCannotBePrinted);
+  if (!failure.isEmpty()) ShowNumberedMessage(q7::MsgFormCannotBePrinted, failure);
 }
 
-bool TEForm::PrintImage(QPrinter &printer) {
+namespace {
+
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Writes a printed PDF to its file whole: a regular file (or a new one) is
+// replaced only once every byte is on disk; anything else (a device, a pipe)
+// is written in place, and every write and the flush are checked. Returns
+// why it failed, empty when written.
+QString WritePrintFile(const QString &path, const QByteArray &bytes) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat st {};
+  const bool exists = ::stat(native.constData(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return QStringLiteral("%1 es una carpeta").arg(path);
+  if (!exists || S_ISREG(st.st_mode)) {
+    // The read-only attribute holds for root too.
+    if (exists && !(st.st_mode & S_IWUSR)) return QStringLiteral("%1 es de sólo lectura").arg(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+      const QString why = file.errorString();
+      file.cancelWriting();
+      return QStringLiteral("%1: %2").arg(path, why);
+    }
+    if (::fsync(file.handle()) != 0) {
+      const QString why = SystemError(errno);
+      file.cancelWriting();
+      return QStringLiteral("%1: %2").arg(path, why);
+    }
+    if (!file.commit()) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    return {};
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
+  if (file.write(bytes) != bytes.size() || !file.flush()) return QStringLiteral("%1: %2").arg(path, file.errorString());
+  // Devices and pipes that cannot be synchronised say EINVAL: their bytes are delivered.
+  if (::fsync(file.handle()) != 0 && errno != EINVAL) return QStringLiteral("%1: %2").arg(path, SystemError(errno));
+  file.close();
+  if (file.error() != QFileDevice::NoError) return QStringLiteral("%1: %2").arg(path, file.errorString());
+  return {};
+}
+
+}  // namespace
+
+QString TEForm::PrintImage(QPrinter &printer) {
   const QPixmap image = grab();
-  if (image.isNull()) return false;
+  if (image.isNull()) return QStringLiteral("la imagen de la ventana no se pudo tomar");
+  // A PDF file is drawn in memory and then written by WritePrintFile, which
+  // sees every failure of the disk; the printer's own file writing does not
+  // report them.
+  const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+  QBuffer pdf;
+  std::unique_ptr<QPdfWriter> writer;
+  QPaintDevice *device = &printer;
+  int resolution = printer.resolution();
+  if (!file.isEmpty()) {
+    pdf.open(QIODevice::WriteOnly);
+    writer = std::make_unique<QPdfWriter>(&pdf);
+    writer->setTitle(printer.docName());
+    writer->setCreator(printer.creator());
+    writer->setResolution(resolution);
+    writer->setPageLayout(printer.pageLayout());
+    device = writer.get();
+  }
   QPainter painter;
-  if (!painter.begin(&printer)) return false;
+  if (!painter.begin(device))
+    return file.isEmpty() ? QStringLiteral("la impresora %1 no se pudo abrir").arg(printer.printerName())
+                          : QStringLiteral("el PDF no se pudo empezar");
   // The window at its size on screen, made smaller when it does not fit the page.
   const QRect page = painter.viewport();
   const qreal screenDpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-  qreal scale = printer.resolution() / screenDpi;
+  qreal scale = resolution / screenDpi;
   scale = std::min({scale, qreal(page.width()) / image.width(), qreal(page.height()) / image.height()});
   const QSize size(qRound(image.width() * scale), qRound(image.height() * scale));
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(QRect(page.topLeft(), size), image);
-  return painter.end();
+  if (!painter.end()) return QStringLiteral("la impresión no se pudo terminar");
+  if (!file.isEmpty()) {
+    writer.reset();  // the PDF is complete once its writer is gone
+    return WritePrintFile(file, pdf.data());
+  }
+  if (printer.printerState() == QPrinter::Error)
+    return QStringLiteral("la impresora %1 no aceptó el trabajo").arg(printer.printerName());
+  if (printer.printerState() == QPrinter::Aborted)
+    return QStringLiteral("el trabajo se canceló en la impresora %1").arg(printer.printerName());
+  return {};
 }
 
 // ---- Keyboard -------------------------------------------------------------------

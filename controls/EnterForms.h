@@ -140,17 +140,21 @@ class TEForm : public QWidget {
   virtual void CtrlAKey(bool flag);
 
   // Prints the window's image on one page after the print dialog step; any
-  // failure shows library message 38.
+  // failure shows library message 38, with its cause as the box's detail and
+  // on standard error.
   void PrintWindow();
   // This window's print dialog step (an empty one puts the default back).
   void SetPrintDialog(q7::PrintDialogFn dialog) { m_printDialog = std::move(dialog); }
-  // Draws the window's image scaled to fit one page; false when the printer
-  // cannot be painted on.
-  bool PrintImage(QPrinter &printer);
+  // Draws the window's image scaled to fit one page and checks that it was
+  // printed: the painter ended, the printer reports no error, and a PDF file
+  // was written whole and flushed to disk (it replaces the file only once
+  // written; a read-only file is not overwritten). Returns why it was not
+  // printed, an empty text when it was.
+  QString PrintImage(QPrinter &printer);
 
-  // Library message number (a box of its type with an OK button); nothing for
-  // a number without an entry.
-  void ShowNumberedMessage(int number);
+  // Library message number (a box of its type with an OK button, cause as its
+  // detail); nothing for a number without an entry.
+  void ShowNumberedMessage(int number, const QString &cause = {});
   // A command of the window menu (SystemCommandId). The calculator, calendar
   // and system-information windows are not part of this system: nothing happens.
   void SystemCommand(int command);

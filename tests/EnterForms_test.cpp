@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -376,21 +377,38 @@ TEST_F(EnterFormsTest, ClearEntryFieldsEmptiesEveryKind) {
 TEST_F(EnterFormsTest, PrintingToPdfAndItsFailures) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
+  // A file that stands read-only is never overwritten by a print.
+  const QString readOnly = dir.filePath(QStringLiteral("solo-lectura.pdf"));
+  {
+    QFile file(readOnly);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 anterior");
+  }
+  ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
   struct Case {
     const char *name;
     bool confirm;
-    const char *file;  // relative to dir
+    const char *file;  // relative to dir, or absolute
     bool printed;
     bool message;
+    const char *cause;  // in the message's cause, with the file's name
   };
   const Case cases[] = {
-      {"confirmed prints one page", true, "forma.pdf", true, false},
-      {"cancelled prints nothing", false, "cancelada.pdf", false, false},
-      {"a printer that cannot print shows message 38", true, "no/existe/forma.pdf", false, true},
+      {"confirmed prints one page", true, "forma.pdf", true, false, nullptr},
+      {"cancelled prints nothing", false, "cancelada.pdf", false, false, nullptr},
+      {"a printer that cannot print shows message 38", true, "no/existe/forma.pdf", false, true, "forma.pdf"},
+      // Every write fails as on a full disk: no truncated file passes for a print.
+      {"a full file system shows message 38", true, "/dev/full", false, true, "No space left on device"},
+      {"a read-only file shows message 38", true, "solo-lectura.pdf", false, true, "sólo lectura"},
   };
   for (const Case &c : cases) {
     recorder.Clear();
-    const QString path = dir.filePath(QString::fromLatin1(c.file));
+    const QString name = QString::fromLatin1(c.file);
+    const QString path = name.startsWith(u'/') ? name : dir.filePath(name);
+    const QByteArray before = [&] {
+      QFile old(path);
+      return QFileInfo(path).isFile() && old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+    }();
     int asked = 0;
     form->SetPrintDialog([&](QPrinter &printer, QWidget *) {
       ++asked;
@@ -401,14 +419,24 @@ TEST_F(EnterFormsTest, PrintingToPdfAndItsFailures) {
     form->PrintWindow();
     EXPECT_EQ(asked, 1) << c.name;
     QFile pdf(path);
-    EXPECT_EQ(pdf.exists() && pdf.size() > 0, c.printed) << c.name;
+    EXPECT_EQ(QFileInfo(path).isFile() && pdf.size() > 0 && pdf.size() != before.size(), c.printed) << c.name;
     if (c.printed && pdf.open(QIODevice::ReadOnly)) {
-      EXPECT_TRUE(pdf.read(4) == "%PDF") << c.name;
+      const QByteArray bytes = pdf.readAll();
+      EXPECT_TRUE(bytes.startsWith("%PDF")) << c.name;
+      EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << c.name << ": the file is whole";
     }
     if (c.message) {
       ASSERT_EQ(recorder.Messages().size(), 1) << c.name;
       EXPECT_EQ(recorder.Messages()[0].type, q7::MsgType::Error);
       EXPECT_EQ(recorder.Messages()[0].text, QStringLiteral("La forma no puede ser impresa"));
+      const QString cause = recorder.Messages()[0].cause;
+      EXPECT_TRUE(cause.contains(QString::fromUtf8(c.cause)) && cause.contains(QFileInfo(path).fileName()))
+          << c.name << ": " << cause.toStdString();
+      if (!before.isEmpty() && QFileInfo(path).isFile()) {
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), before) << c.name << ": the file that stood is left as it was";
+      }
     } else {
       EXPECT_TRUE(recorder.Messages().isEmpty()) << c.name;
     }
