@@ -34,7 +34,12 @@ MsgButton ShowMessageDialog(MsgType type, unsigned buttons, const QString &text,
     if (!(buttons & e.button)) continue;
     made.append({box.addButton(QString::fromUtf8(e.caption), e.role), e.button});
   }
-  box.setDefaultButton(qobject_cast<QPushButton *>(made.first().first));
+  // Enter answers a question with "&No": no Yes is ever given by the key
+  // that ends typing. Other boxes default to their first button.
+  QAbstractButton *preferred = made.first().first;
+  for (const auto &pair : made)
+    if (pair.second == MbNo) preferred = pair.first;
+  box.setDefaultButton(qobject_cast<QPushButton *>(preferred));
   box.exec();
   for (const auto &pair : made)
     if (box.clickedButton() == pair.first) return pair.second;

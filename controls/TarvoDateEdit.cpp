@@ -319,14 +319,13 @@ void TTarvoDateEdit::OpenCalendar() {
     m_calendar->setObjectName(QStringLiteral("Calendar"));
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     layout->addWidget(m_calendar);
-    connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate &date) {
-      SetQDate(date);
+    // A day picked in the calendar is the user's entry, as if typed.
+    const auto pick = [this](const QDate &date) {
+      SetTypedText(q7::DateText(q7::DateSerial(date), m_forceCentury), -1);
       CloseCalendar();
-    });
-    connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &date) {
-      SetQDate(date);
-      CloseCalendar();
-    });
+    };
+    connect(m_calendar, &QCalendarWidget::clicked, this, pick);
+    connect(m_calendar, &QCalendarWidget::activated, this, pick);
     m_popup->installEventFilter(this);
   }
   const QDate current = DateAsQDate();
