@@ -56,6 +56,8 @@ QList<ChangeItem> Summary(qint64 installed, qint64 readOnly, qint64 notCopied, c
 
 InstallPlan PlanInstallation(const QString &workingFolder, const QString &countryName, bool writeLog) {
   InstallPlan plan;
+  plan.country = countryName;
+  plan.logRequested = writeLog;
   const QString working = QDir(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder).absolutePath();
   QString source = ResolveExistingPath(CountrySourceFolder(working, countryName));
   if (countryName.isEmpty() || !QFileInfo(source).isDir()) return plan;
@@ -104,7 +106,7 @@ QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan) {
 }
 
 QList<ChangeItem> InstallSummary(const InstallPlan &plan) {
-  if (!plan.deploys) return {};
+  if (!plan.deploys) return plan.country.isEmpty() ? QList<ChangeItem>{} : NotInstalledSummary(plan.country, plan.logRequested);
   qint64 installed = 0, readOnly = 0, notCopied = 0;
   for (const PlannedCopy &copy : plan.copies) {
     if (!copy.destinationFolderWritable) {
@@ -131,6 +133,15 @@ QList<ChangeItem> InstallSummary(const InstallCopyResult &result, const QString 
   }
   return Summary(installed, readOnly, notCopied, result.logWritten ? logPath : QString(),
                  result.filesFound + result.lineErrors.size());
+}
+
+QList<ChangeItem> NotInstalledSummary(const QString &country, bool logRequested) {
+  QList<ChangeItem> items{{QString(), 0,
+                           QStringLiteral("Nada instalado para %1: no existe la carpeta q7Folder/%1/").arg(country)}};
+  if (logRequested)
+    items.append({QStringLiteral("LOGINSTALL.txt"), 0,
+                  QStringLiteral("no se escribió, no hubo nada que instalar")});
+  return items;
 }
 
 }  // namespace q7

@@ -25,6 +25,8 @@ struct PlannedCopy {
 };
 
 struct InstallPlan {
+  QString country;       // as chosen
+  bool logRequested = false;
   bool deploys = false;  // the country folder exists, so the list is worked through
   QString listError;     // the list cannot be read: the copy would fail with this
   QString logPath;       // set when the run writes the log
@@ -49,7 +51,15 @@ QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan);
 // cannot be), and the log, as the summary of a save shows them: from the plan
 // for a preview, from the result for the save that ran. Both give the same
 // lines for the same files.
+// A plan that deploys nothing (the country has no folder) gives
+// NotInstalledSummary.
 QList<ChangeItem> InstallSummary(const InstallPlan &plan);
 QList<ChangeItem> InstallSummary(const InstallCopyResult &result, const QString &logPath);
+
+// The summary of an installation run whose country has no folder: nothing is
+// installed, and why; with a log asked for, that none was written.
+//   Nada instalado para Nicaragua: no existe la carpeta q7Folder/Nicaragua/
+//   LOGINSTALL.txt: no se escribió, no hubo nada que instalar
+QList<ChangeItem> NotInstalledSummary(const QString &country, bool logRequested);
 
 }  // namespace q7

@@ -20,6 +20,7 @@ namespace {
 
 const QString kHeaderSection = QStringLiteral("q7UpdateModulo");
 const QString kFieldsSection = QStringLiteral("Campos");
+const QString kConfirmedSection = QStringLiteral("Confirmado");
 const QString kModuleKey = QStringLiteral("Modulo");
 const QString kYearSectionPrefix = QStringLiteral("EAno=");
 
@@ -169,10 +170,11 @@ AnswersRead ParseAnswers(const QByteArray &bytes) {
   }
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
 
-  enum class Section { None, Header, Fields, Year };
+  enum class Section { None, Header, Fields, Year, Confirmed };
   Section section = Section::None;
   bool moduleSeen = false;
   QSet<QString> fieldKeys;
+  QSet<QString> confirmedKeys;
   QSet<QString> yearNames;
   QSet<QString> monthKeys;
   const QStringList lines = text.split(u'\n');
@@ -197,6 +199,8 @@ AnswersRead ParseAnswers(const QByteArray &bytes) {
         section = Section::Header;
       } else if (name == kFieldsSection) {
         section = Section::Fields;
+      } else if (name == kConfirmedSection) {
+        section = Section::Confirmed;
       } else if (name.startsWith(kYearSectionPrefix)) {
         const QString year = TrimBlanks(name.mid(kYearSectionPrefix.size()));
         if (yearNames.contains(year)) {
@@ -255,6 +259,14 @@ AnswersRead ParseAnswers(const QByteArray &bytes) {
         fieldKeys.insert(key);
         result.answers.fields.append({key, *value, lineNo});
         break;
+      case Section::Confirmed:
+        if (confirmedKeys.contains(key)) {
+          problem(lineNo, key, *value, QStringLiteral("el campo aparece dos veces"));
+          break;
+        }
+        confirmedKeys.insert(key);
+        result.answers.confirmations.append({key, *value, lineNo});
+        break;
       case Section::Year:
         if (monthKeys.contains(key)) {
           problem(lineNo, key, *value, QStringLiteral("el mes aparece dos veces"));
@@ -279,6 +291,10 @@ QByteArray FormatAnswers(const AnswersFile &answers) {
   text += kModuleKey + u'=' + QString::number(answers.module) + u'\n';
   text += u'[' + kFieldsSection + QStringLiteral("]\n");
   for (const AnswerValue &v : answers.fields) text += v.key + u'=' + EscapeAnswerValue(v.value) + u'\n';
+  if (!answers.confirmations.isEmpty()) {
+    text += u'[' + kConfirmedSection + QStringLiteral("]\n");
+    for (const AnswerValue &v : answers.confirmations) text += v.key + u'=' + EscapeAnswerValue(v.value) + u'\n';
+  }
   for (const PriceIndexAnswer &year : answers.priceIndexYears) {
     text += u'[' + kYearSectionPrefix + year.year + QStringLiteral("]\n");
     for (const AnswerValue &v : year.months) text += v.key + u'=' + EscapeAnswerValue(v.value) + u'\n';

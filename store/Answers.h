@@ -13,11 +13,16 @@
 //   [EAno=2027]
 //   EIndice1=101.25
 //   ...
+//   [Confirmado]
+//   EAnoPeriodo=2024->3834
 //
 // Keys are the catalogue names of the controls. [Campos] holds the fields of
 // the pages in the order they were walked (the country by its name under
 // ComboPaises); each [EAno=YEAR] section is one price-index year stored during
-// the run, with its twelve months. Values are plain: numbers with "." as
+// the run, with its twelve months. [Confirmado] records a year move the person
+// confirmed in the window (store/YearMove.h), "FROM->TO" under the year
+// field's name: a replay makes such a move only when the file records that
+// very move. Values are plain: numbers with "." as
 // decimal point and no thousands separators, dates as YYYY-MM-DD, check boxes
 // as 1 or 0, list boxes by the text of their item, texts as typed. In a value
 // "\n", "\r", "\t" and "\\" stand for a line break, a carriage return, a tab
@@ -58,6 +63,7 @@ struct AnswersFile {
   QString comment;        // the first comment line, without ";"
   QList<AnswerValue> fields;             // [Campos], in file order
   QList<PriceIndexAnswer> priceIndexYears;  // in file order
+  QList<AnswerValue> confirmations;         // [Confirmado], in file order
 };
 
 // Something wrong with the file or one of its values, as reported: one line

@@ -8,8 +8,8 @@
 #include "tools/SampleData.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -233,7 +233,8 @@ TEST_F(AnswersCommandTest, ADryRunWritesNothingAndReportsWhatTheSaveThenChanges)
     QByteArray answers;
   } cases[] = {
       {"Contabilidad with a new price-index year", {"2"},
-       "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2026\n[EAno=2025]\nEIndice1=150.5\n"},
+       "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2026\n[Confirmado]\nEAnoPeriodo=2024->2026\n"
+       "[EAno=2025]\nEIndice1=150.5\n"},
       {"installation run with log", {"1", "INT", "LOG"},
        "[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Colombia\nETelefEmpre=555-1234\n"},
   };
@@ -299,6 +300,126 @@ TEST_F(AnswersCommandTest, TheSameAnswersTwiceWriteNothingTheSecondTime) {
     EXPECT_TRUE(second.report.value(QStringLiteral("restorePoint")).isNull());
     EXPECT_TRUE(second.report.value(QStringLiteral("summary")).toArray().isEmpty());
     EXPECT_EQ(Files(), after);  // bytes and modification times
+  }
+}
+
+// What a slip of the finger would do is never done by a replay unasked: a
+// year that moves the books backward or beyond next year (the system date is
+// 15 April 2024, the books stand in 2024) needs its confirmation in the file,
+// and a period that ends before it starts is refused on its line. The tables
+// are either untouched or written as answered.
+TEST_F(AnswersCommandTest, YearMovesAndPeriodsAPersonMustSee) {
+  const QString company = QStringLiteral("DataSistema/q7CEmpresas.dat");
+  const QString fiscalYear = QStringLiteral("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'");
+  const QString payroll = QStringLiteral("DataSistema/q7Nominas.dat");
+  const QString payrollYear = QStringLiteral("SELECT FNO_ANOCURSO FROM q7Nominas WHERE FNO_CODIGO = 1");
+  const struct Case {
+    const char *name;
+    QStringList args;
+    QByteArray answers;
+    int status;
+    const char *line;  // the line on standard error when refused
+    QString file, sql;
+    const char *value;  // what the query reads after a save
+  } cases[] = {
+      {"the proposed year", {"2"}, "[Campos]\nEAnoPeriodo=2024\n", 0, nullptr, company, fiscalYear, "2024-01-01"},
+      {"next year", {"2"}, "[Campos]\nEAnoPeriodo=2025\n", 0, nullptr, company, fiscalYear, "2025-01-01"},
+      {"the year after next, unconfirmed", {"2"}, "[Campos]\nEAnoPeriodo=2026\n", 65,
+       "línea 4: EAnoPeriodo=2026: Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 2026 (2 años) sin "
+       "confirmar: si es lo que quiere, añada la línea EAnoPeriodo=2024->2026 en la sección [Confirmado]",
+       company, fiscalYear, nullptr},
+      {"the year after next, confirmed", {"2"}, "[Campos]\nEAnoPeriodo=2026\n[Confirmado]\nEAnoPeriodo=2024->2026\n", 0,
+       nullptr, company, fiscalYear, "2026-01-01"},
+      {"one year back", {"2"}, "[Campos]\nEAnoPeriodo=2023\n", 65,
+       "línea 4: EAnoPeriodo=2023: Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 2023 (1 año hacia atrás)",
+       company, fiscalYear, nullptr},
+      {"3834 for 2024", {"2"}, "[Campos]\nEAnoPeriodo=3834\n", 65, "de 2024 a 3834 (", company, fiscalYear, nullptr},
+      {"a confirmation of another move", {"2"}, "[Campos]\nEAnoPeriodo=3834\n[Confirmado]\nEAnoPeriodo=2024->2026\n",
+       65, "línea 4: EAnoPeriodo=3834: ", company, fiscalYear, nullptr},
+      {"a confirmation of no year field", {"2"}, "[Campos]\nEAnoPeriodo=2025\n[Confirmado]\nEAnoNomina=2024->2030\n",
+       65, "línea 6: EAnoNomina=2024->2030: sólo se confirma el cambio de año", company, fiscalYear, nullptr},
+      {"payroll far ahead, unconfirmed", {"3"}, "[Campos]\nEAnoNomina=2030\n", 65,
+       "línea 4: EAnoNomina=2030: Las 3 listas de períodos de nómina pasarán de 2024 a 2030 (6 años) sin confirmar",
+       payroll, payrollYear, nullptr},
+      {"payroll far ahead, confirmed", {"3"}, "[Campos]\nEAnoNomina=2030\n[Confirmado]\nEAnoNomina=2024->2030\n", 0,
+       nullptr, payroll, payrollYear, "2030"},
+      {"Administrativo period reversed", {"1"},
+       "[Campos]\nEFechaInicio=2024-05-01\nEFechaFinal=2024-01-01\nEDescripPeriodo=Diciembre\n", 65,
+       "línea 5: EFechaFinal=2024-01-01: La fecha final debe ser igual o posterior a la inicial (01/05/2024)",
+       QStringLiteral("DataDemo/DATA/ssistema.dat"), QStringLiteral("SELECT FECHA_FINALPERIODO FROM ssistema"), nullptr},
+      {"Alimentos && Bebidas period reversed", {"4"}, "[Campos]\nEFechaIniFood=2024-05-01\nEFechaFinalFood=2024-01-01\n", 65,
+       "línea 5: EFechaFinalFood=2024-01-01: La fecha final debe ser igual o posterior a la inicial (01/05/2024)",
+       QStringLiteral("EMPRE002/DATA/q7Config.dat"), QStringLiteral("SELECT FCO_FECHAFIN FROM q7Config"), nullptr},
+      {"Hotelería period reversed", {"5"},
+       "[Campos]\nEFechaIniHotel=2024-05-01\nEFechaHastaHotel=2024-01-01\nEFechaActualHotel=2024-04-15\n", 65,
+       "línea 5: EFechaHastaHotel=2024-01-01: La fecha final debe ser igual o posterior a la inicial (01/05/2024)",
+       {}, {}, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=" + c.args[0].toLatin1() + "\n" + c.answers);
+    const std::map<QString, QString> before = Files();
+    const Run run = Replay(c.args, path);
+    EXPECT_EQ(run.status, c.status) << run.errLines.join(u'|').toStdString();
+    if (c.line) {
+      ASSERT_EQ(run.errLines.size(), 1) << run.errLines.join(u'|').toStdString();
+      EXPECT_TRUE(run.errLines[0].contains(S(c.line))) << run.errLines[0].toStdString();
+      EXPECT_FALSE(run.report.value(QStringLiteral("saved")).toBool());
+      EXPECT_EQ(Files(), before);
+    } else {
+      EXPECT_TRUE(run.errLines.isEmpty()) << run.errLines.join(u'|').toStdString();
+      EXPECT_EQ(Text(c.file, c.sql), S(c.value));
+    }
+  }
+}
+
+// The years a slip would move the books by are read in the regional
+// settings of the environment, in a whole program run (its system date is
+// the real one, so 3834 is always far ahead of the sample's 2024).
+TEST_F(AnswersCommandTest, AYearMoveIsCountedInTheRegionalSettings) {
+  const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=3834\n");
+  const struct {
+    const char *locale;
+    const char *years;
+  } cases[] = {{"es_VE.UTF-8", "(1.810 años)"}, {"en_US.UTF-8", "(1,810 años)"}};
+  const std::map<QString, QString> before = Files();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.locale);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work);
+    process.start(QStringLiteral(Q7_PROGRAM_FILE), {QStringLiteral("2"), QStringLiteral("--answers"), path});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 65);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(S("EAnoPeriodo=3834: Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 3834 ") +
+                             S(c.years)))
+        << err.toStdString();
+  }
+  EXPECT_EQ(Files(), before);
+}
+
+// A country without a folder of its own installs nothing: the save goes on,
+// and the report says what was not installed, and that no log was written.
+TEST_F(AnswersCommandTest, ACountryWithoutItsFolderSaysNothingWasInstalled) {
+  ASSERT_TRUE(QDir(work + QStringLiteral("/q7Folder/Nicaragua")).removeRecursively());
+  const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Nicaragua\n");
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "save");
+    QStringList args{"1", "INT", "LOG"};
+    if (dryRun) args << QStringLiteral("--dry-run");
+    const Run run = Replay(args, path);
+    EXPECT_EQ(run.status, 0) << run.errLines.join(u'|').toStdString();
+    QStringList lines;
+    for (const QJsonValue &item : run.report.value(QStringLiteral("summary")).toArray())
+      lines << item.toObject().value(QStringLiteral("text")).toString();
+    EXPECT_TRUE(lines.contains(S("Nada instalado para Nicaragua: no existe la carpeta q7Folder/Nicaragua/")))
+        << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(S("no se escribió, no hubo nada que instalar"))) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/q7Folder/LOGINSTALL.txt")));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "store/Sqlite.h"
 #include "support/WizardFixture.h"
 #include "tools/SampleData.h"
+#include "wizard/WizardAnswers.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -22,6 +23,7 @@
 #include <QVariant>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -347,6 +349,70 @@ TEST_F(WizardSavingTest, ContabilidadNamesTheTableThatCannotBeWrittenAndWritesNo
   // The price-index year is stored with the rest or not at all.
   EXPECT_EQ(FileHash("DataSistema/q7CIndPrec.dat"), index);
   EXPECT_EQ(FileHash("DataDemo/DATA/q7CActivos.dat"), assets);
+}
+
+// A save that fails keeps what was typed: the run's answers go to a file
+// (in q7Folder/Respaldos/, or the temporary folder where that cannot be
+// written) named in the message with the command that redoes the run, and
+// that file, replayed once the table is writable, makes the intended save.
+TEST_F(WizardSavingTest, AFailedSaveKeepsTheAnswersAndTheyReplay) {
+  const QString q7Folder = work + QStringLiteral("/q7Folder");
+  const struct {
+    const char *name;
+    bool backupsReadOnly;
+  } cases[] = {{"kept beside the restore points", false}, {"kept in the temporary folder", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    q7::ResetProgramEnd();
+    // The save fails on a read-only table; the answers' own folder may be
+    // read-only too.
+    const QString company = work + QStringLiteral("/DataSistema/q7CEmpresas.dat");
+    const QString backups = work + QStringLiteral("/q7Folder/Respaldos");
+    QStringList readOnly{company};
+    if (c.backupsReadOnly) readOnly << backups;
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QFile::Permissions writable = QFileInfo(company).permissions();
+    const QFile::Permissions folderWritable = QFileInfo(backups).permissions();
+    for (const QString &path : readOnly)
+      ASSERT_TRUE(QFile::setPermissions(path, QFileInfo(path).permissions() & ~(QFile::WriteOwner | QFile::WriteUser)));
+    Open({"2"});
+    Type(form->EAnoPeriodo, S("2025"));
+    form->BSiguiente033->click();  // the price-index page: July can be typed
+    Type(form->EIndice[6], S("150.25"));
+    WalkAndSave();
+    QFile::setPermissions(company, writable);
+    QFile::setPermissions(backups, folderWritable);
+
+    ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
+    const QString cause = messages.Messages()[0].cause;
+    const qsizetype at = cause.indexOf(QStringLiteral("--answers "));
+    ASSERT_GE(at, 0) << cause.toStdString();
+    const QString kept = cause.mid(at + 10);
+    EXPECT_TRUE(cause.contains(S("q7UpdateModulo 2 --answers ") + kept)) << cause.toStdString();
+    EXPECT_EQ(kept.startsWith(work + QStringLiteral("/q7Folder/Respaldos/")), !c.backupsReadOnly) << kept.toStdString();
+    ASSERT_TRUE(QFileInfo(kept).isFile()) << kept.toStdString();
+    form.reset();
+
+    // The cause fixed, the kept answers make the save that failed.
+    q7::ResetProgramEnd();
+    messages.Clear();
+    const q7::AnswersRead read = q7::ReadAnswersFile(kept);
+    ASSERT_EQ(read.status, q7::AnswersRead::Read);
+    Open({"2"});
+    const q7::ReplayResult replay = q7::ReplayAnswers(*form, read.answers);
+    EXPECT_TRUE(replay.problems.isEmpty() && !replay.failed) << replay.failure.toStdString();
+    EXPECT_TRUE(replay.saved);
+    EXPECT_EQ(Text("DataSistema/q7CEmpresas.dat", "SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'"),
+              S("2025-01-01"));
+    const QByteArray blob =
+        Value(QStringLiteral("DataSistema/q7CIndPrec.dat"), QStringLiteral("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024"))
+            .toByteArray();
+    EXPECT_EQ(q7::ValoresImage::FromBlob(blob).Month(7), 150.25);
+    QFile::remove(kept);
+    form.reset();
+  }
 }
 
 TEST_F(WizardSavingTest, AListReplacingAnOpenTableIsCopiedAndTheSaveGoesOn) {

@@ -2,6 +2,7 @@
 // real key events into the field that has the focus, fields reached with
 // Enter, pages changed with the accelerators, and the value each flow leaves
 // in the module's tables after "&Finalizar".
+#include "controls/CalculatorPopup.h"
 #include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
@@ -12,6 +13,7 @@
 #include "wizard/q7UpdateModulo.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -76,15 +78,15 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
   QString addressBefore;
   const Flow flows[] = {
       {"Contabilidad: the year typed over the year shown", {"2"},
-       [](T &t) { t.Keys(S("2027")); },
+       [](T &t) { t.Keys(S("2025")); },
        [&](T &t) { return t.Text(S("DataSistema/q7CEmpresas.dat"), S("SELECT FECHA_INIEJER") + demo); },
-       S("2027-01-01")},
+       S("2025-01-01")},
       {"Nómina: the year typed over the year shown", {"3"},
-       [](T &t) { t.Keys(S("2027")); },
+       [](T &t) { t.Keys(S("2025")); },
        [](T &t) {
          return t.Text(S("DataSistema/q7Nominas.dat"), S("SELECT FNO_ANOCURSO FROM q7Nominas WHERE FNO_CODIGO = 1"));
        },
-       S("2027")},
+       S("2025")},
       {"taxes: \".5\" over a rate", {"1", "001"},
        [](T &t) {
          t.Alt(Qt::Key_S), t.Alt(Qt::Key_S), t.Alt(Qt::Key_S);  // the taxes page, on the first tax's name
@@ -254,6 +256,55 @@ TEST_F(WizardTypingTest, LeavingAsksOnlyOnceSomethingChanged) {
       EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitLeft);
     }
     EXPECT_EQ(Company("FE_NIT"), nitBefore);
+  }
+}
+
+// A value set through a popup is the person's entry as much as typed keys:
+// Escape afterwards asks before throwing it away, and "&No" keeps it.
+TEST_F(WizardTypingTest, AValueSetThroughAPopupCountsAsTyped) {
+  const struct {
+    const char *name;
+    QStringList args;
+    int pages;  // "&Siguiente" to reach the field's page
+    const char *field;
+    std::function<void(QLineEdit *)> pick;  // with the popup open
+    const char *shown;
+  } cases[] = {
+      {"a day picked in the calendar", {"4"}, 0, "EFechaIniFood",
+       [](QLineEdit *field) {
+         QCalendarWidget *calendar = static_cast<TTarvoDateEdit *>(field)->Calendar();
+         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : calendar, Qt::Key_Right);
+         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : calendar, Qt::Key_Return);
+       },
+       "02/04/2024"},
+      {"a result of the calculator", {"1", "001"}, 3, "EImpDebitoBancario",
+       [](QLineEdit *field) {
+         TCalculatorPopup *calculator = static_cast<TTarvoNumberEdit *>(field)->Calculator();
+         calculator->PressButton(TCalculatorPopup::ClearAll);
+         QTest::keyClick(calculator, Qt::Key_7);
+         QTest::keyClick(calculator, Qt::Key_Return);
+       },
+       "7.00%"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.Clear();
+    Open(c.args);
+    ShowActive();
+    for (int i = 0; i < c.pages; ++i) form->BSiguiente033->click();
+    auto *field = form->findChild<QLineEdit *>(S(c.field));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+    c.pick(field);
+    EXPECT_EQ(field->text(), S(c.shown));
+
+    messages.Answer(q7::MbNo);
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].startsWith(S("Si cancela la aplicación")));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(q7::ProgramEndRequested());
+    EXPECT_EQ(field->text(), S(c.shown));
   }
 }
 

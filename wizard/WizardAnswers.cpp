@@ -12,6 +12,7 @@
 #include "store/Messages.h"
 #include "store/ModuleData.h"
 #include "store/PriceIndex.h"
+#include "store/RestorePoint.h"
 #include "store/Sqlite.h"
 #include "store/ValueKinds.h"
 #include "wizard/WizardTables.h"
@@ -21,18 +22,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
+
+#include <sys/stat.h>
 
 namespace q7 {
 
@@ -317,6 +323,8 @@ class Replay {
       if (!known.contains(v.key)) Refuse(v, QStringLiteral("no es un campo de las páginas que recorre este módulo"));
     }
 
+    CheckConfirmationKeys();
+
     if (m_form.IsInstallationRun() && !ChooseCountry()) return m_result;
     for (int p = 0; p < pages.size(); ++p) {
       // A refused value may hold the walk where it is, as it would hold a
@@ -324,6 +332,7 @@ class Replay {
       if (!CheckPage(pages[p].index, m_result.problems.isEmpty())) break;
       for (const QString &name : pages[p].fields) ApplyField(name);
       if (m_form.ModulePage == kAccountingPage && pages[p].index == 1) CheckPriceIndexYears();
+      if (PeriodRefused()) break;
       if (p + 1 < pages.size()) {
         m_form.BSiguiente033->click();
         if (Ended()) return m_result;
@@ -334,6 +343,7 @@ class Replay {
         m_result.problems.append({QStringLiteral("EAno"), year.year,
                                   QStringLiteral("sólo Contabilidad guarda años del I.P.C."), year.line});
     }
+    if (m_result.problems.isEmpty() && !Ended()) CheckYearMove();
     if (!m_result.problems.isEmpty() || Ended()) return m_result;
 
     // Every answer was taken: from here on the tables are written.
@@ -449,6 +459,50 @@ class Replay {
     if (!why.isEmpty()) Refuse(*v, why);
   }
 
+  // ---- Guard rails ---------------------------------------------------------------------
+
+  // A period that ends before it starts is refused on the line of its end
+  // date (or of its start, when only that was answered).
+  bool PeriodRefused() {
+    const QString note = m_form.ReversedPeriodNote();
+    if (note.isEmpty()) return false;
+    const Tq7UpdateModuloForm::PeriodFields period = m_form.TypedPeriod();
+    const AnswerValue *v = Answer(period.end->objectName());
+    if (!v) v = Answer(period.start->objectName());
+    Refuse(v ? *v : AnswerValue{period.end->objectName(), FieldValue(period.end), 0}, note);
+    return true;
+  }
+
+  // Only the year fields take a confirmation.
+  void CheckConfirmationKeys() {
+    const TTarvoNumberEdit *year = m_form.YearField();
+    for (const AnswerValue &v : m_answers.confirmations)
+      if (!year || v.key != year->objectName())
+        Refuse(v, QStringLiteral("sólo se confirma el cambio de año de EAnoPeriodo (Contabilidad) o EAnoNomina "
+                                 "(Nómina)"));
+  }
+
+  // A year that moves the books backward or far ahead is made only when the
+  // file records that very move as confirmed; otherwise it is refused on the
+  // line of the year, with the line that would confirm it.
+  void CheckYearMove() {
+    const std::optional<YearMove> move = m_form.YearMoveToConfirm();
+    if (!move) return;
+    const QString field = m_form.YearField()->objectName();
+    const QString confirmation = YearMoveAnswer(*move);
+    for (const AnswerValue &v : m_answers.confirmations) {
+      if (v.key == field && QString(v.value).remove(u' ') == confirmation) {
+        m_form.ConfirmedYearMove = move;
+        return;
+      }
+    }
+    const AnswerValue *v = Answer(field);
+    Refuse(v ? *v : AnswerValue{field, QString::number(move->to), 0},
+           YearMoveText(*move) + QStringLiteral(" sin confirmar: si es lo que quiere, añada la línea %1=%2 en la "
+                                                "sección [Confirmado]")
+                                     .arg(field, confirmation));
+  }
+
   // ---- Price-index years ------------------------------------------------------------
 
   struct Year {
@@ -558,6 +612,11 @@ AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<
       if (field && TakesInput(field)) answers.fields.append({name, FieldValue(field), 0});
     }
   }
+  // A year move the person confirmed is recorded, so the replay makes it too.
+  // (After the save the tables hold the new year: the move is the one
+  // confirmed for the year on screen.)
+  if (form.ConfirmedYearMove && form.YearField() && form.ConfirmedYearMove->to == form.YearField()->AsInteger())
+    answers.confirmations.append({form.YearField()->objectName(), YearMoveAnswer(*form.ConfirmedYearMove), 0});
   if (form.ModulePage == kAccountingPage) {
     for (const auto &[year, values] : ReadPriceIndexYears(PriceIndexFolder(form))) {
       const auto before = yearsBefore.find(year);
@@ -591,6 +650,73 @@ void RecordAnswersAtSave(Tq7UpdateModuloForm &form, const QString &path) {
                   path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }
   });
+}
+
+namespace {
+
+// A folder takes files when it exists with its owner write bit set (the
+// read-only attribute holds for root too), or when it is missing and the
+// nearest folder above it that exists takes files.
+bool FolderTakesFiles(const QString &folder) {
+  QString path = QDir::cleanPath(folder);
+  for (;;) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) return S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR);
+    const QString up = QFileInfo(path).path();
+    if (up == path) return false;
+    path = up;
+  }
+}
+
+}  // namespace
+
+QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const PriceIndexAnswer *onScreen, QString &why) {
+  AnswersFile answers;
+  try {
+    answers = ReadAnswersFromForm(form, form.PriceIndexYearsAtStart);
+  } catch (const std::exception &error) {
+    // The price-index table cannot be read: the fields are kept all the same.
+    answers = ReadAnswersFromForm(form, {});
+    answers.priceIndexYears.clear();
+    why = QString::fromUtf8(error.what());
+  }
+  if (onScreen) {
+    auto same = std::find_if(answers.priceIndexYears.begin(), answers.priceIndexYears.end(),
+                             [&](const PriceIndexAnswer &year) { return year.year == onScreen->year; });
+    if (same != answers.priceIndexYears.end()) *same = *onScreen;
+    else answers.priceIndexYears.append(*onScreen);
+  }
+  const QString name = QStringLiteral("respuestas-modulo%1-%2.ini")
+                           .arg(answers.module)
+                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+  QStringList folders;
+  const QString backups = RestorePointsFolder(QString());
+  if (FolderTakesFiles(backups)) folders << backups;
+  folders << QDir::tempPath() + u'/';
+  for (const QString &folder : folders) {
+    try {
+      if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("no se pudo crear la carpeta"), folder);
+      // Two failed saves within a second keep two files.
+      QString path = QDir::cleanPath(folder + name);
+      for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir::cleanPath(folder + QString(name).replace(QStringLiteral(".ini"), QStringLiteral("-%1.ini").arg(n)));
+      WriteAnswersFile(path, answers);
+      return path;
+    } catch (const StoreError &error) {
+      why = error.File() + QStringLiteral(": ") + error.Message();
+    }
+  }
+  return {};
+}
+
+QString ReplayCommand(const Tq7UpdateModuloForm &form, const QString &file) {
+  QStringList words{QStringLiteral("q7UpdateModulo")};
+  words += form.Arguments();
+  words << QStringLiteral("--answers") << file;
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=@%+-]+$"));
+  for (QString &word : words)
+    if (!plain.match(word).hasMatch()) word = u'\'' + word.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+  return words.join(u' ');
 }
 
 ReplayResult ReplayAnswers(Tq7UpdateModuloForm &form, const AnswersFile &answers) {

@@ -862,6 +862,9 @@ QWidget *Tq7UpdateModuloForm::BuildAccountingYearPage() {
   EAnoPeriodo = MakeNumberField(g, "EAnoPeriodo", 170, 100, 70, Year(),
                                 {"Año del Ejercicio", "Año de cuatro cifras, hasta 9999"});
   l->setBuddy(EAnoPeriodo);
+  // The fiscal year that stands in the tables, filled by the preparation: a
+  // year typed beside it shows how far the save would move the books.
+  LEjercicioActual = MakeLabel(g, "LEjercicioActual", QString(), 254, 100, 130);
   return TabSheet3;
 }
 
@@ -960,6 +963,7 @@ QWidget *Tq7UpdateModuloForm::BuildPayrollPage() {
            370, 20);
   EAnoNomina = MakeNumberField(g, "EAnoNomina", 14, 60, 70, Year(1900, 1900),
                                {"Año de la nómina", "Año de cuatro cifras, de 1900 a 9999"});
+  LAnoNominaActual = MakeLabel(g, "LAnoNominaActual", QString(), 98, 60, 150);
   return TabSheet8;
 }
 

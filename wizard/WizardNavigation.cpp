@@ -1,6 +1,7 @@
 // Walking the pages of a module: "&Siguiente", "&Anterior", "&Cancelar", the
 // current-date check of Hotelería, the drop-down boxes that take no typing,
 // and the date helpers of the default period.
+#include "controls/FieldNote.h"
 #include "controls/ProgramEnd.h"
 #include "controls/MemoTarvo.h"
 #include "controls/TarvoDateEdit.h"
@@ -99,7 +100,10 @@ void Tq7UpdateModuloForm::BSiguiente033Click() {
     return;
   }
 
-  // A date outside the hotel's period never leaves its page.
+  // A period that ends before it starts never leaves its page, nor does a
+  // date outside the hotel's period.
+  const PeriodFields period = TypedPeriod();
+  if (period.pages && period.pages->currentIndex() == period.page && !PeriodAccepted()) return;
   if (!HotelCurrentDateAccepted()) return;
 
   const int index = StepInnerPage(outer, +1);
@@ -177,13 +181,28 @@ void Tq7UpdateModuloForm::DBComboImpuesto2KeyPress(QChar &key) {
   key = QChar();
 }
 
+namespace {
+
+// The note beside the hotel's current date when it lies outside the period:
+// "La fecha actual debe estar dentro del período (01/12/2026 – 31/12/2026)".
+QString HotelDateNote(int start, int end) {
+  return QStringLiteral("La fecha actual debe estar dentro del período (%1 – %2)")
+      .arg(q7::DateText(start), q7::DateText(end));
+}
+
+}  // namespace
+
 void Tq7UpdateModuloForm::EFechaActualHotelExit() {
   EFechaActualHotel->TarvoDateEditOnExit();
   const int start = EFechaIniHotel->Date();
   const int current = EFechaActualHotel->Date();
   const int end = EFechaHastaHotel->Date();
   if (start <= current && current <= end) return;
+  // A period that ends before it starts holds no date: the period is what
+  // must be corrected, and "&Siguiente" says so beside its end date.
+  if (!ReversedPeriodNote().isEmpty()) return;
   FocusWithHint(EFechaActualHotel);
+  q7::ShowFieldNote(EFechaActualHotel, HotelDateNote(start, end));
 }
 
 bool Tq7UpdateModuloForm::HotelCurrentDateAccepted() {
@@ -192,8 +211,11 @@ bool Tq7UpdateModuloForm::HotelCurrentDateAccepted() {
   // pressed while the focus is still in it.
   EFechaActualHotel->TarvoDateEditOnExit();
   const int current = EFechaActualHotel->Date();
-  if (EFechaIniHotel->Date() <= current && current <= EFechaHastaHotel->Date()) return true;
+  const int start = EFechaIniHotel->Date();
+  const int end = EFechaHastaHotel->Date();
+  if (start <= current && current <= end) return true;
   while (PageControlHotel->currentIndex() > 0 && BAnterior032->isEnabled()) BAnterior032Click();
   FocusWithHint(EFechaActualHotel);
+  q7::ShowFieldNote(EFechaActualHotel, HotelDateNote(start, end));
   return false;
 }

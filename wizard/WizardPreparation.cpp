@@ -7,6 +7,7 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "store/Answers.h"
 #include "store/BlobFields.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
@@ -164,6 +165,12 @@ void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
                           Preview() ? PreviewTables->FolderOf(DataFolder + QLatin1String(q7::kPriceIndexTable) + ".dat")
                                     : DataFolder);
 
+  try {
+    PriceIndexYearsAtStart = q7::ReadPriceIndexYears(QFileInfo(Tables->TbIPC.FilePath()).path() + u'/');
+  } catch (const std::exception &) {
+    // Read again, and reported, when the save or the editor needs the table.
+  }
+  ShowStoredYear();
   FocusWithHint(EAnoPeriodo);
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
 }
@@ -172,6 +179,7 @@ void Tq7UpdateModuloForm::PrepareNomina(const QString &) {
   ShowDescribedModule();
   DataFolder = Module->module->DataFolder();
   EAnoNomina->SetInitText(TodayYear);
+  ShowStoredYear();
   FocusWithHint(EAnoNomina);
   Tables->Tabla.Close();
   Tables->Tabla.SetFolder(DataFolder);

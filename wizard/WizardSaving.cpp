@@ -12,6 +12,7 @@
 #include "deploy/InstallCopy.h"
 #include "deploy/InstallPlan.h"
 #include "store/AccountingRollover.h"
+#include "store/Answers.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/ModuleData.h"
@@ -23,6 +24,7 @@
 #include "store/RestorePointCheck.h"
 #include "store/SavePreview.h"
 #include "store/SaveSummary.h"
+#include "wizard/WizardAnswers.h"
 #include "wizard/WizardSummary.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
@@ -141,6 +143,7 @@ void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
                                                  labels.plan ? labels.plan->index.get() : nullptr);
     if (deployed) labels.summary.items += q7::InstallSummary(*deployed, q7::InstallLogPath(QDir::currentPath()));
     if (deployed) labels.written = deployed->written;
+    else labels.summary.items += q7::NotInstalledSummary(country, form.LogRequested());
   } catch (const std::exception &error) {
     failure = QString::fromUtf8(error.what());
   }
@@ -340,13 +343,42 @@ void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
   form.FocusWithHint(form.BSalir005);
 }
 
+// The price-index year on screen, as an answer, when the failed save would
+// have stored something that did not stand when the run began.
+std::optional<q7::PriceIndexAnswer> UnsavedPriceIndexYear(Tq7UpdateModuloForm &form) {
+  if (!form.Module || form.Module->module->Number() != q7::kContabilidad) return std::nullopt;
+  const q7::PriceIndexEntry entry = PriceIndexOnScreen(form);
+  if (entry.year == 0) return std::nullopt;
+  const auto before = form.PriceIndexYearsAtStart.find(entry.year);
+  if (!entry.insert && before != form.PriceIndexYearsAtStart.end() && before->second == entry.values)
+    return std::nullopt;
+  q7::PriceIndexAnswer answer{QString::number(entry.year), 0, {}};
+  for (int k = 0; k < q7::kPriceIndexMonths; ++k)
+    answer.months.append({QStringLiteral("EIndice%1").arg(k + 1), q7::AnswerExactNumberText(entry.values[k]), 0});
+  return answer;
+}
+
 void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
   // The message never names an empty table: without a label the module's
   // settings table is the one the save was about to write.
   if (table.isEmpty()) table = form.SettingsTable;
   form.Tables->Tabla.Close();
   form.PanelMensaje->hide();
-  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), cause);
+  // What was typed is not lost with the save: the run's answers go to a file
+  // first, and the message names it with the command that redoes the save
+  // once the cause is fixed.
+  QString why;
+  const std::optional<q7::PriceIndexAnswer> onScreen = UnsavedPriceIndexYear(form);
+  const QString kept = q7::KeepAnswersOfFailedSave(form, onScreen ? &*onScreen : nullptr, why);
+  const QString answers =
+      kept.isEmpty()
+          ? QStringLiteral("las respuestas de esta ejecución no se pudieron guardar (%1)").arg(why)
+          : QStringLiteral("las respuestas de esta ejecución quedaron en %1; corregida la causa, se graban con: %2")
+                .arg(kept, q7::ReplayCommand(form, kept));
+  QString detail = cause;
+  if (!detail.isEmpty()) detail += detail.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ");
+  detail += detail.isEmpty() ? answers : answers[0].toUpper() + answers.mid(1);
+  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), detail);
   q7::RequestProgramEnd(q7::ExitFailed);
 }
 
@@ -434,6 +466,9 @@ const Tq7UpdateModuloForm::ModuleSteps *Tq7UpdateModuloForm::StepsOf(int number)
 }
 
 void Tq7UpdateModuloForm::BGrabar001Click() {
+  // Nothing drastic is written unasked: a reversed period goes back to its
+  // page, a year that moves the books backward or far ahead is asked first.
+  if (!PeriodAccepted() || !HotelCurrentDateAccepted() || !ConfirmYearMove()) return;
   PanelMensaje->move(118, 196);
   PanelMensaje->show();
   PanelMensaje->raise();

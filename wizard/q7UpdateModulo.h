@@ -12,12 +12,15 @@
 //   WizardSaving.cpp       "&Finalizar" (BGrabar001Click) and the final panel
 //   WizardCountry.cpp      SelectCountry, ReturnToCountryPage, templates
 //   WizardPriceIndex.cpp   the price-index editor of the Contabilidad module
+//   WizardGuards.cpp       the year-move question and the reversed-period check
 // Every control is reachable through its member below and, by its catalogue
 // name, through findChild (its objectName).
 #include "controls/EnterForms.h"
 #include "store/BlobImages.h"
 #include "store/AccountingRollover.h"
+#include "store/PriceIndex.h"
 #include "store/RestorePoint.h"
+#include "store/YearMove.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -25,6 +28,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -165,6 +169,39 @@ class Tq7UpdateModuloForm : public TEForm {
   // Something was typed or chosen since the wizard was prepared.
   bool UserChanged() const;
 
+  // ---- Guard rails (WizardGuards.cpp) --------------------------------------
+  // The year field of Contabilidad (EAnoPeriodo) or Nómina (EAnoNomina); null
+  // for the other modules.
+  TTarvoNumberEdit *YearField() const;
+  // The move from the year that stands in the module's tables to `year`;
+  // nullopt outside those two modules or when the tables cannot be read.
+  std::optional<q7::YearMove> StoredYear(int year) const;
+  // "Ejercicio actual: 2024" / "Año actual: 2024" beside the year field.
+  void ShowStoredYear();
+  // The move "&Finalizar" would make when it must be asked (backward, or
+  // beyond next calendar year); nullopt otherwise.
+  std::optional<q7::YearMove> YearMoveToConfirm() const;
+  // Asks about that move, "&No" the default; "&No" returns to the year field
+  // with nothing written. True when the save may go on.
+  bool ConfirmYearMove();
+  // The move confirmed in this run (by the person, or by an answers file):
+  // asked no more, and recorded by --save-answers.
+  std::optional<q7::YearMove> ConfirmedYearMove;
+  // The period typed in Administrativo, Alimentos && Bebidas or Hotelería,
+  // with the inner page that holds it; empty for the other modules.
+  struct PeriodFields {
+    TTarvoDateEdit *start = nullptr;
+    TTarvoDateEdit *end = nullptr;
+    QTabWidget *pages = nullptr;
+    int page = 0;
+  };
+  PeriodFields TypedPeriod() const;
+  // Why the period is refused (it ends before it starts); empty otherwise.
+  QString ReversedPeriodNote() const;
+  // True unless the period is reversed; then its page shows, the end date
+  // has the focus and a note beside it says why.
+  bool PeriodAccepted();
+
   // ---- Preparation (WizardPreparation.cpp) --------------------------------
   void PrepareModule(std::uint8_t module, const QString &company);
   void ShowModuleHeader(const QString &name, QLabel *picture, int pageIndex);
@@ -205,6 +242,9 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // The table handles (see WizardTables.h).
   std::unique_ptr<WizardTables> Tables;
+  // The price-index years as they stood when the module was prepared: a
+  // failed save keeps the years the run changed (KeepAnswersOfFailedSave).
+  std::map<int, q7::MonthValues> PriceIndexYearsAtStart;
   // The price-index editor's hold on TbIPC, made when the editor is first
   // used (WizardPriceIndex.cpp); it remembers the year shown.
   std::shared_ptr<q7::PriceIndexTable> IndexEditor;
@@ -304,6 +344,7 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // Contabilidad.
   TTarvoNumberEdit *EAnoPeriodo = nullptr;
+  QLabel *LEjercicioActual = nullptr;  // the fiscal year that stands in the tables
   TTarvoNumberEdit *EAno = nullptr;
   std::array<TTarvoNumberEdit *, 12> EIndice{};  // EIndice[k - 1] is "EIndice<k>"
   QToolBar *ToolBar1 = nullptr;
@@ -316,6 +357,7 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // Nómina.
   TTarvoNumberEdit *EAnoNomina = nullptr;
+  QLabel *LAnoNominaActual = nullptr;  // the payroll year that stands in the table
 
   // Alimentos && Bebidas.
   QLabel *LFoodPeriodoI = nullptr, *LFoodPeriodoF = nullptr, *LFoodPeriodo = nullptr;

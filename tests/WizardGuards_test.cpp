@@ -1,0 +1,187 @@
+// The guard rails of the window: a year that would move the books backward
+// or beyond next year is asked before "&Finalizar" writes it ("&No" writes
+// nothing and goes back to the year), a period that ends before it starts
+// stays on its page with a note beside its end date, and the hotel's current
+// date outside the period says why. The system date is 15 April 2024; the
+// sample's books stand in 2024.
+#include "controls/FieldNote.h"
+#include "controls/TarvoDateEdit.h"
+#include "controls/TarvoNumberEdit.h"
+#include "controls/ProgramEnd.h"
+#include "support/WizardFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+class WizardGuardsTest : public q7test::WizardFixture {
+ protected:
+  QString FocusName() const {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("<none>");
+  }
+  // The note shown beside a field.
+  static QString Note() { return q7::CurrentFieldNote(); }
+  bool RestorePointKept() const {
+    return !QDir(work + QStringLiteral("/q7Folder/Respaldos")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+  }
+};
+
+TEST_F(WizardGuardsTest, AYearThatMovesTheBooksFarIsAskedAndNoWritesNothing) {
+  const struct {
+    const char *name;
+    QStringList args;
+    const char *shown;  // beside the year field
+    const char *typed;
+    const char *question;
+    QString file, sql;
+    const char *before, *after;
+  } cases[] = {
+      {"Contabilidad, 3834 for 2024", {"2", "DEMO"}, "Ejercicio actual: 2024", "3834",
+       "Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 3834 (",
+       QStringLiteral("DataSistema/q7CEmpresas.dat"),
+       QStringLiteral("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'"), "2024-01-01", "3834-01-01"},
+      {"Nómina, one year back", {"3"}, "Año actual: 2024", "2023",
+       "Las 3 listas de períodos de nómina pasarán de 2024 a 2023 (1 año hacia atrás). ¿Desea continuar?",
+       QStringLiteral("DataSistema/q7Nominas.dat"), QStringLiteral("SELECT FNO_ANOCURSO FROM q7Nominas WHERE FNO_CODIGO = 1"),
+       "2024", "2023"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    Open(c.args);
+    ShowActive();
+    TTarvoNumberEdit *year = form->YearField();
+    const QLabel *shown = form->ModulePage == 1 ? form->LEjercicioActual : form->LAnoNominaActual;
+    EXPECT_EQ(shown->text(), S(c.shown));
+    Type(year, S(c.typed));
+    for (int i = 0; i < 3 && form->BGrabar001->isHidden(); ++i) form->BSiguiente033->click();
+
+    messages.Answer(q7::MbNo);
+    form->BGrabar001->click();
+    ASSERT_EQ(messages.Messages().size(), 1);
+    EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Confirmation);
+    EXPECT_EQ(messages.Messages()[0].buttons, unsigned(q7::MbYes | q7::MbNo));
+    EXPECT_TRUE(messages.Messages()[0].text.startsWith(S(c.question))) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Messages()[0].text.endsWith(S(". ¿Desea continuar?")));
+    // Back at the year, nothing written, not even a restore point.
+    EXPECT_EQ(FocusName(), year->objectName());
+    EXPECT_TRUE(form->PanelFinal->isHidden());
+    EXPECT_FALSE(q7::ProgramEndRequested());
+    EXPECT_EQ(Text(c.file, c.sql), S(c.before));
+    EXPECT_FALSE(RestorePointKept());
+
+    messages.Clear();
+    for (int i = 0; i < 3 && form->BGrabar001->isHidden(); ++i) form->BSiguiente033->click();
+    messages.Answer(q7::MbYes);
+    form->BGrabar001->click();
+    EXPECT_EQ(messages.Messages().size(), 1);
+    EXPECT_FALSE(form->PanelFinal->isHidden());
+    EXPECT_EQ(Text(c.file, c.sql), S(c.after));
+  }
+}
+
+TEST_F(WizardGuardsTest, YearsAPersonExpectsAreNotAsked) {
+  for (const char *typed : {"2024", "2025"}) {
+    SCOPED_TRACE(typed);
+    FreshFolders();
+    Open({"2", "DEMO"});
+    Type(form->EAnoPeriodo, S(typed));
+    form->BSiguiente033->click();
+    form->BGrabar001->click();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(form->PanelFinal->isHidden());
+  }
+}
+
+// A period typed backwards (the example: 01/05/2024 to 01/01/2024)
+// keeps its page; the end date has the focus and the note says why.
+TEST_F(WizardGuardsTest, AReversedPeriodStaysOnItsPage) {
+  const struct {
+    const char *name;
+    QStringList args;
+    int pagesBefore;  // "&Siguiente" to reach the period page
+    TTarvoDateEdit *Tq7UpdateModuloForm::*start;
+    TTarvoDateEdit *Tq7UpdateModuloForm::*end;
+    QTabWidget *Tq7UpdateModuloForm::*pages;
+  } cases[] = {
+      {"Administrativo", {"1", "001"}, 2, &Tq7UpdateModuloForm::EFechaInicio, &Tq7UpdateModuloForm::EFechaFinal,
+       &Tq7UpdateModuloForm::PageControlAdministrativo},
+      {"Alimentos && Bebidas", {"4"}, 0, &Tq7UpdateModuloForm::EFechaIniFood, &Tq7UpdateModuloForm::EFechaFinalFood,
+       &Tq7UpdateModuloForm::PageControlFood},
+      {"Hotelería", {"5"}, 0, &Tq7UpdateModuloForm::EFechaIniHotel, &Tq7UpdateModuloForm::EFechaHastaHotel,
+       &Tq7UpdateModuloForm::PageControlHotel},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.args);
+    ShowActive();
+    for (int i = 0; i < c.pagesBefore; ++i) form->BSiguiente033->click();
+    const int periodPage = (form.get()->*c.pages)->currentIndex();
+    Type(form.get()->*c.start, S("01/05/2024"));
+    Type(form.get()->*c.end, S("01/01/2024"));
+    (form.get()->*c.end)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QTest::qWait(250);
+    EXPECT_EQ((form.get()->*c.pages)->currentIndex(), periodPage);
+    EXPECT_EQ(FocusName(), (form.get()->*c.end)->objectName());
+    EXPECT_EQ(Note(), S("La fecha final debe ser igual o posterior a la inicial (01/05/2024)"));
+    EXPECT_TRUE(messages.Texts().isEmpty());
+    // Corrected, the walk goes on.
+    Type(form.get()->*c.end, S("31/05/2024"));
+    if (c.args[0] == QLatin1String("5")) Type(form->EFechaActualHotel, S("15/05/2024"));
+    form->BSiguiente033->click();
+    EXPECT_EQ((form.get()->*c.pages)->currentIndex(), periodPage + 1);
+  }
+}
+
+TEST_F(WizardGuardsTest, TheHotelCurrentDateOutsideThePeriodSaysWhy) {
+  Open({"5"});
+  ShowActive();
+  form->EFechaActualHotel->setFocus();
+  Type(form->EFechaActualHotel, S("01/06/2024"));
+  QTest::keyClick(form->EFechaActualHotel, Qt::Key_Tab);
+  EXPECT_EQ(FocusName(), QStringLiteral("EFechaActualHotel"));
+  EXPECT_EQ(Note(), S("La fecha actual debe estar dentro del período (01/04/2024 – 30/04/2024)"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << "a note, never a box";
+}
+
+// Pictures of the accounting year page and of the notes, for a person to look
+// at (not a check); with Q7_SCREENSHOT_DIR set.
+TEST_F(WizardGuardsTest, Screenshots) {
+  const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
+  if (shots.isEmpty()) GTEST_SKIP() << "Q7_SCREENSHOT_DIR not set";
+  QDir().mkpath(shots);
+  Open({"2", "DEMO"});
+  ShowActive();
+  Type(form->EAnoPeriodo, S("3834"));
+  QApplication::processEvents();
+  form->grab().save(shots + QStringLiteral("/guards_accounting_year.png"));
+
+  Open({"4"});
+  ShowActive();
+  Type(form->EFechaIniFood, S("01/05/2024"));
+  Type(form->EFechaFinalFood, S("01/01/2024"));
+  form->BSiguiente033->click();
+  QTest::qWait(100);
+  QApplication::processEvents();
+  form->screen()->grabWindow(0).save(shots + QStringLiteral("/guards_reversed_period.png"));
+
+  Open({"5"});
+  ShowActive();
+  form->EFechaActualHotel->setFocus();
+  Type(form->EFechaActualHotel, S("01/06/2024"));
+  QTest::keyClick(form->EFechaActualHotel, Qt::Key_Tab);
+  QTest::qWait(100);
+  form->screen()->grabWindow(0).save(shots + QStringLiteral("/guards_hotel_note.png"));
+}
+
+}  // namespace
