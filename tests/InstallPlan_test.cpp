@@ -69,7 +69,12 @@ TEST_F(InstallPlan, WithoutTheCountryFolderNothingIsPlannedAndWithoutTheListItFa
   const q7::InstallPlan plan = q7::PlanInstallation(work, QStringLiteral("Nicaragua"), true);
   EXPECT_FALSE(plan.deploys);
   EXPECT_TRUE(q7::FilesInstallationMayChange(plan).isEmpty());
-  EXPECT_TRUE(q7::InstallSummary(plan).isEmpty());
+  // The summary says that nothing was installed, why, and that no log was written.
+  const QList<q7::ChangeItem> summary = q7::InstallSummary(plan);
+  ASSERT_EQ(summary.size(), 2);
+  EXPECT_EQ(summary[0].Line(), QString::fromUtf8("Nada instalado para Nicaragua: no existe la carpeta q7Folder/Nicaragua/"));
+  EXPECT_EQ(summary[1].Line(), QString::fromUtf8("LOGINSTALL.txt: no se escribió, no hubo nada que instalar"));
+  EXPECT_EQ(q7::InstallSummary(q7::PlanInstallation(work, QStringLiteral("Nicaragua"), false)).size(), 1);
 
   ASSERT_TRUE(QFile::remove(work + QStringLiteral("/q7Folder/Install.txt")));
   const q7::InstallPlan unlisted = q7::PlanInstallation(work, QStringLiteral("Panama"), true);

@@ -252,12 +252,22 @@ TEST_F(WizardAnswersTest, ContabilidadReplaysYearAndIncludedPriceIndexYear) {
   EXPECT_EQ(read.answers.priceIndexYears[0].months.value(1).value, S("161.25"));
 }
 
+// 2026 is beyond next year (the system date is in 2024): the person is asked,
+// says "&Si", and the file records that very move, so the replay makes it.
 TEST_F(WizardAnswersTest, NominaReplaysTheYear) {
   RecordAndReplay({"3"}, [&] {
     Keys(S("2026"));
     Press(Qt::Key_Return);
+    messages.Answer(q7::MbYes);
     Finish();
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].startsWith(S("Las 3 listas de períodos de nómina pasarán de 2024 a 2026")));
+    messages.Clear();
   }, {{"EAnoNomina", S("2026")}});
+  const q7::AnswersRead read = q7::ReadAnswersFile(answersFile);
+  ASSERT_EQ(read.answers.confirmations.size(), 1);
+  EXPECT_EQ(read.answers.confirmations[0].key, S("EAnoNomina"));
+  EXPECT_EQ(read.answers.confirmations[0].value, S("2024->2026"));
 }
 
 TEST_F(WizardAnswersTest, AlimentosReplaysPeriodServicesAndCodes) {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -160,28 +161,35 @@ TEST_F(WizardGuardsTest, Screenshots) {
   const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
   if (shots.isEmpty()) GTEST_SKIP() << "Q7_SCREENSHOT_DIR not set";
   QDir().mkpath(shots);
+  // The window with the note drawn where it floats over it.
+  const auto save = [&](const char *name) {
+    QApplication::processEvents();
+    QPixmap shot = form->grab();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+      if (top->objectName() != QLatin1String("q7FieldNote") || !top->isVisible()) continue;
+      QPainter painter(&shot);
+      painter.drawPixmap(form->mapFromGlobal(top->pos()), top->grab());
+    }
+    shot.save(shots + u'/' + QLatin1String(name));
+  };
   Open({"2", "DEMO"});
   ShowActive();
   Type(form->EAnoPeriodo, S("3834"));
-  QApplication::processEvents();
-  form->grab().save(shots + QStringLiteral("/guards_accounting_year.png"));
+  save("guards_accounting_year.png");
 
   Open({"4"});
   ShowActive();
   Type(form->EFechaIniFood, S("01/05/2024"));
   Type(form->EFechaFinalFood, S("01/01/2024"));
   form->BSiguiente033->click();
-  QTest::qWait(100);
-  QApplication::processEvents();
-  form->screen()->grabWindow(0).save(shots + QStringLiteral("/guards_reversed_period.png"));
+  save("guards_reversed_period.png");
 
   Open({"5"});
   ShowActive();
   form->EFechaActualHotel->setFocus();
   Type(form->EFechaActualHotel, S("01/06/2024"));
   QTest::keyClick(form->EFechaActualHotel, Qt::Key_Tab);
-  QTest::qWait(100);
-  form->screen()->grabWindow(0).save(shots + QStringLiteral("/guards_hotel_note.png"));
+  save("guards_hotel_note.png");
 }
 
 }  // namespace

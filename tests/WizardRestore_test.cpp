@@ -101,10 +101,10 @@ struct Case {
 const Case kCases[] = {
     {"Administrativo", {"1", "001"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.ENitEmpre, S("900.555.111-2")); },
      "sempresas.dat: datos de la empresa"},
-    {"Contabilidad", {"2", "DEMO"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.EAnoPeriodo, S("2027")); },
-     "q7CEmpresas.dat: DEMO, ejercicio 2027"},
-    {"Nómina", {"3"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.EAnoNomina, S("2027")); },
-     "q7Nominas.dat: 3 listas de períodos de nómina para 2027"},
+    {"Contabilidad", {"2", "DEMO"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.EAnoPeriodo, S("2025")); },
+     "q7CEmpresas.dat: DEMO, ejercicio 2025"},
+    {"Nómina", {"3"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.EAnoNomina, S("2025")); },
+     "q7Nominas.dat: 3 listas de períodos de nómina para 2025"},
     {"Alimentos && Bebidas", {"4"}, {}, [](Tq7UpdateModuloForm &) {}, "q7Config.dat: período Abril"},
     {"Hotelería", {"5"}, {}, [](Tq7UpdateModuloForm &) {}, "última auditoría 14/04/2024"},
     // An installation run with a replaced destination (LEEME.TXT), new ones
@@ -124,7 +124,7 @@ const Case kCases[] = {
      },
      [](Tq7UpdateModuloForm &f) {
        f.BSiguiente033->click();  // the country chosen
-       q7test::WizardFixture::Type(f.EAnoPeriodo, S("2026"));
+       q7test::WizardFixture::Type(f.EAnoPeriodo, S("2025"));
      },
      "archivos instalados, 1 de sólo lectura"},
 };
@@ -292,7 +292,7 @@ TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
     blocker.close();
     const auto before = Snapshot();
     Open({"2", "DEMO"});
-    Type(form->EAnoPeriodo, S("2027"));
+    Type(form->EAnoPeriodo, S("2025"));
     WalkAndSave();
     ASSERT_EQ(messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
     const QString cause = messages.Messages().first().cause;
@@ -300,6 +300,10 @@ TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
     EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
     EXPECT_TRUE(form->PanelFinal->isHidden());
     form.reset();
+    // Nothing else than the answers of the run, kept for its replay.
+    const qsizetype at = cause.indexOf(QStringLiteral("--answers "));
+    ASSERT_GE(at, 0) << cause.toStdString();
+    ASSERT_TRUE(QFile::remove(cause.mid(at + 10))) << cause.toStdString();
     EXPECT_EQ(Differences(before, Snapshot(), true).join(u'\n').toStdString(), "");
   }
 }
