@@ -45,7 +45,7 @@ QString SettingsTable(int number);   // "" outside 1..5
 inline constexpr const char *kDataSistemaFolder = "DataSistema/";
 inline constexpr const char *kDataDemoFolder = "DataDemo/DATA/";
 inline constexpr const char *kFoodFolder = "EMPRE002/DATA/";
-inline constexpr const char *kHotelSubfolder = "EMPRE003/DATA/";  // under the program folder
+inline constexpr const char *kHotelSubfolder = "EMPRE003/DATA/";  // under ProgramFolder() (store/Paths.h)
 inline constexpr const char *kCountryRootFolder = "q7Folder/";
 
 // Table files.

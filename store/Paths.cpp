@@ -94,7 +94,14 @@ QString ProgramFolder() {
     QMutexLocker lock(&ProgramFolderMutex());
     if (!ProgramFolderOverride().isEmpty()) return ProgramFolderOverride();
   }
-  return WithTrailingSlash(QCoreApplication::applicationDirPath());
+  const QString folder = QCoreApplication::applicationDirPath();
+  return IsInstalledProgramFolder(folder) ? AbsoluteFolder(QString()) : WithTrailingSlash(folder);
+}
+
+bool IsInstalledProgramFolder(const QString &folder) {
+  const QDir bin(folder);
+  return bin.dirName() == QLatin1String("bin") &&
+         QFileInfo::exists(bin.absoluteFilePath(QStringLiteral("../share/applications/q7UpdateModulo.desktop")));
 }
 
 void SetProgramFolderForTests(const QString &folder) {

@@ -31,8 +31,16 @@ QString ResolveExistingPath(const QString &path);
 qint64 FolderListingsMade();
 void CountFolderListing();
 
-// The folder of the running program file, ending in "/".
+// The folder of the suite's programs, ending in "/": where the hotel keeps
+// EMPRE003/DATA/. In the suite's own folder that is the folder of the running
+// program file. An installed program (PREFIX/bin/q7UpdateModulo, beside its
+// PREFIX/share/applications/q7UpdateModulo.desktop) lies apart from the
+// suite, which starts it in the suite's folder: there it is the working
+// folder at the time of the call.
 QString ProgramFolder();
+// True for PREFIX/bin of an installation (its desktop entry in
+// PREFIX/share/applications).
+bool IsInstalledProgramFolder(const QString &folder);
 // Replaces ProgramFolder() (tests); an empty text restores the real one.
 void SetProgramFolderForTests(const QString &folder);
 
