@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
+#include <QIcon>
 #include <QLocale>
 #include <QProxyStyle>
 #include <QResource>
@@ -65,6 +66,10 @@ QFont WindowFont() {
 void PrepareApplication(QApplication &app) {
   QApplication::setStyle(new StandardIconCache);
   QApplication::setFont(WindowFont());
+  QIcon icon;
+  for (const char *size : {"48", "256"})
+    icon.addFile(QStringLiteral(":/q7/icon/q7UpdateModulo-%1.png").arg(QLatin1String(size)));
+  QApplication::setWindowIcon(icon);
   // Spanish names of months and days under the system's region.
   QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::system().territory()));
   auto *translator = new QTranslator(&app);
