@@ -3,7 +3,7 @@
 # project into build/ with Ninja. Sourced by demo.sh and test.sh.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-PACKAGES=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libssl-dev libgtest-dev libbenchmark-dev
+PACKAGES=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libssl-dev libgtest-dev
           sqlite3 fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n ${EXTRA_PACKAGES:-})
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -13,8 +13,22 @@ if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another apt (the system's own updater, say) may hold the package locks:
+  # wait for it, up to five minutes, instead of failing at once. apt itself
+  # also waits for the dpkg lock (DPkg::Lock::Timeout), which covers a lock
+  # taken between the check and the call, and machines without fuser.
+  WAIT=(-o DPkg::Lock::Timeout=300)
+  LOCKS=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock)
+  if command -v fuser >/dev/null; then
+    waited=0
+    while $SUDO fuser "${LOCKS[@]}" >/dev/null 2>&1 && ((waited < 300)); do
+      ((waited > 0)) || echo "Another program is installing packages; waiting for it to finish (up to 5 minutes)..."
+      sleep 5
+      waited=$((waited + 5))
+    done
+  fi
+  $SUDO apt-get "${WAIT[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${WAIT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build"
