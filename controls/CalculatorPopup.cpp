@@ -186,7 +186,7 @@ void TCalculatorPopup::keyPressEvent(QKeyEvent *event) {
   if (code < 0 && typed.size() == 1) {
     const QChar c = typed[0];
     if (c >= u'0' && c <= u'9') code = Digit0 + (c.unicode() - u'0');
-    else if (c == dec || c == u'.') code = DecimalPoint;
+    else if (c == dec || c == u'.' || c == u',') code = DecimalPoint;  // either mark, the keypad's too
     else if (c == u'+') code = Add;
     else if (c == u'-') code = Subtract;
     else if (c == u'*') code = Multiply;

@@ -1,5 +1,7 @@
 #include "controls/LibrarySettings.h"
 
+#include "store/NumberFormat.h"
+
 #include <QLocale>
 #include <QWidget>
 
@@ -25,7 +27,8 @@ QChar DateSeparatorOf(const QLocale &locale) {
 
 const LocaleSettingsData &LocaleSettings() { return Mutable(); }
 
-void InitLocaleSettings(QChar decimalSeparator, QChar thousandSeparator, QChar dateSeparator) {
+namespace {
+void PutInForce(QChar decimalSeparator, QChar thousandSeparator, QChar dateSeparator, int groupFrom) {
   LocaleSettingsData &s = Mutable();
   s.decimalSeparator = decimalSeparator.isNull() ? QChar(u'.') : decimalSeparator;
   s.thousandSeparator = thousandSeparator.isNull() ? QChar(u',') : thousandSeparator;
@@ -38,15 +41,26 @@ void InitLocaleSettings(QChar decimalSeparator, QChar thousandSeparator, QChar d
     s.decimalSeparator = u'.';
     s.thousandSeparator = u',';
   }
+  NumberStyle numbers;
+  numbers.decimal = s.decimalSeparator;
+  numbers.group = QString(s.thousandSeparator);
+  numbers.groupFrom = groupFrom;
+  SetRegionalNumbers(numbers);
+}
+}  // namespace
+
+void InitLocaleSettings(QChar decimalSeparator, QChar thousandSeparator, QChar dateSeparator) {
+  PutInForce(decimalSeparator, thousandSeparator, dateSeparator, 4);
 }
 
-void InitLocaleSettingsFromSystem() {
-  const QLocale system = QLocale::system();
-  const QString dec = system.decimalPoint();
-  const QString thou = system.groupSeparator();
-  InitLocaleSettings(dec.size() == 1 ? dec[0] : QChar(), thou.size() == 1 ? thou[0] : QChar(),
-                     DateSeparatorOf(system));
+void InitLocaleSettings(const QLocale &locale) {
+  const NumberStyle style = NumberStyle::Of(locale);
+  const QString thou = locale.groupSeparator();
+  PutInForce(style.decimal, thou.size() == 1 ? thou[0] : QChar(), DateSeparatorOf(locale),
+             style.group.isEmpty() ? 4 : style.groupFrom);
 }
+
+void InitLocaleSettingsFromSystem() { InitLocaleSettings(QLocale::system()); }
 
 const LibraryDefaultsData &LibraryDefaults() {
   static const LibraryDefaultsData defaults;

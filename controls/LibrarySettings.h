@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+class QLocale;
 class QWidget;
 
 namespace q7 {
@@ -28,9 +29,14 @@ const LocaleSettingsData &LocaleSettings();
 // defaults "." "," "/" where none is given) and applies the rules below.
 void InitLocaleSettingsFromSystem();
 
+// The same from a given locale, its grouping rule included (tests).
+void InitLocaleSettings(const QLocale &locale);
+
 // Puts the given separators in force with the same rules: the short date
 // format is built from the date separator, and equal decimal and thousands
-// separators become "." and ",". Start-up and tests use it.
+// separators become "." and ",". Numbers of four digits and more are grouped.
+// The number style every person-read number is written in
+// (store/NumberFormat.h) follows these separators.
 void InitLocaleSettings(QChar decimalSeparator, QChar thousandSeparator, QChar dateSeparator);
 
 // Constants of the library that the base form applies to every window.

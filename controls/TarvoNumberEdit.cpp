@@ -2,6 +2,7 @@
 
 #include "controls/CalculatorPopup.h"
 #include "controls/EntryFocus.h"
+#include "controls/FieldNote.h"
 #include "controls/LibrarySettings.h"
 #include "controls/TarvoEdit.h"  // q7::ControlHintText, q7::RequestHintText
 
@@ -17,9 +18,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <cmath>
+
+#include "store/NumberFormat.h"
 
 namespace {
 
@@ -69,23 +74,8 @@ std::optional<double> TTarvoNumberEdit::ParseNumber(const QString &text) {
 }
 
 QString TTarvoNumberEdit::FormatNumber(double value, int decimals, bool thousandSeparators) {
-  if (!std::isfinite(value)) value = 0;
-  const int d = UsableDecimals(decimals);
-  QString fixed = QString::number(value, 'f', d);
-  bool negative = fixed.startsWith(u'-');
-  if (negative) fixed.remove(0, 1);
-  // A value that rounds to zero shows no sign.
-  if (std::all_of(fixed.cbegin(), fixed.cend(), [](QChar c) { return c == u'0' || c == u'.'; }))
-    negative = false;
-  const qsizetype point = fixed.indexOf(u'.');
-  QString integer = point < 0 ? fixed : fixed.left(point);
-  const QString fraction = point < 0 ? QString() : fixed.mid(point + 1);
-  if (thousandSeparators)
-    for (qsizetype pos = integer.size() - 3; pos > 0; pos -= 3) integer.insert(pos, ThousandSeparator());
-  QString result = negative ? QStringLiteral("-") : QString();
-  result += integer;
-  if (d > 0) result += DecimalSeparator() + fraction;
-  return result;
+  const q7::NumberStyle &style = q7::RegionalNumbers();
+  return q7::FormatNumber(value, UsableDecimals(decimals), thousandSeparators ? style : style.WithoutGrouping());
 }
 
 QString TTarvoNumberEdit::GeneralText(double value) {
@@ -247,11 +237,63 @@ void TTarvoNumberEdit::FetchButtonIcon() {
 }
 
 double TTarvoNumberEdit::AsFloat() const {
-  const QChar dec = DecimalSeparator();
-  QString reduced;
-  for (QChar c : text())
-    if (IsAsciiDigit(c) || c == u'+' || c == u'-' || c == dec) reduced += c;
-  return ParseNumber(reduced).value_or(0.0);
+  const std::optional<q7::NumberReading> reading = ReadText(text());
+  return reading ? reading->value : 0.0;
+}
+
+std::optional<q7::NumberReading> TTarvoNumberEdit::ReadText(const QString &text) {
+  QString number = text;
+  number.remove(kPercent);
+  return q7::ReadNumber(number);
+}
+
+int TTarvoNumberEdit::ShownDecimals() const { return TipoDato() == Reales ? std::max(Decimales(), 0) : 0; }
+
+QString TTarvoNumberEdit::DecimalsNote(int decimals) {
+  switch (decimals) {
+    case 0: return QStringLiteral("Sin decimales");
+    case 1: return QStringLiteral("Un decimal como máximo");
+    case 2: return QStringLiteral("Dos decimales como máximo");
+    default: return QStringLiteral("%1 decimales como máximo").arg(decimals);
+  }
+}
+
+QString TTarvoNumberEdit::RangeNote() const {
+  const int decimals = ShownDecimals();
+  return QStringLiteral("Debe estar entre %1 y %2")
+      .arg(FormatNumber(MinValor(), decimals, !hideSeparator_), FormatNumber(MaxValor(), decimals, !hideSeparator_));
+}
+
+QString TTarvoNumberEdit::Judge(const QString &text) const {
+  QString t = text;
+  t.remove(kPercent);
+  if (t.trimmed().isEmpty()) return {};
+  const std::optional<q7::NumberReading> reading = ReadText(t);
+  if (!reading) return QStringLiteral("No es un número");
+  if (reading->value < MinValor() || reading->value > MaxValor()) return RangeNote();
+  if (reading->decimalsNeeded > ShownDecimals()) return DecimalsNote(ShownDecimals());
+  return {};
+}
+
+bool TTarvoNumberEdit::Acceptable() const { return Judge(text()).isEmpty(); }
+
+bool TTarvoNumberEdit::AcceptAll(QWidget *root) {
+  if (!root) return true;
+  for (TTarvoNumberEdit *field : root->findChildren<TTarvoNumberEdit *>()) {
+    if (!field->isVisible() || !field->isEnabled() || field->isReadOnly()) continue;
+    const QString why = field->Judge(field->text());
+    if (why.isEmpty()) continue;
+    field->setFocus(Qt::OtherFocusReason);
+    q7::ShowFieldNote(field, why);
+    return false;
+  }
+  return true;
+}
+
+void TTarvoNumberEdit::Refuse(const QString &why) {
+  refusal_ = why;
+  Beep();
+  q7::ShowFieldNote(this, why);
 }
 
 int TTarvoNumberEdit::AsInteger() const {
@@ -268,19 +310,22 @@ int TTarvoNumberEdit::AsInteger() const {
 // Handlers
 
 void TTarvoNumberEdit::TarvoNumberEditKeyPress(QChar &key) {
-  const QChar dec = DecimalSeparator();
+  refusal_.clear();
   const bool isDigit = IsAsciiDigit(key);
   const bool isMinus = key == u'-';
-  const bool isDecimal = key == dec;
+  // Both marks are taken while typing; the text is read by what its marks
+  // can mean (store/NumberFormat.h).
+  const bool isMark = key == u'.' || key == u',';
   const bool isPercent = key == kPercent;
-  const bool allowed = key == u'\b' || isDigit || (isPercent && porcent_ != Numero) ||
-                       (isMinus && MinValor() < 0) ||
-                       (isDecimal && Decimales() > 0 && TipoDato() == Reales);
-  if (!allowed) {
+  const auto refuse = [&](const QString &why) {
+    refusal_ = why;
     key = QChar();
-    return;
-  }
+  };
   if (key == u'\b') return;
+  if (isMark && ShownDecimals() == 0) return refuse(DecimalsNote(0));
+  if (isMinus && MinValor() >= 0) return refuse(QStringLiteral("Sin números negativos"));
+  if (isPercent && porcent_ == Numero) return refuse(QStringLiteral("Sin signo %"));
+  if (!isDigit && !isMinus && !isMark && !isPercent) return refuse(QStringLiteral("Sólo números"));
   // Every check reads the text as the key would leave it: the selection
   // replaced, the character inserted at the caret.
   QString rest = text();
@@ -295,19 +340,33 @@ void TTarvoNumberEdit::TarvoNumberEditKeyPress(QChar &key) {
   const bool beforePercent = !isPercent && percentAt >= 0 && pos > percentAt;
   if (beforePercent) pos = int(percentAt);
   const QString candidate = rest.left(pos) + key + rest.mid(pos);
-  if ((isDecimal && candidate.count(dec) > 1) || (isPercent && candidate.count(kPercent) > 1) ||
-      (isMinus && (pos != 0 || candidate.count(u'-') > 1))) {
-    key = QChar();
-    return;
-  }
-  if (isDigit || isMinus || isDecimal) {
-    // A candidate that does not parse (a lone "-") is let through.
-    QString number = StripThousandSeparators(candidate);
+  if (isPercent && candidate.count(kPercent) > 1) return refuse(QStringLiteral("Un solo signo %"));
+  if (isMinus && candidate.count(u'-') > 1) return refuse(QStringLiteral("Un solo signo menos"));
+  if (isMinus && pos != 0) return refuse(QStringLiteral("El signo menos va delante"));
+  if (!isPercent) {
+    QString number = candidate;
     number.remove(kPercent);
-    const std::optional<double> value = ParseNumber(number);
-    if (value && *value > MaxValor()) {
-      key = QChar();
-      return;
+    const std::optional<q7::NumberReading> reading = q7::ReadNumber(number);
+    // The text may still be on its way to a number: a lone "-", a mark at
+    // the end, a group being typed ("1.234.5").
+    const auto readable = [](const QString &t) { return q7::ReadNumber(t).has_value(); };
+    if (!reading) {
+      if (!readable(number + u'0') && !readable(number + QStringLiteral("00")) &&
+          !readable(number + QStringLiteral("000")))
+        return refuse(isMark ? QStringLiteral("Aquí no cabe un separador") : QStringLiteral("No es un número"));
+    } else {
+      if (reading->value > MaxValor())
+        return refuse(QStringLiteral("Máximo ") + FormatNumber(MaxValor(), ShownDecimals(), !hideSeparator_));
+      if (reading->decimals > ShownDecimals()) {
+        // Three digits behind a single mark may be a group that goes on
+        // ("1.500" on the way to "1.500.000"): let them through when that
+        // number would fit.
+        const qsizetype lastMark = std::max(number.lastIndexOf(u'.'), number.lastIndexOf(u','));
+        const QString grouped = lastMark >= 0 ? number + number[lastMark] + QStringLiteral("000") : QString();
+        const std::optional<q7::NumberReading> asGroup = q7::ReadNumber(grouped);
+        if (!asGroup || asGroup->decimals > ShownDecimals() || asGroup->value > MaxValor())
+          return refuse(DecimalsNote(ShownDecimals()));
+      }
     }
   }
   if (beforePercent) {
@@ -318,60 +377,62 @@ void TTarvoNumberEdit::TarvoNumberEditKeyPress(QChar &key) {
 }
 
 void TTarvoNumberEdit::TarvoNumberEditChange() {
+  // A "%" typed anywhere goes to the end. Decimals and the maximum are kept
+  // by the key filter and judged when the field is left: a text is never
+  // cut or replaced by another number behind the person's back.
   QString t = text();
-  if (t.isEmpty()) return;
   const qsizetype p = t.indexOf(kPercent);
   if (p >= 0 && p != t.size() - 1) {
     t.remove(p, 1);
     t += kPercent;
   }
-  const bool percent = t.endsWith(kPercent);
-  if (percent) t.chop(1);
-  const qsizetype point = t.indexOf(DecimalSeparator());
-  const int decimals = std::max(Decimales(), 0);
-  if (point >= 0 && t.size() - point - 1 > decimals) t.truncate(point + 1 + decimals);  // cut, not rounded
-  const std::optional<double> value = ParseNumber(NumericCharsOnly(t));
-  if (value && *value > MaxValor()) t = GeneralText(MaxValor());
-  if (percent) t += kPercent;
   SetText(t);
 }
 
 void TTarvoNumberEdit::TarvoNumberEditEnter() {
   q7::RequestHintText(this, q7::ControlHintText(this));
+  // Back after a refusal: the text stays as typed, to be put right.
+  if (std::exchange(refused_, false)) return;
   const QString current = text();
   const bool allSelected = !current.isEmpty() && selectedText() == current;
-  const QChar dec = DecimalSeparator();
-  QString cleaned;
-  for (QChar c : current)
-    if (IsAsciiDigit(c) || c == u'-' || c == kPercent || c == dec) cleaned += c;
+  // The number as it reads, without groups, keeping the decimals shown.
+  const std::optional<q7::NumberReading> reading = ReadText(current);
+  if (!reading) return;
+  QString cleaned = FormatNumber(reading->value, reading->decimals, false);
+  if (current.contains(kPercent)) cleaned += kPercent;
   if (cleaned == current) return;
   SetText(cleaned);
   if (allSelected) selectAll();
 }
 
-void TTarvoNumberEdit::TarvoNumberEditExit() {
+bool TTarvoNumberEdit::TarvoNumberEditExit() {
   QString t = text();
-  bool percent = false;
-  if (t.isEmpty()) {
-    t = QStringLiteral("0");
-  } else {
-    percent = t.endsWith(kPercent);
-    if (percent) {
-      t.chop(1);
-      SetText(t);
-      t = text();
-    }
-    if (t.isEmpty()) t = QStringLiteral("0");
+  const bool percent = t.contains(kPercent);
+  t.remove(kPercent);
+  if (t.trimmed().isEmpty()) {
+    // Nothing typed: the lowest value the field takes, as the field shows.
+    QString formatted = FormatNumber(std::max(0.0, MinValor()), Decimales(), !hideSeparator_);
+    if (porcent_ == Porcentaje) formatted += kPercent;
+    SetText(formatted);
+    return true;
   }
-  std::optional<double> value = ParseNumber(NumericCharsOnly(t));
-  if (!value) {  // a lone "-" and the like
-    SetInitText(0);
-    return;
+  const QString why = Judge(t);
+  if (!why.isEmpty()) {
+    // Refused in words; the text stays as typed and the focus comes back.
+    refused_ = true;
+    Beep();
+    QTimer::singleShot(0, this, [this, why] {
+      if (!isVisible() || !isEnabled()) return;
+      if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+      q7::ShowFieldNote(this, why);
+    });
+    return false;
   }
-  if (*value < MinValor()) value = MinValor();
-  QString formatted = FormatNumber(*value, Decimales(), !hideSeparator_);
+  const double value = ReadText(t)->value;
+  QString formatted = FormatNumber(value, Decimales(), !hideSeparator_);
   if (percent || porcent_ == Porcentaje) formatted += kPercent;
   SetText(formatted);
+  return true;
 }
 
 bool TTarvoNumberEdit::TarvoNumberEditKeyDown(QKeyEvent *event) {
@@ -445,16 +506,28 @@ void TTarvoNumberEdit::keyPressEvent(QKeyEvent *event) {
     QLineEdit::keyPressEvent(event);
   } else if (typed.size() == 1) {
     QChar key = typed[0];
+    // The keypad's decimal key types the regional decimal mark, whatever the
+    // keyboard layout sends.
+    if ((event->modifiers() & Qt::KeypadModifier) && (key == u'.' || key == u','))
+      key = q7::RegionalNumbers().decimal;
+    const QChar sent = key;
+    refusal_.clear();
     if (isControl(key))
       key = QChar();
     else
       TarvoNumberEditKeyPress(key);
     if (key.isNull()) {
       Beep();
+      if (!refusal_.isEmpty()) q7::ShowFieldNote(this, refusal_);
       event->accept();
       return;
     }
-    QLineEdit::keyPressEvent(event);
+    if (key != typed[0] || sent != typed[0]) {
+      insert(QString(key));
+      event->accept();
+    } else {
+      QLineEdit::keyPressEvent(event);
+    }
   } else {
     InsertFiltered(typed);
     event->accept();
@@ -469,10 +542,12 @@ void TTarvoNumberEdit::InsertFiltered(const QString &typed) {
       key = QChar();
     else
       TarvoNumberEditKeyPress(key);
-    if (key.isNull())
+    if (key.isNull()) {
       Beep();
-    else
+      if (!refusal_.isEmpty()) q7::ShowFieldNote(this, refusal_);
+    } else {
       insert(QString(key));  // one by one, so each check sees the text so far
+    }
   }
 }
 
@@ -555,21 +630,21 @@ void TTarvoNumberEdit::PasteRequest() {
   if (isReadOnly() || !isEnabled()) return;
   const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
   if (!mime || !mime->hasText()) return;
-  // A number with a percent sign behind it is a rate: taken by fields that
-  // show "%", refused by the others.
-  QString pasted = StripThousandSeparators(mime->text()).trimmed();
+  // The pasted text is read once by the same rule as a typed one; a number
+  // with a percent sign behind it is a rate: taken by fields that show "%",
+  // refused by the others. What cannot be taken is said, and nothing changes.
+  QString pasted = mime->text().trimmed();
   const bool percent = pasted.endsWith(kPercent);
   if (percent) {
-    if (porcent_ == Numero) return;
+    if (porcent_ == Numero) return Refuse(QStringLiteral("Sin signo %"));
     pasted.chop(1);
   }
-  const std::optional<double> parsed = ParseNumber(pasted);
-  if (!parsed) return;  // not a number: nothing is inserted
+  const std::optional<q7::NumberReading> reading = q7::ReadNumber(pasted);
+  if (!reading) return Refuse(QStringLiteral("No es un número"));
+  const QString why = Judge(pasted);
+  if (!why.isEmpty()) return Refuse(why);
   const double before = AsFloat();
-  double value = *parsed;
-  if (value > MaxValor()) value = MaxValor();
-  if (value < MinValor()) value = MinValor();
-  SetInitText(value);
+  SetInitText(reading->value);
   if (percent && !text().contains(kPercent)) SetText(text() + kPercent);
   setModified(true);
   // The clipboard keeps its content: the number may be pasted again elsewhere.
@@ -615,9 +690,17 @@ void TTarvoNumberEdit::CalculatorButton(int code) {
   if (code != CalculatorResultButton) return;
   const double value = calculator_->Value();
   if (!std::isfinite(value)) return;  // the calculator shows an error; nothing to hand over
+  // A result outside the field's range is refused in words; the calculator
+  // stays open to put it right. Within the range it is rounded to the
+  // field's decimals, as the field shows it.
+  const double rounded = RoundTo(value, ShownDecimals());
+  if (rounded < MinValor() || rounded > MaxValor()) {
+    Beep();
+    q7::ShowFieldNote(calculator_, RangeNote());
+    return;
+  }
   const double before = AsFloat();
-  SetInitText(value < MinValor() ? MinValor() : value);
-  if (value > MaxValor()) SetInitText(MaxValor());
+  SetInitText(rounded);
   setModified(true);
   calculator_->Close();
   setFocus(Qt::PopupFocusReason);

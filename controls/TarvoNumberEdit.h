@@ -7,6 +7,7 @@
 // formatting on exit, a number-only paste (a rate with its "%" included) and a
 // popup calculator. Every conversion uses the separators of q7::LocaleSettings().
 #include "controls/EntryFocus.h"
+#include "store/NumberFormat.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -142,12 +143,22 @@ class TTarvoNumberEdit : public QLineEdit {
   bool Ctl3D() const { return ctl3D_; }
   void SetCtl3D(bool value) { ctl3D_ = value; }
 
-  // The text reduced to "+", "-", digits and the decimal separator, parsed;
-  // 0 when nothing can be read.
+  // The text as it reads (store/NumberFormat.h: either mark, groups, a "%"
+  // ignored); 0 when nothing can be read.
   double AsFloat() const;
   // AsFloat rounded to the nearest integer, a half going to the even
   // neighbour; clamped to the int range.
   int AsInteger() const;
+
+  // Why the field would refuse this text when left: not a number, outside
+  // the range ("Debe estar entre 0,00 y 100,00"), too many decimals; empty
+  // when it takes it.
+  QString Judge(const QString &text) const;
+  // The field takes its text as it stands.
+  bool Acceptable() const;
+  // Every shown number field under root takes its text; the first that does
+  // not gets the focus and says why. A page checks it before it moves on.
+  static bool AcceptAll(QWidget *root);
 
   // Requests as the context menu and the shortcuts make them.
   void PasteRequest();
@@ -195,7 +206,9 @@ class TTarvoNumberEdit : public QLineEdit {
   virtual void TarvoNumberEditKeyPress(QChar &key);
   virtual void TarvoNumberEditChange();
   virtual void TarvoNumberEditEnter();
-  virtual void TarvoNumberEditExit();
+  // False when the text was refused: it stays as typed, the focus comes back
+  // and the field says why.
+  virtual bool TarvoNumberEditExit();
   // Alt held with the button hidden: the key is discarded (returns true).
   bool TarvoNumberEditKeyDown(QKeyEvent *event);
 
@@ -215,6 +228,15 @@ class TTarvoNumberEdit : public QLineEdit {
   void mouseReleaseEvent(QMouseEvent *event) override;
 
  private:
+  // The text read by the rule of store/NumberFormat.h, "%" left out.
+  static std::optional<q7::NumberReading> ReadText(const QString &text);
+  // Decimals the field shows and takes (none for Entero).
+  int ShownDecimals() const;
+  static QString DecimalsNote(int decimals);
+  QString RangeNote() const;
+  // Beeps and says why beside the field.
+  void Refuse(const QString &why);
+
   // Sets a text that differs from the current one, keeping the caret where
   // it can stay and the modified flag as it was.
   void SetText(const QString &newText);
@@ -237,5 +259,7 @@ class TTarvoNumberEdit : public QLineEdit {
   QAction *buttonAction_ = nullptr;
   TCalculatorPopup *calculator_ = nullptr;
   double lastValue_ = 0;
+  QString refusal_;       // why the key filter refused the last character
+  bool refused_ = false;  // the focus comes back after a refused text
   q7::EntryFocus entry_;  // the focus is in the field (between entry and exit)
 };

@@ -504,13 +504,6 @@ ChangeSummary ChangeSummary::FromJson(const QJsonArray &array) {
   return summary;
 }
 
-QString FormatCount(qint64 value) {
-  const bool negative = value < 0;
-  QString digits = QString::number(negative ? -value : value);
-  for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, u'.');
-  return negative ? u'-' + digits : digits;
-}
-
 QString RestorePointInfo::Description() const {
   const QString shown = QString(moduleName).replace(QStringLiteral("&&"), QStringLiteral("&"));
   return undoes.isEmpty() ? shown : QStringLiteral("Deshacer ") + shown;

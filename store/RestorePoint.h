@@ -20,6 +20,8 @@
 // kept by a hard link to their old inode where the file system allows it; of
 // installation sources only the permission bits are kept. No widget header
 // here.
+#include "store/NumberFormat.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -60,8 +62,6 @@ struct ChangeSummary {
   bool operator==(const ChangeSummary &) const = default;
 };
 
-// A whole number with "." between thousands, as Spanish writes it: "12.345".
-QString FormatCount(qint64 value);
 
 // ---------------------------------------------------------------------------
 // Files a save may change

@@ -2,6 +2,7 @@
 // clipboard and calculator, with the separators pinned to "." and ",".
 #include "controls/CalculatorPopup.h"
 #include "controls/EnterForms.h"
+#include "controls/FieldNote.h"
 #include "controls/LibrarySettings.h"
 #include "controls/TarvoNumberEdit.h"
 
@@ -204,7 +205,12 @@ TEST_F(TarvoNumberEditTest, CharacterFilter) {
       {"no decimal separator with 0 decimals", WithDecimals(Config{}, 0), "1", -1, ".", "1", 1},
       {"percent refused for Numero", Config{}, "5", -1, "%", "5", 1},
       {"one percent for Ambos", WithPorcent(Config{}, TTarvoNumberEdit::Ambos), "5", -1, "%%", "5%", 1},
-      {"thousands separator and letters refused", Config{}, "1", -1, ",a ", "1", 3},
+      {"letters and blanks refused; a comma is a mark", Config{}, "1", -1, ",a ", "1,", 2},
+      {"the other mark as decimal mark", Max100(), "", -1, "0,5", "0,5", 0},
+      {"groups typed with either mark", Config{}, "", -1, "1.234.567,5", "1.234.567,5", 0},
+      {"a mark where no group can follow", Config{}, "1.2", -1, ".", "1.2", 1},
+      {"a third decimal refused", Max100(), "", -1, "12.345", "12.34", 1},
+      {"a grouped number over the maximum", Max100(), "", -1, "1,234", "1,23", 1},
       {"a digit after the percent sign", WithPorcent(Max100(), TTarvoNumberEdit::Ambos), "5%", -1, "0", "50%", 0},
       {"a digit at the end of a rate", Rate(), "1%", -1, "5", "15%", 0},
       {"a rate over the maximum", Rate(), "20%", -1, "0", "20%", 1},
@@ -260,16 +266,13 @@ struct ChangeCase {
   const char *expected;
 };
 
-// Every change of the text, by the program or the user, is corrected.
+// A "%" goes to the end; nothing else in the text is cut or replaced behind
+// the person's back (decimals and range are judged when the field is left).
 TEST_F(TarvoNumberEditTest, ChangeCorrections) {
   const ChangeCase cases[] = {
-      {"surplus decimals are cut, not rounded", Config{}, "12.345", "12.34"},
       {"percent sign moves to the end", WithPorcent(Max100(), TTarvoNumberEdit::Ambos), "5%0", "50%"},
-      {"above the maximum becomes the maximum", Max100(), "150", "100"},
-      {"maximum keeps the percent sign", Rate(), "150%", "100%"},
-      {"maximum in its general text", WithMax(Config{}, 12.5), "99.99", "12.5"},
-      {"with 0 decimals the separator stays", WithDecimals(Config{}, 0), "12.3", "12."},
-      {"thousands separators are read through", Max100(), "1,000", "100"},
+      {"surplus decimals are not cut", Config{}, "12.345", "12.345"},
+      {"above the maximum is not replaced by the maximum", Rate(), "150%", "150%"},
       {"unparsable text is left alone", Max100(), "1-2", "1-2"},
   };
   for (const ChangeCase &c : cases) {
@@ -280,12 +283,66 @@ TEST_F(TarvoNumberEditTest, ChangeCorrections) {
   }
 }
 
-TEST_F(TarvoNumberEditTest, TypedSurplusDecimalIsCut) {
-  Enter();
-  edit->setText(QString());
-  QTest::keyClicks(edit, QStringLiteral("12.345"));
-  EXPECT_EQ(edit->text(), "12.34");
-  EXPECT_EQ(edit->beeps, 0);
+// A refused key beeps and says why beside the field, until the next key.
+TEST_F(TarvoNumberEditTest, RefusedKeysSayWhy) {
+  const struct {
+    const char *name;
+    Config config;
+    const char *start;
+    const char *typed;
+    const char *note;
+  } cases[] = {
+      {"a third decimal", Max100(), "12.34", "5", "Dos decimales como máximo"},
+      {"over the maximum", Rate(), "10", "1", "Máximo 100.00"},
+      {"a second minus", WithMin(Config{}, -10), "-", "-", "Un solo signo menos"},
+      {"a minus without negatives", Config{}, "", "-", "Sin números negativos"},
+      {"a mark in a year", Year(), "20", ".", "Sin decimales"},
+      {"a letter", Config{}, "1", "x", "Sólo números"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Configure(c.config);
+    Enter();
+    edit->setText(QString::fromUtf8(c.start));
+    edit->beeps = 0;
+    QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.start));
+    EXPECT_EQ(edit->beeps, 1);
+    EXPECT_EQ(q7::CurrentFieldNote(), QString::fromUtf8(c.note));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(q7::CurrentFieldNote(), QString()) << "gone at the next key";
+  }
+}
+
+// The keypad's decimal key types the regional decimal mark whatever the
+// keyboard layout sends, and the calculator takes it as its decimal point.
+TEST_F(TarvoNumberEditTest, KeypadDecimalKeyTypesTheRegionalMark) {
+  for (const QChar regional : {QChar(u'.'), QChar(u',')}) {
+    q7::InitLocaleSettings(regional, regional == u'.' ? QChar(u',') : QChar(u'.'), u'/');
+    for (const char sent : {'.', ','}) {
+      SCOPED_TRACE(QStringLiteral("regional %1, keypad sends %2").arg(regional).arg(QChar(sent)).toStdString());
+      Configure(Rate());
+      Enter();
+      edit->setText(QString());
+      QTest::keyClick(edit, '0');
+      QTest::keyClick(edit, sent == '.' ? Qt::Key_Period : Qt::Key_Comma, Qt::KeypadModifier);
+      QTest::keyClick(edit, Qt::Key_5, Qt::KeypadModifier);
+      EXPECT_EQ(edit->text(), u'0' + QString(regional) + u'5');
+      EXPECT_EQ(edit->AsFloat(), 0.5);
+      EXPECT_EQ(edit->beeps, 0);
+
+      edit->SetShowButton(true);
+      edit->OpenCalculator();
+      TCalculatorPopup *calculator = edit->Calculator();
+      calculator->PressButton(TCalculatorPopup::ClearAll);
+      QTest::keyClick(calculator, '2');
+      QTest::keyClick(calculator, sent == '.' ? Qt::Key_Period : Qt::Key_Comma, Qt::KeypadModifier);
+      QTest::keyClick(calculator, '5');
+      EXPECT_EQ(calculator->Value(), 2.5);
+      calculator->Close();
+      Leave();
+    }
+  }
 }
 
 struct ExitCase {
@@ -300,8 +357,10 @@ TEST_F(TarvoNumberEditTest, LeavingTheFieldFormats) {
       {"empty shows zero", Config{}, "", "0.00"},
       {"empty percent field", Rate(), "", "0.00%"},
       {"lone percent sign", Rate(), "%", "0.00%"},
-      {"lone minus shows zero", WithMin(Config{}, -10), "-", "0.00"},
-      {"below the minimum becomes the minimum", WithMin(Config{}, 10), "5", "10.00"},
+      {"the other mark", Config{}, "0,5", "0.50"},
+      {"groups with the other marks", Config{}, "1.234.567,5", "1,234,567.50"},
+      {"a single mark and three digits read as the region says", Config{}, "1,234", "1,234.00"},
+      {"trailing zeros beyond the decimals", Config{}, "1.500", "1.50"},
       {"negative within the range", WithMin(Config{}, -5000), "-1234.5", "-1,234.50"},
       {"thousands separators", Config{}, "1234.5", "1,234.50"},
       {"thousands separators hidden", WithHiddenSeparator(Config{}), "1234.5", "1234.50"},
@@ -319,9 +378,34 @@ TEST_F(TarvoNumberEditTest, LeavingTheFieldFormats) {
     edit->setText(QString::fromLatin1(c.text));
     Leave();
     EXPECT_EQ(edit->text(), QString::fromLatin1(c.expected));
-    if (QByteArray(c.text) != "-") {
-      EXPECT_EQ(edit->InitText(), initText) << "leaving keeps InitText";
-    }
+    EXPECT_EQ(edit->InitText(), initText) << "leaving keeps InitText";
+  }
+}
+
+// A text the field cannot take is not replaced by another number: it stays as
+// typed, the focus comes back and the field says why.
+TEST_F(TarvoNumberEditTest, LeavingWithARefusedTextKeepsTheFocus) {
+  const ExitCase cases[] = {
+      {"lone minus", WithMin(Config{}, -10), "-", "No es un número"},
+      {"groups that are no groups", Config{}, "1.2.3", "No es un número"},
+      {"below the minimum", WithMin(Max100(), 10), "5", "Debe estar entre 10.00 y 100.00"},
+      {"over the maximum after a mark was deleted", Rate(), "1050%", "Debe estar entre 0.00 y 100.00"},
+      {"a third decimal", Config{}, "1.505", "Dos decimales como máximo"},
+  };
+  for (const ExitCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Configure(c.config);
+    Enter();
+    edit->setText(QString::fromLatin1(c.text));
+    edit->beeps = 0;
+    other->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edit->hasFocus());
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(edit->beeps, 1);
+    EXPECT_EQ(q7::CurrentFieldNote(), QString::fromUtf8(c.expected));
+    EXPECT_FALSE(edit->Acceptable());
+    edit->setText(QStringLiteral("10"));
+    Leave();
   }
 }
 
@@ -344,8 +428,10 @@ TEST_F(TarvoNumberEditTest, AnotherWindowActivatedIsNoExit) {
   EXPECT_EQ(edit->text(), "20");
   QTest::keyClick(edit, '2');
   EXPECT_EQ(edit->text(), "202");
-  Leave();
-  EXPECT_EQ(edit->text(), "1990");
+  other->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(edit->hasFocus());
+  EXPECT_EQ(edit->text(), "202") << "not replaced by the minimum";
+  EXPECT_EQ(q7::CurrentFieldNote(), "Debe estar entre 1990 y 9999");
 }
 
 TEST_F(TarvoNumberEditTest, EnteroRendersInitTextWithoutDecimals) {
@@ -367,24 +453,35 @@ TEST_F(TarvoNumberEditTest, EnteringRemovesThousandsSeparators) {
   EXPECT_EQ(edit->selectedText(), "1234.50%") << "entry by Tab keeps everything selected";
 }
 
-TEST_F(TarvoNumberEditTest, PasteParsesClampsAndRaisesOnPaste) {
+// A paste is read by the same rule as typing; what the field cannot take is
+// said, and nothing changes.
+TEST_F(TarvoNumberEditTest, PasteReadsTheNumberOrSaysWhyNot) {
+  const struct {
+    const char *clip;
+    const char *text;
+    const char *note;
+  } cases[] = {
+      {"1,234.56", "7.00%", "Debe estar entre 0.00 y 100.00"},
+      {"doce", "7.00%", "No es un número"},
+      {"  -3 ", "7.00%", "Debe estar entre 0.00 y 100.00"},
+      {"0,5", "0.50%", ""},
+      {"12.345", "7.00%", "Dos decimales como máximo"},
+  };
   Configure(Rate());
-  QSignalSpy pasted(edit, &TTarvoNumberEdit::OnPaste);
-  QGuiApplication::clipboard()->setText(QStringLiteral("1,234.56"));
-  Enter();
-  edit->PasteRequest();
-  EXPECT_EQ(edit->text(), "100.00%");
-  EXPECT_EQ(edit->AsFloat(), 100.0);
-  EXPECT_EQ(edit->InitText(), 100.0);
-  EXPECT_EQ(pasted.count(), 1);
-  // The clipboard keeps what the user copied.
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1,234.56");
-
-  QGuiApplication::clipboard()->setText(QStringLiteral("doce"));
-  edit->PasteRequest();
-  EXPECT_EQ(edit->text(), "100.00%");
-  EXPECT_EQ(pasted.count(), 1);
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "doce");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clip);
+    edit->SetInitText(7);
+    QSignalSpy pasted(edit, &TTarvoNumberEdit::OnPaste);
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clip));
+    Enter();
+    edit->PasteRequest();
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(q7::CurrentFieldNote(), QString::fromUtf8(c.note));
+    EXPECT_EQ(pasted.count(), QByteArray(c.note).isEmpty() ? 1 : 0);
+    // The clipboard keeps what the user copied.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.clip));
+    Leave();
+  }
 }
 
 // A rate pasted with its percent sign is taken by the fields that show one.
@@ -410,16 +507,9 @@ TEST_F(TarvoNumberEditTest, PastedRateKeepsItsPercentSign) {
   }
 }
 
-TEST_F(TarvoNumberEditTest, PasteBelowMinimumGivesMinimum) {
-  Configure(WithMin(Max100(), 10));
-  QGuiApplication::clipboard()->setText(QStringLiteral("  -3 "));
-  edit->PasteRequest();
-  EXPECT_EQ(edit->text(), "10.00");
-}
-
 TEST_F(TarvoNumberEditTest, ContextMenuPasteGoesThroughThePasteRequest) {
   Configure(Max100());
-  QGuiApplication::clipboard()->setText(QStringLiteral("250"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("25"));
   Enter();
   QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(edit, &event);
@@ -429,7 +519,7 @@ TEST_F(TarvoNumberEditTest, ContextMenuPasteGoesThroughThePasteRequest) {
   ASSERT_NE(paste, nullptr);
   paste->trigger();
   menu->close();
-  EXPECT_EQ(edit->text(), "100.00");
+  EXPECT_EQ(edit->text(), "25.00");
 }
 
 TEST_F(TarvoNumberEditTest, ReadOnlyFieldIgnoresPaste) {
@@ -537,8 +627,9 @@ TEST_F(TarvoNumberEditTest, RegionalSeparatorsCommaDecimal) {
   EXPECT_EQ(edit->text(), "1234,50");
   edit->setText(QString());
   QTest::keyClicks(edit, QStringLiteral("3.,5"));
-  EXPECT_EQ(edit->text(), "3,5");
+  EXPECT_EQ(edit->text(), "3.5");
   EXPECT_EQ(edit->beeps, 1);
+  EXPECT_EQ(edit->AsFloat(), 3.5);
   QGuiApplication::clipboard()->setText(QStringLiteral("1.234,56"));
   edit->PasteRequest();
   EXPECT_EQ(edit->text(), "1.234,56");
@@ -595,8 +686,7 @@ TEST_F(TarvoNumberEditTest, CalculatorResultAppliesToTheField) {
     const char *expected;
   } cases[] = {
       {"computed value", "2*3.5=", "7.00%"},
-      {"above the maximum gives the maximum", "150", "100.00%"},
-      {"below the minimum gives the minimum", "1-4=", "0.50%"},
+      {"rounded to the field's decimals", "2/3=", "0.67%"},
   };
   Configure(WithMin(Rate(), 0.5));
   edit->SetShowButton(true);
@@ -618,6 +708,27 @@ TEST_F(TarvoNumberEditTest, CalculatorResultAppliesToTheField) {
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->cursorPosition(), edit->text().size());
     EXPECT_FALSE(edit->hasSelectedText());
+  }
+}
+
+// A result outside the field's range is refused in words, not replaced by a
+// bound; the calculator stays open to put it right.
+TEST_F(TarvoNumberEditTest, CalculatorResultOutOfRangeIsRefused) {
+  Configure(WithMin(Rate(), 0.5));
+  edit->SetShowButton(true);
+  edit->SetInitText(7);
+  for (const char *keys : {"500", "1-6="}) {
+    SCOPED_TRACE(keys);
+    Enter();
+    edit->OpenCalculator();
+    TCalculatorPopup *calculator = edit->Calculator();
+    calculator->PressButton(TCalculatorPopup::ClearAll);
+    QTest::keyClicks(calculator, QString::fromLatin1(keys));
+    QTest::keyClick(calculator, Qt::Key_Return);
+    EXPECT_TRUE(edit->CalculatorOpen());
+    EXPECT_EQ(edit->text(), "7.00%");
+    EXPECT_EQ(q7::CurrentFieldNote(), "Debe estar entre 0.50 y 100.00");
+    calculator->Close();
   }
 }
 

@@ -101,10 +101,11 @@ void Tq7UpdateModuloForm::BSiguiente033Click() {
   }
 
   // A period that ends before it starts never leaves its page, nor does a
-  // date outside the hotel's period.
+  // date outside the hotel's period or a number its field refuses.
   const PeriodFields period = TypedPeriod();
   if (period.pages && period.pages->currentIndex() == period.page && !PeriodAccepted()) return;
   if (!HotelCurrentDateAccepted()) return;
+  if (!TTarvoNumberEdit::AcceptAll(PControlModulos->currentWidget())) return;
 
   const int index = StepInnerPage(outer, +1);
   if (index == 1) {

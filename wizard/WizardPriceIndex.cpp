@@ -11,6 +11,7 @@
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 
+#include <QTabWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -152,6 +153,8 @@ void Tq7UpdateModuloForm::TBCancelarClick() {
 }
 
 void Tq7UpdateModuloForm::ToolButton5Click() {
+  // A month its field refuses is never stored as another number.
+  if (!TTarvoNumberEdit::AcceptAll(PControlModulos->currentWidget())) return;
   const bool including = BIncluir009->isChecked();
   q7::PriceIndexStore stored = q7::PriceIndexStore::Failed;
   Guarded([this, including, &stored] { stored = StoreShownYear(*this, including); });

@@ -466,8 +466,10 @@ const Tq7UpdateModuloForm::ModuleSteps *Tq7UpdateModuloForm::StepsOf(int number)
 }
 
 void Tq7UpdateModuloForm::BGrabar001Click() {
-  // Nothing drastic is written unasked: a reversed period goes back to its
-  // page, a year that moves the books backward or far ahead is asked first.
+  // A number its field refuses is never saved as another one; a reversed
+  // period goes back to its page, a year that moves the books backward or far
+  // ahead is asked first.
+  if (!TTarvoNumberEdit::AcceptAll(PControlModulos->currentWidget())) return;
   if (!PeriodAccepted() || !HotelCurrentDateAccepted() || !ConfirmYearMove()) return;
   PanelMensaje->move(118, 196);
   PanelMensaje->show();
