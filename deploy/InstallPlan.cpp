@@ -36,19 +36,25 @@ bool FolderTakesFiles(const QString &folder) {
   return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR);
 }
 
-QString Files(qint64 n, const char *one, const char *many) {
-  return FormatCount(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
+// "{i} archivos instalados": the count as number i of the item, written in
+// the reader's style when the summary is shown.
+QString Files(ChangeItem &item, qint64 n, const char *one, const char *many) {
+  item.numbers.append({double(n), 0, false});
+  return QStringLiteral("{%1} ").arg(item.numbers.size() - 1) + QString::fromUtf8(n == 1 ? one : many);
 }
 
 QList<ChangeItem> Summary(qint64 installed, qint64 readOnly, qint64 notCopied, const QString &logPath,
                           qint64 records) {
-  QString text = Files(installed, "archivo instalado", "archivos instalados");
-  if (readOnly) text += QStringLiteral(", ") + FormatCount(readOnly) + QStringLiteral(" de sólo lectura");
-  if (notCopied) text += QStringLiteral(", ") + Files(notCopied, "no copiado", "no copiados");
-  QList<ChangeItem> items{{QString(), installed, text}};
-  if (!logPath.isEmpty())
-    items.append({QFileInfo(logPath).fileName(), records,
-                  Files(records, "registro de la instalación", "registros de la instalación")});
+  ChangeItem copies{QString(), installed, QString()};
+  copies.text = Files(copies, installed, "archivo instalado", "archivos instalados");
+  if (readOnly) copies.text += QStringLiteral(", ") + Files(copies, readOnly, "de sólo lectura", "de sólo lectura");
+  if (notCopied) copies.text += QStringLiteral(", ") + Files(copies, notCopied, "no copiado", "no copiados");
+  QList<ChangeItem> items{copies};
+  if (!logPath.isEmpty()) {
+    ChangeItem log{QFileInfo(logPath).fileName(), records, QString()};
+    log.text = Files(log, records, "registro de la instalación", "registros de la instalación");
+    items.append(log);
+  }
   return items;
 }
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libssl-dev libgtest-dev
-          sqlite3 fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n ${EXTRA_PACKAGES:-})
+          sqlite3 fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n locales ${EXTRA_PACKAGES:-})
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -30,5 +30,12 @@ if ((${#missing[@]})); then
   $SUDO apt-get "${WAIT[@]}" update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${WAIT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# The regional settings the tests run under: comma locales (es_CO, es_VE,
+# es_ES) and point locales (es_MX, es_PA), besides C.UTF-8.
+for loc in es_CO es_MX es_VE es_ES es_PA; do
+  locale -a 2>/dev/null | grep -qix "$loc.utf8" && continue
+  echo "Generating locale $loc.UTF-8"
+  if [ "$(id -u)" -eq 0 ]; then localedef -i "$loc" -f UTF-8 "$loc.UTF-8"; else sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8"; fi
+done
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build"

@@ -346,7 +346,7 @@ QJsonObject PointToJson(const RestorePointInfo &p) {
   o[QStringLiteral("files")] = files;
   o[QStringLiteral("afterRecorded")] = p.afterRecorded;
   o[QStringLiteral("summary")] = p.summary.ToJson();
-  o[QStringLiteral("summaryText")] = p.summary.Text();
+  o[QStringLiteral("summaryText")] = p.summary.Text(NumberStyle::Fixed());
   if (p.undone) {
     QJsonObject undone;
     undone[QStringLiteral("time")] = p.undoneAt.toString(Qt::ISODateWithMs);
@@ -472,15 +472,52 @@ std::map<QString, ProcessLock> &Locks() {
 
 // ------------------------------------------------------------ ChangeSummary
 
-QString ChangeItem::Line() const { return file.isEmpty() ? text : file + QStringLiteral(": ") + text; }
+QString ChangeText(const QString &literal) {
+  QString text = literal;
+  return text.replace(u'{', QStringLiteral("{{"));
+}
 
-QStringList ChangeSummary::Lines() const {
+QString ChangeItem::Text(const NumberStyle &style) const {
+  if (numbers.isEmpty()) return text;
+  QString result;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'{') {
+      result += c;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == u'{') {
+      result += c;
+      ++i;
+      continue;
+    }
+    const qsizetype close = text.indexOf(u'}', i);
+    bool ok = false;
+    const int index = close > i ? text.mid(i + 1, close - i - 1).toInt(&ok) : -1;
+    if (!ok || index < 0 || index >= numbers.size()) {
+      result += c;
+      continue;
+    }
+    const ChangeNumber &n = numbers[index];
+    result += n.percent ? FormatNumber(n.value, n.decimals, style) + QStringLiteral(" %")
+                        : FormatNumber(n.value, n.decimals, style);
+    i = close;
+  }
+  return result;
+}
+
+QString ChangeItem::Line(const NumberStyle &style) const {
+  const QString shown = Text(style);
+  return file.isEmpty() ? shown : file + QStringLiteral(": ") + shown;
+}
+
+QStringList ChangeSummary::Lines(const NumberStyle &style) const {
   QStringList lines;
-  for (const ChangeItem &item : items) lines << item.Line();
+  for (const ChangeItem &item : items) lines << item.Line(style);
   return lines;
 }
 
-QString ChangeSummary::Text() const { return Lines().join(u'\n'); }
+QString ChangeSummary::Text(const NumberStyle &style) const { return Lines(style).join(u'\n'); }
 
 QJsonArray ChangeSummary::ToJson() const {
   QJsonArray array;
@@ -488,7 +525,16 @@ QJsonArray ChangeSummary::ToJson() const {
     QJsonObject o;
     o[QStringLiteral("file")] = item.file;
     o[QStringLiteral("records")] = item.records;
-    o[QStringLiteral("text")] = item.text;
+    o[QStringLiteral("text")] = item.Text(NumberStyle::Fixed());
+    if (!item.numbers.isEmpty()) {
+      o[QStringLiteral("pattern")] = item.text;
+      QJsonArray numbers;
+      for (const ChangeNumber &n : item.numbers)
+        numbers.append(QJsonObject{{QStringLiteral("value"), n.value},
+                                   {QStringLiteral("decimals"), n.decimals},
+                                   {QStringLiteral("percent"), n.percent}});
+      o[QStringLiteral("numbers")] = numbers;
+    }
     array.append(o);
   }
   return array;
@@ -498,8 +544,19 @@ ChangeSummary ChangeSummary::FromJson(const QJsonArray &array) {
   ChangeSummary summary;
   for (const QJsonValue &v : array) {
     const QJsonObject o = v.toObject();
-    summary.items.append({o.value(QStringLiteral("file")).toString(), o.value(QStringLiteral("records")).toInteger(-1),
-                          o.value(QStringLiteral("text")).toString()});
+    ChangeItem item{o.value(QStringLiteral("file")).toString(), o.value(QStringLiteral("records")).toInteger(-1),
+                    o.value(QStringLiteral("text")).toString()};
+    const QJsonArray numbers = o.value(QStringLiteral("numbers")).toArray();
+    if (o.value(QStringLiteral("pattern")).isString() && !numbers.isEmpty()) {
+      item.text = o.value(QStringLiteral("pattern")).toString();
+      for (const QJsonValue &n : numbers) {
+        const QJsonObject no = n.toObject();
+        item.numbers.append({no.value(QStringLiteral("value")).toDouble(),
+                             std::clamp(no.value(QStringLiteral("decimals")).toInt(), 0, 18),
+                             no.value(QStringLiteral("percent")).toBool()});
+      }
+    }
+    summary.items.append(item);
   }
   return summary;
 }

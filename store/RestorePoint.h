@@ -41,22 +41,42 @@ inline constexpr int kRestorePointsKept = 20;
 // What a save changed: plain data, one item per table or group of files, with
 // a text rendering for the final panel, the manifest and the command line.
 
+// A number inside a change's text. It is written when the text is shown, in
+// the style of whoever reads it (the regional settings of the final panel,
+// of `--restore-points`), and in the fixed style in files read by programs.
+struct ChangeNumber {
+  double value = 0;
+  int decimals = 0;
+  bool percent = false;  // "16,00 %"
+  bool operator==(const ChangeNumber &) const = default;
+};
+
 struct ChangeItem {
   QString file;        // the table or file as a person knows it ("q7CActivos.dat"); may be empty
   qint64 records = -1;  // records (or files) changed; -1 when not counted
-  QString text;        // what matters: "12.345 activos fijos movidos 2 años"
+  // What matters: "12.345 activos fijos movidos 2 años". With numbers, "{0}",
+  // "{1}" ... stand for them and "{{" for a "{" (see ChangeText).
+  QString text;
+  QList<ChangeNumber> numbers{};
+  // The text with its numbers written in the given style.
+  QString Text(const NumberStyle &style = RegionalNumbers()) const;
   // "q7CActivos.dat: 12.345 activos fijos movidos 2 años"; the text alone
   // without a file.
-  QString Line() const;
+  QString Line(const NumberStyle &style = RegionalNumbers()) const;
   bool operator==(const ChangeItem &) const = default;
 };
+
+// A text to put into a ChangeItem with numbers, as it stands ("{" doubled).
+QString ChangeText(const QString &literal);
 
 struct ChangeSummary {
   QList<ChangeItem> items;
 
   bool IsEmpty() const { return items.isEmpty(); }
-  QStringList Lines() const;
-  QString Text() const;  // the lines joined with "\n"
+  QStringList Lines(const NumberStyle &style = RegionalNumbers()) const;
+  QString Text(const NumberStyle &style = RegionalNumbers()) const;  // the lines joined with "\n"
+  // Each item's text in the fixed style, with its pattern and numbers so that
+  // a listing writes them in its reader's style.
   QJsonArray ToJson() const;
   static ChangeSummary FromJson(const QJsonArray &array);
   bool operator==(const ChangeSummary &) const = default;

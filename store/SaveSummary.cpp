@@ -1,6 +1,10 @@
 #include "store/SaveSummary.h"
 
 #include "store/ModuleData.h"
+#include "store/TableHandle.h"
+
+#include <optional>
+#include <vector>
 
 namespace q7 {
 
@@ -17,41 +21,94 @@ QString PeriodText(const PeriodValues &period) {
   return text + QStringLiteral(" del ") + Day(period.start) + QStringLiteral(" al ") + Day(period.end);
 }
 
-QString Count(qint64 n, const char *one, const char *many) {
-  return FormatCount(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
+// "{i} activos fijos movidos": the count as number i.
+QString Counted(qint64 n, int index, const char *one, const char *many) {
+  return QStringLiteral("{%1} ").arg(index) + QString::fromUtf8(n == 1 ? one : many);
 }
 
-}  // namespace
-
-QString YearsText(int years) {
-  const int magnitude = years < 0 ? -years : years;
-  QString text = Count(magnitude, "año", "años");
+QString YearsPattern(int years, int index) {
+  QString text = Counted(years < 0 ? -years : years, index, "año", "años");
   if (years < 0) text += QStringLiteral(" hacia atrás");
   return text;
 }
 
+ChangeNumber Whole(qint64 n) { return {double(n < 0 ? -n : n), 0, false}; }
+
+}  // namespace
+
+QString YearsText(int years) {
+  return ChangeItem{QString(), -1, YearsPattern(years, 0), {Whole(years)}}.Text();
+}
+
 QList<ChangeItem> AccountingSummary(qint64 assetsMoved, int yearsMoved, int year, int priceIndexYear,
-                                    bool priceIndexIncluded) {
+                                    bool priceIndexIncluded, const MonthValues &indexBefore,
+                                    const MonthValues &indexAfter) {
   QList<ChangeItem> items;
   const QString assets = QString::fromLatin1(kFixedAssetTable);
   if (yearsMoved == 0)
     items.append({assets, 0, QStringLiteral("las fechas de los activos fijos ya están en el ejercicio %1").arg(year)});
   else
     items.append({assets, assetsMoved,
-                  Count(assetsMoved, "activo fijo movido", "activos fijos movidos") + u' ' + YearsText(yearsMoved)});
+                  Counted(assetsMoved, 0, "activo fijo movido", "activos fijos movidos") + u' ' +
+                      YearsPattern(yearsMoved, 1),
+                  {Whole(assetsMoved), Whole(yearsMoved)}});
   items.append({QString::fromLatin1(kAccountingCompanyTable), 1,
                 QString::fromLatin1(kDemoCompany) + QStringLiteral(", ejercicio %1").arg(year)});
-  if (priceIndexYear != 0 || priceIndexIncluded)
-    items.append({QStringLiteral("q7CIndPrec.dat"), 1,
-                  QStringLiteral("I.P.C. de %1 %2").arg(priceIndexYear).arg(priceIndexIncluded ? QStringLiteral("incluido")
-                                                                                             : QStringLiteral("guardado"))});
+  if (priceIndexYear != 0 || priceIndexIncluded) {
+    ChangeItem index{QStringLiteral("q7CIndPrec.dat"), 1,
+                     QStringLiteral("I.P.C. de %1 %2").arg(priceIndexYear).arg(priceIndexIncluded ? QStringLiteral("incluido")
+                                                                                               : QStringLiteral("guardado"))};
+    QStringList months;
+    for (int k = 0; k < kPriceIndexMonths; ++k) {
+      if (qRound64(indexBefore[k] * 10000) == qRound64(indexAfter[k] * 10000)) continue;
+      months << MonthNames(k + 1) + QStringLiteral(" {%1}").arg(index.numbers.size());
+      index.numbers.append({indexAfter[k], 2, false});
+    }
+    if (!months.isEmpty()) index.text += QStringLiteral(": ") + months.join(QStringLiteral(", "));
+    items.append(index);
+  }
   return items;
 }
 
 QList<ChangeItem> PayrollSummary(int recordsWritten, int year) {
   return {{QString::fromLatin1(kPayrollTable), recordsWritten,
-           Count(recordsWritten, "lista de períodos de nómina", "listas de períodos de nómina") +
-               QStringLiteral(" para %1").arg(year)}};
+           Counted(recordsWritten, 0, "lista de períodos de nómina", "listas de períodos de nómina") +
+               QStringLiteral(" para %1").arg(year),
+           {Whole(recordsWritten)}}};
+}
+
+QList<ChangeItem> RateChanges(const TableFile &file, const QList<RateSetting> &rates) {
+  std::vector<std::optional<double>> before(size_t(rates.size()));
+  try {
+    TableHandle table;
+    table.SetFolder(file.folder);
+    table.SetTableName(file.name);
+    table.Open();
+    const bool empty = table.IsEmpty();
+    if (!empty) {
+      table.First();
+      for (qsizetype k = 0; k < rates.size(); ++k) before[size_t(k)] = table.AsCurrency(rates[k].column);
+    }
+    table.Close();
+  } catch (const std::exception &) {
+    return {};
+  }
+  QList<ChangeItem> items;
+  for (qsizetype k = 0; k < rates.size(); ++k) {
+    const RateSetting &rate = rates[k];
+    const std::optional<double> &stood = before[size_t(k)];
+    if (stood && qRound64(*stood * 10000) == qRound64(rate.value * 10000)) continue;
+    ChangeItem item{file.name, 1, ChangeText(rate.caption) + QStringLiteral(": ")};
+    if (stood) {
+      item.text += QStringLiteral("{0} → {1}");
+      item.numbers = {{*stood, 2, true}, {rate.value, 2, true}};
+    } else {
+      item.text += QStringLiteral("{0}");
+      item.numbers = {{rate.value, 2, true}};
+    }
+    items.append(item);
+  }
+  return items;
 }
 
 QList<ChangeItem> AdministrativoSummary(bool companyWritten, const AdminSettings &values) {

@@ -274,13 +274,14 @@ UndoResult Carry(const QString &work, const Journal &journal) {
   for (const RestoreFile &file : target.files) (file.existed ? restored : removed)++;
   if (restored)
     summary.items.append({QString(), restored,
-                          restored == 1 ? QStringLiteral("1 archivo devuelto a como estaba antes de la grabación")
-                                        : FormatCount(restored) +
-                                              QStringLiteral(" archivos devueltos a como estaban antes de la grabación")});
+                          restored == 1 ? QStringLiteral("{0} archivo devuelto a como estaba antes de la grabación")
+                                        : QStringLiteral("{0} archivos devueltos a como estaban antes de la grabación"),
+                          {{double(restored), 0, false}}});
   if (removed)
     summary.items.append({QString(), removed,
-                          removed == 1 ? QStringLiteral("1 archivo creado por la grabación eliminado")
-                                       : FormatCount(removed) + QStringLiteral(" archivos creados por la grabación eliminados")});
+                          removed == 1 ? QStringLiteral("{0} archivo creado por la grabación eliminado")
+                                       : QStringLiteral("{0} archivos creados por la grabación eliminados"),
+                          {{double(removed), 0, false}}});
   RecordSaveResult(own, summary);
   RemoveJournal(work);
 

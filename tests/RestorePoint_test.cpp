@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QJsonObject>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -215,12 +217,34 @@ TEST_F(RestorePoint, LockFilesLeftBehindNeverBlockAndALiveHolderIsNamed) {
   EXPECT_NO_THROW(Make(AccountingFiles()));  // the kernel dropped the dead holder's lock
 }
 
-TEST(ChangeSummary, CountsAreWrittenWithSpanishThousands) {
+TEST(ChangeSummary, CountsAreWrittenWithTheLocalesThousands) {
+  const q7::NumberStyle colombia = q7::NumberStyle::Of(QLocale(QStringLiteral("es_CO")));
   const struct {
     qint64 value;
     const char *text;
   } cases[] = {{0, "0"}, {999, "999"}, {1000, "1.000"}, {12345, "12.345"}, {1234567, "1.234.567"}, {-4500, "-4.500"}};
-  for (const auto &c : cases) EXPECT_EQ(q7::FormatCount(c.value), QString::fromLatin1(c.text)) << c.value;
+  for (const auto &c : cases) EXPECT_EQ(q7::FormatCount(c.value, colombia), QString::fromLatin1(c.text)) << c.value;
+}
+
+// The numbers of a summary are written when it is read, in the reader's
+// style; the manifest keeps them in the fixed style with the pattern, and a
+// "{" of a person's own text stays a "{".
+TEST(ChangeSummary, NumbersAreWrittenInTheReadersStyle) {
+  q7::ChangeSummary summary;
+  summary.items = {{QStringLiteral("q7CActivos.dat"), 1810, QStringLiteral("{0} activos fijos movidos {1} años"),
+                    {{1810, 0, false}, {2, 0, false}}},
+                   {QStringLiteral("ssistema.dat"), 1, q7::ChangeText(QStringLiteral("Alícuota {1}")) + QStringLiteral(": {0} → {1}"),
+                    {{16, 2, true}, {0.5, 2, true}}}};
+  const q7::ChangeSummary read = q7::ChangeSummary::FromJson(summary.ToJson());
+  EXPECT_EQ(read, summary);
+  EXPECT_EQ(read.Text(q7::NumberStyle::Of(QLocale(QStringLiteral("es_CO")))),
+            QStringLiteral("q7CActivos.dat: 1.810 activos fijos movidos 2 años\n"
+                           "ssistema.dat: Alícuota {1}: 16,00 % → 0,50 %"));
+  EXPECT_EQ(read.Text(q7::NumberStyle::Of(QLocale(QStringLiteral("es_MX")))),
+            QStringLiteral("q7CActivos.dat: 1,810 activos fijos movidos 2 años\n"
+                           "ssistema.dat: Alícuota {1}: 16.00 % → 0.50 %"));
+  EXPECT_EQ(summary.ToJson()[0].toObject().value(QStringLiteral("text")).toString(),
+            QStringLiteral("1810 activos fijos movidos 2 años"));
 }
 
 }  // namespace

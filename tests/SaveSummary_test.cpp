@@ -1,7 +1,9 @@
-// The lines a person reads after a save: counts with Spanish thousands, years
-// in either direction, one line per table.
+// The lines a person reads after a save: counts with the locale's thousands,
+// years in either direction, one line per table, the price-index months the
+// save changes.
 #include "store/SaveSummary.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 std::string Lines(const QList<q7::ChangeItem> &items) {
   q7::ChangeSummary summary;
   summary.items = items;
-  return summary.Text().toStdString();
+  return summary.Text(q7::NumberStyle::Of(QLocale(QStringLiteral("es_CO")))).toStdString();
 }
 
 TEST(SaveSummary, ReadsAsThePersonExpects) {
@@ -30,6 +32,10 @@ TEST(SaveSummary, ReadsAsThePersonExpects) {
        "q7CActivos.dat: las fechas de los activos fijos ya están en el ejercicio 2024\n"
        "q7CEmpresas.dat: DEMO, ejercicio 2024"},
       {"payroll", q7::PayrollSummary(3, 2027), "q7Nominas.dat: 3 listas de períodos de nómina para 2027"},
+      {"price-index months typed", q7::AccountingSummary(0, 0, 2024, 2024, false, {0, 0, 0, 0}, {0, 0, 1234.56, 0.5}),
+       "q7CActivos.dat: las fechas de los activos fijos ya están en el ejercicio 2024\n"
+       "q7CEmpresas.dat: DEMO, ejercicio 2024\n"
+       "q7CIndPrec.dat: I.P.C. de 2024 guardado: Marzo 1.234,56, Abril 0,50"},
   };
   for (const auto &c : cases) EXPECT_EQ(Lines(c.items), c.text) << c.name;
 }

@@ -61,10 +61,6 @@ Config Year() {  // the year fields
   c.hideSeparator = true;
   return c;
 }
-Config WithMax(Config c, double max) {
-  c.max = max;
-  return c;
-}
 Config WithMin(Config c, double min) {
   c.min = min;
   return c;

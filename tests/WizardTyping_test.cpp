@@ -3,17 +3,23 @@
 // Enter, pages changed with the accelerators, and the value each flow leaves
 // in the module's tables after "&Finalizar".
 #include "controls/CalculatorPopup.h"
+#include "controls/FieldNote.h"
+#include "controls/LibrarySettings.h"
 #include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "store/NumberFormat.h"
 #include "store/PriceIndex.h"
 #include "support/WizardFixture.h"
 #include "wizard/q7UpdateModulo.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -21,6 +27,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -197,6 +205,137 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
     const QString want = flow.want.isNull() ? addressBefore : flow.want;
     EXPECT_EQ(flow.stored(*this), want);
   }
+}
+
+// Every way a person types 0,5 % and 1 234,56 under each locale of the
+// suite's users, with real keys (the keypad's decimal key included) reaching
+// the field, ends in the value meant read back from the table after
+// "&Finalizar", or in a refusal said beside the field.
+class WizardTypingUnderLocale : public WizardTypingTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(WizardTypingUnderLocale, EveryWayOfTypingANumberStoresTheValueMeant) {
+  enum Field { RateField, IndexField };
+  // Typed: D the locale's decimal mark, O the other mark, G the locale's
+  // group mark, K / k the keypad's decimal key sending "." / ",". In the
+  // note, {D} is the locale's decimal mark.
+  const struct {
+    const char *name;
+    Field field;
+    const char *typed;
+    double stored;
+    const char *note;  // said beside the field after the last key; "" none
+  } cases[] = {
+      {"own mark", RateField, "0D5", 0.5, ""},
+      {"other mark", RateField, "0O5", 0.5, ""},
+      {"keypad sending \".\"", RateField, "0K5", 0.5, ""},
+      {"keypad sending \",\"", RateField, "0k5", 0.5, ""},
+      {"a third decimal", RateField, "0D505", 0.5, "Dos decimales como máximo"},
+      {"over the maximum", RateField, "150", 15, "Máximo 100{D}00"},
+      {"grouped, the locale's style", IndexField, "1G234D56", 1234.56, ""},
+      {"grouped, the other style", IndexField, "1D234O56", 1234.56, ""},
+      {"keypad", IndexField, "1234K56", 1234.56, ""},
+      {"the other mark and one digit", IndexField, "1234O5", 1234.5, ""},
+  };
+  QLocale locale(QString::fromLatin1(GetParam()));
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);  // as the system's own locale groups
+  q7::InitLocaleSettings(locale);
+  const q7::NumberStyle style = q7::RegionalNumbers();
+  const QChar own = style.decimal, other = own == u'.' ? QChar(u',') : QChar(u'.');
+  const QChar group = style.group.isEmpty() ? other : style.group[0];
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The rate is written over at each save; an included price-index year
+    // needs a sample where it is not stored yet.
+    if (c.field == IndexField || &c == &cases[0]) FreshFolders();
+    Open(c.field == RateField ? QStringList{"1", "001"} : QStringList{"2"});
+    ShowActive();
+    if (c.field == RateField) {
+      Alt(Qt::Key_S), Alt(Qt::Key_S), Alt(Qt::Key_S);  // the taxes page, on the first tax's name
+      Enter();
+      ASSERT_EQ(FocusName(), QStringLiteral("EAlicuota1"));
+    } else {
+      Alt(Qt::Key_S);
+      QTest::mouseClick(form->BIncluir009, Qt::LeftButton);
+      ASSERT_EQ(FocusName(), QStringLiteral("EIndice1"));
+    }
+    for (const char key : std::string(c.typed)) {
+      switch (key) {
+        case 'K': Key(Qt::Key_Period, Qt::KeypadModifier); break;
+        case 'k': Key(Qt::Key_Comma, Qt::KeypadModifier); break;
+        case 'D': Keys(QString(own)); break;
+        case 'O': Keys(QString(other)); break;
+        case 'G': Keys(QString(group)); break;
+        default: Keys(QString(QChar(key))); break;
+      }
+    }
+    EXPECT_EQ(q7::CurrentFieldNote(), QString::fromUtf8(c.note).replace(QStringLiteral("{D}"), QString(own)));
+    if (c.field == IndexField) QTest::mouseClick(form->ToolButton5, Qt::LeftButton);
+    NextUntilFinishThenFinish();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    if (c.field == RateField) {
+      EXPECT_EQ(Setting("MTO_IMPUESTO1").toLongLong(), qRound64(c.stored * 10000));
+    } else {
+      const QByteArray blob =
+          Value(S("DataSistema/q7CIndPrec.dat"), S("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2025")).toByteArray();
+      EXPECT_DOUBLE_EQ(q7::ValoresImage::FromBlob(blob).Month(1), c.stored);
+    }
+  }
+  q7::InitLocaleSettings(u'.', u',', u'/');
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, WizardTypingUnderLocale,
+                         ::testing::Values("C", "es_CO", "es_VE", "es_ES", "es_PA", "es_MX"),
+                         [](const ::testing::TestParamInfo<const char *> &locale) { return std::string(locale.param); });
+
+// The regional settings as the program takes them, from the environment
+// (LC_ALL): the test command runs this under C.UTF-8, a comma locale and a
+// point locale. The keypad types the locale's mark, the other mark is read
+// too, the fields show what they understood in the locale's way, and the
+// final panel names each rate with its old and new value.
+TEST_F(WizardTypingTest, NumbersFollowTheRegionalSettingsFromTheEnvironment) {
+  const QString lcAll = qEnvironmentVariable("LC_ALL");
+  const struct {
+    const char *lcAll;
+    const char *rate;   // 0,5 % shown
+    const char *debit;  // 1 234,5 would not fit: 12,25 % shown
+  } known[] = {
+      {"C.UTF-8", "0.50%", "12.25%"},
+      {"es_CO.UTF-8", "0,50%", "12,25%"},
+      {"es_MX.UTF-8", "0.50%", "12.25%"},
+  };
+  const auto found = std::find_if(std::begin(known), std::end(known),
+                                  [&](const auto &k) { return lcAll == QLatin1String(k.lcAll); });
+  if (found == std::end(known)) GTEST_SKIP() << "no expectations for LC_ALL=" << lcAll.toStdString();
+  q7::InitLocaleSettingsFromSystem();
+  const q7::NumberStyle style = q7::RegionalNumbers();
+  const QChar other = style.decimal == u'.' ? QChar(u',') : QChar(u'.');
+
+  FreshFolders();
+  Open({"1", "001"});
+  const double rateBefore = Setting("MTO_IMPUESTO1").toDouble() / 10000;
+  ShowActive();
+  Alt(Qt::Key_S), Alt(Qt::Key_S), Alt(Qt::Key_S);
+  Enter();
+  ASSERT_EQ(FocusName(), QStringLiteral("EAlicuota1"));
+  Keys(S("0"));
+  Key(Qt::Key_Period, Qt::KeypadModifier);
+  Keys(S("5"));
+  Enter();
+  EXPECT_EQ(form->EAlicuota1->text(), S(found->rate));
+  form->EImpDebitoBancario->setFocus(Qt::TabFocusReason);
+  form->EImpDebitoBancario->selectAll();
+  Keys(S("12") + other + S("25"));
+  form->ENombreImpuesto1->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(form->EImpDebitoBancario->text(), S(found->debit));
+  NextUntilFinishThenFinish();
+  EXPECT_EQ(Setting("MTO_IMPUESTO1"), S("5000"));
+  EXPECT_EQ(Setting("IMP_DEBITOBANCARIO"), S("122500"));
+  const auto *summary = form->GroupBox10->findChild<QLabel *>(QStringLiteral("LResumen"));
+  ASSERT_NE(summary, nullptr);
+  const QString line = S("ssistema.dat: Alícuota 1: ") + q7::FormatPercent(rateBefore) + S(" → ") +
+                       q7::FormatPercent(0.5);
+  EXPECT_TRUE(summary->text().contains(line)) << summary->text().toStdString();
+  q7::InitLocaleSettings(u'.', u',', u'/');
 }
 
 // "&Finalizar" runs the hotel's current-date check as "&Siguiente" does: a

@@ -224,7 +224,7 @@ QString ApplyNumber(TTarvoNumberEdit *field, const QString &answer, QWidget *nex
   const bool allTyped = field->text() == typed;
   LeaveField(field, next);
   const int decimals = field->TipoDato() == TTarvoNumberEdit::Entero ? 0 : field->Decimales();
-  if (!allTyped || TTarvoNumberEdit::RoundTo(field->AsFloat(), decimals) != *value)
+  if (!allTyped || !field->Acceptable() || TTarvoNumberEdit::RoundTo(field->AsFloat(), decimals) != *value)
     return NumberRefusal(field, answer, *value);
   return {};
 }

@@ -132,7 +132,7 @@ void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   const auto progress = [&](qint64 done, qint64 listed) {
     if (listed <= 0 || (done != 0 && done != listed && shown.elapsed() < 100)) return;
     shown.restart();
-    form.PanelMensaje->setText(QStringLiteral("%1\n%2 de %3").arg(notice).arg(done).arg(listed));
+    form.PanelMensaje->setText(QStringLiteral("%1\n%2 de %3").arg(notice, q7::FormatCount(done), q7::FormatCount(listed)));
     form.PanelMensaje->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
@@ -224,8 +224,16 @@ void SaveAdministrativo(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   }
   values.specialTaxpayer = form.CheckBContribuyenteEsp->isChecked();
 
-  q7::SaveAdministrativo(SaveTables(form), form.CompanyCode(), company, values);
+  const q7::TableFiles files = SaveTables(form);
+  // The rates as they stand, read before the save writes them.
+  const QList<q7::ChangeItem> rates = q7::RateChanges(
+      q7::FindTableFile(files, QString::fromLatin1(q7::kAdminSettingsTable)),
+      {{QStringLiteral("Alícuota 1"), QStringLiteral("MTO_IMPUESTO1"), values.taxes.rate1},
+       {QStringLiteral("Alícuota 2"), QStringLiteral("MTO_IMPUESTO2"), values.taxes.rate2},
+       {QStringLiteral("Impuesto Débito Bancario"), QStringLiteral("IMP_DEBITOBANCARIO"), values.bankDebitTax}});
+  q7::SaveAdministrativo(files, form.CompanyCode(), company, values);
   labels.summary.items += q7::AdministrativoSummary(!form.IsDemoCompany(), values);
+  labels.summary.items += rates;
 
   // The end of the period becomes the wizard's "today", as stored in
   // ESTADANO2000..1998, and the period names built from it are kept.
@@ -255,12 +263,19 @@ void SaveContabilidad(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   const q7::RolloverResult rolled = q7::RollAccountingYear(SaveTables(form), year, form.PeriodsImage, years);
   form.PeriodsImage = rolled.periods;
   // Only what the save changed: assets moved, the company record when it
-  // did not hold the year already, each price-index year written.
+  // did not hold the year already, each price-index year written (the year on
+  // the page with its months before and after).
   const QList<q7::ChangeItem> accounting = q7::AccountingSummary(rolled.assetsMoved, rolled.yearsMoved, year, 0, false);
   if (rolled.assetsMoved > 0) labels.summary.items += accounting.value(0);
   if (rolled.companyChanged) labels.summary.items += accounting.value(1);
-  for (const q7::PriceIndexEntry &stored : rolled.priceIndexYearsStored)
-    labels.summary.items += q7::AccountingSummary(0, 0, year, stored.year, stored.insert).mid(2);
+  for (const q7::PriceIndexEntry &stored : rolled.priceIndexYearsStored) {
+    const q7::PriceIndexYear shown = form.IndexEditor && form.IndexEditor->Shown() &&
+                                             form.IndexEditor->Shown()->year == stored.year && !stored.insert
+                                         ? *form.IndexEditor->Shown()
+                                         : q7::PriceIndexYear{};
+    labels.summary.items +=
+        q7::AccountingSummary(0, 0, year, stored.year, stored.insert, shown.values, stored.values).mid(2);
+  }
   // The page shows the year as stored, as "Guardar" leaves it.
   if (form.Tables->TbIPC.IsOpen() && index.year != 0 && form.Tables->TbIPC.FindKey(QString::number(index.year)))
     form.ShowPriceIndexYear();
@@ -299,8 +314,14 @@ void SaveAlimentos(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   values.services.rate2 = form.EAlicuotaCargxEnv->AsFloat();
   values.services.active1 = form.CheckBServ1->isChecked();
   values.services.active2 = form.CheckBServ2->isChecked();
-  q7::SaveFood(SaveTables(form), values);
+  const q7::TableFiles files = SaveTables(form);
+  const QList<q7::ChangeItem> rates = q7::RateChanges(
+      q7::FindTableFile(files, QString::fromLatin1(q7::kConfigTable)),
+      {{QStringLiteral("Alícuota de Servicios de Mesas"), QStringLiteral("FCO_MTOSERVICIO1"), values.services.rate1},
+       {QStringLiteral("Alícuota de Cargo x Envío"), QStringLiteral("FCO_MTOSERVICIO2"), values.services.rate2}});
+  q7::SaveFood(files, values);
   labels.summary.items += q7::FoodSummary(values);
+  labels.summary.items += rates;
 }
 
 void SaveHoteleria(Tq7UpdateModuloForm &form, SaveLabels &labels) {
