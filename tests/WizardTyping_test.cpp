@@ -269,6 +269,15 @@ TEST_P(WizardTypingUnderLocale, EveryWayOfTypingANumberStoresTheValueMeant) {
       }
     }
     EXPECT_EQ(q7::CurrentFieldNote(), QString::fromUtf8(c.note).replace(QStringLiteral("{D}"), QString(own)));
+    // The page with its note, to look at (the note is a window of its own).
+    if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty() && *c.note) {
+      const QString name = shots + QStringLiteral("/regional-%1-%2").arg(S(GetParam())).arg(&c - cases);
+      form->grab().save(name + QStringLiteral("-page.png"));
+      if (QWidget *note = q7::CurrentFieldNoteOwner() ? QApplication::topLevelAt(q7::CurrentFieldNoteOwner()->mapToGlobal(
+                                                            QPoint(2, q7::CurrentFieldNoteOwner()->height() + 6)))
+                                                      : nullptr)
+        note->grab().save(name + QStringLiteral("-note.png"));
+    }
     if (c.field == IndexField) QTest::mouseClick(form->ToolButton5, Qt::LeftButton);
     NextUntilFinishThenFinish();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
@@ -330,6 +339,8 @@ TEST_F(WizardTypingTest, NumbersFollowTheRegionalSettingsFromTheEnvironment) {
   NextUntilFinishThenFinish();
   EXPECT_EQ(Setting("MTO_IMPUESTO1"), S("5000"));
   EXPECT_EQ(Setting("IMP_DEBITOBANCARIO"), S("122500"));
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/regional-final-%1.png").arg(lcAll));
   const auto *summary = form->GroupBox10->findChild<QLabel *>(QStringLiteral("LResumen"));
   ASSERT_NE(summary, nullptr);
   const QString line = S("ssistema.dat: Alícuota 1: ") + q7::FormatPercent(rateBefore) + S(" → ") +
