@@ -273,10 +273,9 @@ TEST_P(WizardTypingUnderLocale, EveryWayOfTypingANumberStoresTheValueMeant) {
     if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty() && *c.note) {
       const QString name = shots + QStringLiteral("/regional-%1-%2").arg(S(GetParam())).arg(&c - cases);
       form->grab().save(name + QStringLiteral("-page.png"));
-      if (QWidget *note = q7::CurrentFieldNoteOwner() ? QApplication::topLevelAt(q7::CurrentFieldNoteOwner()->mapToGlobal(
-                                                            QPoint(2, q7::CurrentFieldNoteOwner()->height() + 6)))
-                                                      : nullptr)
-        note->grab().save(name + QStringLiteral("-note.png"));
+      for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("q7FieldNote") && top->isVisible())
+          top->grab().save(name + QStringLiteral("-note.png"));
     }
     if (c.field == IndexField) QTest::mouseClick(form->ToolButton5, Qt::LeftButton);
     NextUntilFinishThenFinish();
