@@ -74,7 +74,9 @@ YearMove PayrollYearMove(const TableFiles &files, int year) {
 }
 
 bool YearMoveNeedsConfirmation(const YearMove &move, int todayYear) {
-  if (move.to == move.from) return false;
+  // A year of 0 or less is no year: the save refuses it on its own, with its
+  // own words, before anything is written; there is no move to ask about.
+  if (move.to == move.from || move.to <= 0) return false;
   return (move.from != 0 && move.to < move.from) || move.to > todayYear + 1;
 }
 

@@ -34,7 +34,8 @@ YearMove AccountingYearMove(const TableFiles &files, int year);
 // first three records). Throws StoreError when the table cannot be read.
 YearMove PayrollYearMove(const TableFiles &files, int year);
 
-// Whether the move must be confirmed: the year changes and goes backward, or
+// Whether the move must be confirmed: the year changes to a real year (1 or
+// more; the save refuses the others) and goes backward, or
 // beyond todayYear + 1.
 bool YearMoveNeedsConfirmation(const YearMove &move, int todayYear);
 

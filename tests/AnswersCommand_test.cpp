@@ -276,9 +276,9 @@ TEST_F(AnswersCommandTest, TheSameAnswersTwiceWriteNothingTheSecondTime) {
       {"Administrativo", {"1"},
        "[q7UpdateModulo]\nModulo=1\n[Campos]\nETelefEmpre=555-1234\nEAlicuota1=16\nCheckClientes=1\n"},
       {"Contabilidad with price-index years", {"2", "DEMO"},
-       "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2027\n[EAno=2024]\nEIndice7=150.25\n"
+       "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2025\n[EAno=2024]\nEIndice7=150.25\n"
        "[EAno=2030]\nEIndice1=200\n"},
-      {"Nómina", {"3"}, "[q7UpdateModulo]\nModulo=3\n[Campos]\nEAnoNomina=2027\n"},
+      {"Nómina", {"3"}, "[q7UpdateModulo]\nModulo=3\n[Campos]\nEAnoNomina=2025\n"},
       {"Alimentos & Bebidas", {"4"}, "[q7UpdateModulo]\nModulo=4\n[Campos]\nENomServMesa=Servicio\n"},
       {"Hotelería", {"5"}, "[q7UpdateModulo]\nModulo=5\n[Campos]\nCheckHabita=1\n"},
   };
