@@ -7,6 +7,7 @@
 #include "store/Messages.h"
 #include "store/ModuleDescription.h"
 #include "store/ModuleSettings.h"
+#include "wizard/WizardPages.h"
 #include "wizard/q7UpdateModulo.h"
 
 #include <QLabel>
@@ -14,19 +15,6 @@
 #include <QTabWidget>
 
 #include <exception>
-
-namespace {
-
-constexpr int kPageAdministrativo = 0;
-constexpr int kPageContabilidad = 1;
-constexpr int kPageNomina = 2;
-constexpr int kPageFood = 3;
-constexpr int kPageHotel = 4;
-
-// The inner page that holds the period of each module.
-constexpr int kAdminPeriodPage = 2;
-
-}  // namespace
 
 TTarvoNumberEdit *Tq7UpdateModuloForm::YearField() const {
   switch (ModulePage) {

@@ -9,25 +9,13 @@
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
 #include "store/ModuleSettings.h"
+#include "wizard/WizardPages.h"
 #include "wizard/q7UpdateModulo.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
-
-namespace {
-
-enum OuterPage : int {
-  kPageAdministrativo = 0,
-  kPageContabilidad = 1,
-  kPageNomina = 2,
-  kPageFood = 3,
-  kPageHotel = 4,
-  kPageCountry = 5,
-};
-
-}  // namespace
 
 int Tq7UpdateModuloForm::DaysInMonth(std::uint16_t month, std::uint16_t year) {
   switch (month) {
