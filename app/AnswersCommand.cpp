@@ -2,12 +2,12 @@
 
 #include "controls/ProgramEnd.h"
 #include "resources/DataModuleMenus.h"
-#include "store/Answers.h"
+#include "store/moduledata/Answers.h"
 #include "store/BoundedInput.h"
 #include "store/Messages.h"
-#include "store/ModuleData.h"
-#include "store/ModuleDescription.h"
-#include "store/RestorePoint.h"
+#include "store/moduledata/ModuleData.h"
+#include "store/moduledata/ModuleDescription.h"
+#include "store/history/RestorePoint.h"
 #include "wizard/WizardAnswers.h"
 #include "wizard/q7UpdateModulo.h"
 

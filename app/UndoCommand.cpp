@@ -1,8 +1,8 @@
 #include "app/UndoCommand.h"
 
-#include "store/RestorePoint.h"
-#include "store/Sqlite.h"
-#include "store/Undo.h"
+#include "store/history/RestorePoint.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/history/Undo.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // What the accounting benchmarks share: a working folder laid out with the
 // accounting tables and a given number of fixed assets, and the median of
 // timed runs.
-#include "store/Sqlite.h"
+#include "store/sqlite/Sqlite.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,9 +15,9 @@
 //
 // Usage: restorepoint_bench [runs]   (default 5)
 #include "bench/AccountingFolder.h"
-#include "store/AccountingRollover.h"
-#include "store/RestorePoint.h"
-#include "store/Sqlite.h"
+#include "store/moduledata/AccountingRollover.h"
+#include "store/history/RestorePoint.h"
+#include "store/sqlite/Sqlite.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,8 +9,8 @@
 //
 // Usage: rollover_bench [runs]   (default 5)
 #include "bench/AccountingFolder.h"
-#include "store/AccountingRollover.h"
-#include "store/Sqlite.h"
+#include "store/moduledata/AccountingRollover.h"
+#include "store/sqlite/Sqlite.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "store/Paths.h"
-#include "store/Sha256.h"
-#include "store/TableHandle.h"
+#include "store/history/Sha256.h"
+#include "store/sqlite/TableHandle.h"
 
 namespace q7 {
 

@@ -10,7 +10,7 @@
 //   and renamed over it, so an interrupted copy leaves the old file whole;
 // - a file this program holds open as a table is in use and is not replaced.
 // No widget header here.
-#include "store/RestorePoint.h"
+#include "store/history/RestorePoint.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // copy is recorded with its sizes in "q7Folder/LOGINSTALL.txt". Nothing here
 // shows a message: single copies are only recorded in the log, and the errors
 // that end the deployment are thrown to the caller. No widget header here.
-#include "store/RestorePoint.h"
+#include "store/history/RestorePoint.h"
 
 #include <QList>
 #include <QString>

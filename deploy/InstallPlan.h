@@ -7,7 +7,7 @@
 // summary the copy then gives. No widget header here.
 #include "deploy/FolderIndex.h"
 #include "deploy/InstallCopy.h"
-#include "store/RestorePoint.h"
+#include "store/history/RestorePoint.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "store/ErrorCause.h"
 
-#include "store/Sqlite.h"
+#include "store/sqlite/Sqlite.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The accounting save: fixed-asset dates moved by whole years, the periods and
 // fiscal-year dates of the record "DEMO", all or nothing across the two files.
-#include "store/AccountingRollover.h"
+#include "store/moduledata/AccountingRollover.h"
 
-#include "store/Sqlite.h"
-#include "store/ValueKinds.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/ValueKinds.h"
 
 #include <QDir>
 #include <QFile>

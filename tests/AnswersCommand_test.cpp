@@ -3,7 +3,7 @@
 // replays without a display and reports in JSON.
 #include "app/AnswersCommand.h"
 #include "controls/ProgramEnd.h"
-#include "store/PriceIndex.h"
+#include "store/moduledata/PriceIndex.h"
 #include "support/WizardFixture.h"
 #include "tools/SampleData.h"
 

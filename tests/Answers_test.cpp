@@ -1,7 +1,7 @@
 // The answers file: what is written reads back the same (accents, line
 // breaks, blanks at the ends), and a file of the wrong shape is refused with
 // every problem named.
-#include "store/Answers.h"
+#include "store/moduledata/Answers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Blob images and the two routines that move them through a table handle.
-#include "store/BlobFields.h"
-#include "store/BlobImages.h"
-#include "store/Sqlite.h"
-#include "store/TableHandle.h"
-#include "store/ValueKinds.h"
+#include "store/sqlite/BlobFields.h"
+#include "store/sqlite/BlobImages.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/TableHandle.h"
+#include "store/sqlite/ValueKinds.h"
 
 #include "support/MessageRecorder.h"
 

@@ -3,8 +3,8 @@
 // a table, a missing column, a lock, a full disk), the failure as the table
 // layer really raises it, turned into the file and the reason in plain Spanish.
 #include "store/ErrorCause.h"
-#include "store/Sqlite.h"
-#include "store/TableHandle.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/TableHandle.h"
 
 #include <QDir>
 #include <QFile>

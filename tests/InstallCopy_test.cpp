@@ -2,7 +2,7 @@
 // retry, attributes afterwards, and the log records byte for byte.
 #include "deploy/FileOps.h"
 #include "deploy/InstallCopy.h"
-#include "store/TableHandle.h"
+#include "store/sqlite/TableHandle.h"
 #include "tools/SampleData.h"
 
 #include <QDir>

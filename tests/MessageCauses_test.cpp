@@ -3,7 +3,7 @@
 // the same line goes to standard error. Each case breaks one table of a fresh
 // sample folder the way a machine breaks it.
 #include "controls/ProgramEnd.h"
-#include "store/Sqlite.h"
+#include "store/sqlite/Sqlite.h"
 #include "support/WizardFixture.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The module table, the data-folder rules, the code bit sets and the paths
 // they rest on.
-#include "store/ModuleData.h"
+#include "store/moduledata/ModuleData.h"
 #include "store/Paths.h"
-#include "store/Sqlite.h"
-#include "store/TableHandle.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/TableHandle.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Module settings: bit sets, period descriptions and identity captions as
 // plain values; preparation reads, template reads and saves against real
 // table files in a temporary working folder.
-#include "store/ModuleSettings.h"
+#include "store/moduledata/ModuleSettings.h"
 
-#include "store/ModuleData.h"
-#include "store/TableHandle.h"
+#include "store/moduledata/ModuleData.h"
+#include "store/sqlite/TableHandle.h"
 #include "support/MessageRecorder.h"
 
 #include <QCryptographicHash>

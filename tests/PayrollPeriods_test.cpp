@@ -1,10 +1,10 @@
 // The payroll save: period lists rebuilt for the payroll year, the weekly
 // calendar, the current period from the system date, and the write of the
 // payroll table as one transaction.
-#include "store/PayrollPeriods.h"
+#include "store/moduledata/PayrollPeriods.h"
 
-#include "store/Sqlite.h"
-#include "store/ValueKinds.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/ValueKinds.h"
 
 #include <QDir>
 #include <QFile>

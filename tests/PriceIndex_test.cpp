@@ -1,9 +1,9 @@
 // The price-index table: the VALORES image, reading a year with its locked
 // months, moving between years, and storing a year or a new one.
-#include "store/PriceIndex.h"
+#include "store/moduledata/PriceIndex.h"
 
-#include "store/Sqlite.h"
-#include "store/TableHandle.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/TableHandle.h"
 #include "support/MessageRecorder.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Restore points: a complete, byte-for-byte copy of every file a save may
 // change, made before the save and complete or absent after a kill.
-#include "store/AccountingRollover.h"
-#include "store/RestorePoint.h"
-#include "store/Sqlite.h"
+#include "store/moduledata/AccountingRollover.h"
+#include "store/history/RestorePoint.h"
+#include "store/sqlite/Sqlite.h"
 #include "support/RestoreFixture.h"
 
 #include <QCryptographicHash>

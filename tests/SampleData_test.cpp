@@ -1,8 +1,8 @@
 // The sample layout: every table opens through the table layer with the
 // columns the wizard needs, the images have their sizes and plausible
 // periods, and a folder that holds someone else's files is never written.
-#include "store/BlobImages.h"
-#include "store/TableHandle.h"
+#include "store/sqlite/BlobImages.h"
+#include "store/sqlite/TableHandle.h"
 #include "tools/SampleData.h"
 
 #include <QDir>

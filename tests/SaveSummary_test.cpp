@@ -1,7 +1,7 @@
 // The lines a person reads after a save: counts with the locale's thousands,
 // years in either direction, one line per table, the price-index months the
 // save changes.
-#include "store/SaveSummary.h"
+#include "store/history/SaveSummary.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -3,14 +3,14 @@
 // folder, or missing a column: each time every table of the save is left as
 // it was, nothing stray stays beside the tables, and the failure names the
 // table that failed.
-#include "store/SaveTransaction.h"
+#include "store/history/SaveTransaction.h"
 
-#include "store/AccountingRollover.h"
-#include "store/ModuleData.h"
-#include "store/ModuleSettings.h"
+#include "store/moduledata/AccountingRollover.h"
+#include "store/moduledata/ModuleData.h"
+#include "store/moduledata/ModuleSettings.h"
 #include "store/Paths.h"
-#include "store/PayrollPeriods.h"
-#include "store/TableHandle.h"
+#include "store/moduledata/PayrollPeriods.h"
+#include "store/sqlite/TableHandle.h"
 #include "support/FailingVfs.h"
 #include "support/MessageRecorder.h"
 #include "tools/SampleData.h"

@@ -1,9 +1,9 @@
 // The table handle over SQLite files, and the connection and transaction
 // guards under it. Tables are built here with raw SQL.
 #include "store/Paths.h"
-#include "store/Sqlite.h"
-#include "store/TableHandle.h"
-#include "store/ValueKinds.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/TableHandle.h"
+#include "store/sqlite/ValueKinds.h"
 
 #include <QDir>
 #include <QFile>

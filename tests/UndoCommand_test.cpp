@@ -1,7 +1,7 @@
 // "q7UpdateModulo --undo [--force]" and "--restore-points", started in the
 // working folder as a person types them, without any display.
-#include "store/AccountingRollover.h"
-#include "store/RestorePoint.h"
+#include "store/moduledata/AccountingRollover.h"
+#include "store/history/RestorePoint.h"
 #include "support/RestoreFixture.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 // the suite changed a file since, and finished by the next run when killed.
 #include "deploy/InstallCopy.h"
 #include "deploy/InstallPlan.h"
-#include "store/AccountingRollover.h"
-#include "store/RestorePoint.h"
-#include "store/Sqlite.h"
-#include "store/RestorePointCheck.h"
-#include "store/Undo.h"
+#include "store/moduledata/AccountingRollover.h"
+#include "store/history/RestorePoint.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/history/RestorePointCheck.h"
+#include "store/history/Undo.h"
 #include "support/RestoreFixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Value kinds of the tables: currency, day serials, OLE dates, Windows-1252.
-#include "store/Sqlite.h"
-#include "store/ValueKinds.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/ValueKinds.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/NumberFormat.h"
-#include "store/PriceIndex.h"
+#include "store/moduledata/PriceIndex.h"
 #include "support/WizardFixture.h"
 #include "wizard/q7UpdateModulo.h"
 

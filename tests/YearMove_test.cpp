@@ -1,10 +1,10 @@
 // When a year move must be asked, and how it is said. The tables are read in
 // the sample working folder; the words follow the regional settings of the
 // test's environment (C: no grouping worth noting below 1,000).
-#include "store/AccountingRollover.h"
-#include "store/PayrollPeriods.h"
-#include "store/Sqlite.h"
-#include "store/YearMove.h"
+#include "store/moduledata/AccountingRollover.h"
+#include "store/moduledata/PayrollPeriods.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/moduledata/YearMove.h"
 #include "tools/SampleData.h"
 
 #include <QFile>

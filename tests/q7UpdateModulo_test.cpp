@@ -6,7 +6,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/Paths.h"
-#include "store/Sqlite.h"
+#include "store/sqlite/Sqlite.h"
 #include "support/WizardFixture.h"
 #include "tools/SampleData.h"
 #include "wizard/WizardTables.h"

@@ -1,7 +1,7 @@
 #include "tools/SampleData.h"
 
-#include "store/BlobImages.h"
-#include "store/ValueKinds.h"
+#include "store/sqlite/BlobImages.h"
+#include "store/sqlite/ValueKinds.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,5 +1,5 @@
 #pragma once
-// Recording and replaying the answers of a run (store/Answers.h gives the
+// Recording and replaying the answers of a run (store/moduledata/Answers.h gives the
 // file). The window side knows which controls each module's pages walk; it
 // reads them into an answers file at a successful "&Finalizar", and it applies
 // an answers file to the same controls the way a person types: the field is
@@ -9,7 +9,7 @@
 // period) refuse what typing would refuse. Pages are walked with the window's
 // own buttons, so the country templates, the price-index page and the save
 // run exactly as in a window.
-#include "store/Answers.h"
+#include "store/moduledata/Answers.h"
 
 #include <QList>
 #include <QString>

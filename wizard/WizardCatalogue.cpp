@@ -10,7 +10,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "resources/ApplicationLook.h"
-#include "store/Countries.h"
+#include "store/moduledata/Countries.h"
 #include "resources/DataModuleMenus.h"
 #include "wizard/WizardWidgets.h"
 #include "wizard/q7UpdateModulo.h"

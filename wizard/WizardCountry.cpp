@@ -6,9 +6,9 @@
 #include "controls/TarvoNumberEdit.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
-#include "store/ModuleData.h"
-#include "store/ModuleDescription.h"
-#include "store/ModuleSettings.h"
+#include "store/moduledata/ModuleData.h"
+#include "store/moduledata/ModuleDescription.h"
+#include "store/moduledata/ModuleSettings.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 

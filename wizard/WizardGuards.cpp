@@ -5,8 +5,8 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
-#include "store/ModuleDescription.h"
-#include "store/ModuleSettings.h"
+#include "store/moduledata/ModuleDescription.h"
+#include "store/moduledata/ModuleSettings.h"
 #include "wizard/WizardPages.h"
 #include "wizard/q7UpdateModulo.h"
 

@@ -8,7 +8,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
-#include "store/ModuleSettings.h"
+#include "store/moduledata/ModuleSettings.h"
 #include "wizard/WizardPages.h"
 #include "wizard/q7UpdateModulo.h"
 

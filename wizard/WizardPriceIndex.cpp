@@ -6,8 +6,8 @@
 #include "controls/TarvoNumberEdit.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
-#include "store/PriceIndex.h"
-#include "store/SaveSummary.h"
+#include "store/moduledata/PriceIndex.h"
+#include "store/history/SaveSummary.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 

@@ -3,7 +3,7 @@
 // is opened by the step that uses it and closed when that step ends;
 // TbEmpresaCont and TbIPC stay open from the preparation of Contabilidad until
 // the window is destroyed.
-#include "store/TableHandle.h"
+#include "store/sqlite/TableHandle.h"
 
 struct WizardTables {
   q7::TableHandle Tabla;           // the module's settings table

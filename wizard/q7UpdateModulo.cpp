@@ -5,9 +5,9 @@
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
-#include "store/Countries.h"
-#include "store/ModuleDescription.h"
-#include "store/SavePreview.h"
+#include "store/moduledata/Countries.h"
+#include "store/moduledata/ModuleDescription.h"
+#include "store/history/SavePreview.h"
 #include "wizard/WizardTables.h"
 
 #include <QCloseEvent>

@@ -16,11 +16,11 @@
 // Every control is reachable through its member below and, by its catalogue
 // name, through findChild (its objectName).
 #include "controls/EnterForms.h"
-#include "store/BlobImages.h"
-#include "store/AccountingRollover.h"
-#include "store/PriceIndex.h"
-#include "store/RestorePoint.h"
-#include "store/YearMove.h"
+#include "store/sqlite/BlobImages.h"
+#include "store/moduledata/AccountingRollover.h"
+#include "store/moduledata/PriceIndex.h"
+#include "store/history/RestorePoint.h"
+#include "store/moduledata/YearMove.h"
 
 #include <QByteArray>
 #include <QDate>

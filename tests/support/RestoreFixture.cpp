@@ -1,7 +1,7 @@
 #include "support/RestoreFixture.h"
 
 #include "store/Paths.h"
-#include "store/Sqlite.h"
+#include "store/sqlite/Sqlite.h"
 #include "tools/SampleData.h"
 
 #include <QCryptographicHash>

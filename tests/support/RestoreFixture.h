@@ -2,7 +2,7 @@
 // A sample working folder (and program folder) for the tests of restore points
 // and undo, with helpers to read files, make restore points, and end a
 // forked copy of the test at a named step as a kill would.
-#include "store/RestorePoint.h"
+#include "store/history/RestorePoint.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "controls/ProgramEnd.h"
 #include "store/Paths.h"
-#include "store/Sqlite.h"
+#include "store/sqlite/Sqlite.h"
 #include "tools/SampleData.h"
 
 #include <QApplication>

@@ -1,0 +1,947 @@
+#include "store/history/RestorePoint.h"
+
+#include "store/BoundedInput.h"
+#include "store/Paths.h"
+#include "store/history/Sha256.h"
+#include "store/sqlite/Sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QElapsedTimer>
+#include <QMutex>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace q7 {
+
+namespace {
+
+constexpr const char *kManifestName = "manifest.json";
+constexpr const char *kTempPrefix = ".tmp-";
+constexpr const char *kCopiesFolder = "copias";
+constexpr const char *kUndoJournalName = "deshacer-en-curso.json";
+constexpr qint64 kChunk = 64 * 1024;
+
+StepHook &Hook() {
+  static StepHook hook;
+  return hook;
+}
+
+QString WorkFolderPath(const QString &workFolder) {
+  return QDir::cleanPath(QDir(workFolder.isEmpty() ? QDir::currentPath() : workFolder).absolutePath());
+}
+
+QString NativeError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Flushes a file written and closed to disk.
+void FsyncFile(const QString &path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw StoreError(QStringLiteral("No se puede abrir para sincronizar: ") + NativeError(), path);
+  const int rc = ::fsync(fd);
+  ::close(fd);
+  if (rc != 0) throw StoreError(QStringLiteral("No se puede sincronizar con el disco: ") + NativeError(), path);
+}
+
+// Removes a folder through a rename to a temporary name first, so a kill
+// half-way leaves a temporary folder (removed later), never a broken one.
+void RemoveFolderAtomically(const QString &folder) {
+  const QFileInfo info(folder);
+  const QString doomed = info.absolutePath() + u'/' + QLatin1String(kTempPrefix) + QStringLiteral("borrar-") +
+                         info.fileName();
+  if (!QDir().rename(folder, doomed)) throw StoreError(QStringLiteral("No se puede eliminar la carpeta"), folder);
+  SyncFolder(info.absolutePath());
+  QDir(doomed).removeRecursively();
+}
+
+// ------------------------------------------------------------ SQLite reading
+
+// A table opened through SQLite with a read transaction held: nothing can
+// write the file until it ends, and the bytes are read through SQLite's own
+// file handle (opening a second handle on a file SQLite holds, and closing
+// it, would drop SQLite's locks).
+class TableReader {
+ public:
+  explicit TableReader(const QString &path) : m_db(path) {
+    m_db.Exec(QStringLiteral("BEGIN"));
+    // Takes the shared lock (and rolls a hot journal back first).
+    m_db.Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (sqlite3_file_control(m_db.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file ||
+        !m_file->pMethods)
+      throw StoreError(QStringLiteral("No se puede leer el archivo de la tabla"), m_db.Path());
+    sqlite3_int64 size = 0;
+    if (m_file->pMethods->xFileSize(m_file, &size) != SQLITE_OK)
+      throw StoreError(QStringLiteral("No se puede medir el archivo de la tabla"), m_db.Path());
+    m_size = size;
+  }
+  ~TableReader() {
+    if (m_db.Handle() && !m_db.InAutocommit()) sqlite3_exec(m_db.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+  }
+
+  qint64 Size() const { return m_size; }
+  Connection &Db() { return m_db; }
+
+  // Reads [offset, offset + length) of the file as it stands.
+  QByteArray Read(qint64 offset, qint64 length) {
+    QByteArray buffer(static_cast<qsizetype>(length), '\0');
+    const int rc = m_file->pMethods->xRead(m_file, buffer.data(), static_cast<int>(length), offset);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+      throw StoreError(QStringLiteral("No se puede leer el archivo de la tabla"), m_db.Path());
+    return buffer;
+  }
+
+  // Streams the whole file to `sink`.
+  template <typename Sink>
+  void ReadAll(Sink &&sink) {
+    for (qint64 offset = 0; offset < m_size; offset += kChunk)
+      sink(Read(offset, std::min(kChunk, m_size - offset)));
+  }
+
+ private:
+  Connection m_db;
+  sqlite3_file *m_file = nullptr;
+  qint64 m_size = 0;
+};
+
+QString PlainSha256(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw StoreError(QStringLiteral("No se puede leer: ") + file.errorString(), path);
+  Sha256 hash;
+  while (!file.atEnd()) {
+    const QByteArray chunk = file.read(kChunk);
+    if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+      throw StoreError(QStringLiteral("No se puede leer: ") + file.errorString(), path);
+    hash.Add(chunk);
+  }
+  return hash.Hex();
+}
+
+struct CopyResult {
+  qint64 size = 0;
+  QString sha256;
+};
+
+// Copies a plain file into `copy` (a new file), hashing on the way, and syncs it.
+CopyResult CopyPlain(const QString &source, const QString &copy) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) throw StoreError(QStringLiteral("No se puede leer: ") + in.errorString(), source);
+  QFile out(copy);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    throw StoreError(QStringLiteral("No se puede crear la copia: ") + out.errorString(), copy);
+  Sha256 hash;
+  CopyResult result;
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(kChunk);
+    if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+      throw StoreError(QStringLiteral("No se puede leer: ") + in.errorString(), source);
+    if (out.write(chunk) != chunk.size())
+      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+    hash.Add(chunk);
+    result.size += chunk.size();
+  }
+  if (!out.flush()) throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+  out.close();
+  FsyncFile(copy);
+  result.sha256 = hash.Hex();
+  return result;
+}
+
+// Keeps a file that the save replaces through a rename: a hard link to its
+// inode, which the rename leaves as it is. Its bytes are read once, for the
+// hash. Any of them still waiting in memory are written out here, without a
+// flush of the disk's cache of its own: the flush of the copies' folder,
+// which also puts the links on disk, covers them all at once. False when the
+// file system takes no link here (another file system, or one without hard
+// links); the caller then copies.
+bool LinkKept(const QString &source, const QString &copy, CopyResult &result) {
+  const QByteArray link = QFile::encodeName(copy);
+  if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW) != 0)
+    return false;
+  const int fd = ::open(link.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw StoreError(QStringLiteral("No se puede leer: ") + NativeError(), source);
+  Sha256 hash;
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const QString why = NativeError();
+      ::close(fd);
+      throw StoreError(QStringLiteral("No se puede leer: ") + why, source);
+    }
+    if (got == 0) break;
+    hash.Add(buffer.data(), static_cast<std::size_t>(got));
+    result.size += got;
+  }
+  const int synced =
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  const QString why = synced != 0 ? NativeError() : QString();
+  ::close(fd);
+  if (synced != 0) throw StoreError(QStringLiteral("No se puede sincronizar con el disco: ") + why, source);
+  result.sha256 = hash.Hex();
+  return true;
+}
+
+// How fully a kind keeps a file: lower keeps more.
+int KeepRank(SavedFileKind kind) {
+  switch (kind) {
+    case SavedFileKind::Table: return 0;
+    case SavedFileKind::Plain: return 1;
+    case SavedFileKind::Replaced: return 2;
+    case SavedFileKind::Attributes: return 3;
+  }
+  return 1;
+}
+
+// Copies a table with SQLite's online backup under the read transaction of
+// `reader`. The backup gives the copy a header of its own (schema cookie,
+// change counter, library version); those 100 bytes are taken from the
+// source, so the copy is the file byte for byte. Should the copy still differ
+// from the file, it is rewritten from the file's bytes as read through SQLite.
+CopyResult CopyTable(TableReader &reader, const QString &copy) {
+  CopyResult result;
+  result.size = reader.Size();
+  {
+    QFile create(copy);
+    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      throw StoreError(QStringLiteral("No se puede crear la copia: ") + create.errorString(), copy);
+  }
+  if (reader.Size() >= 100) {
+    sqlite3 *dest = nullptr;
+    const QByteArray copyName = QFile::encodeName(copy);
+    int rc = sqlite3_open_v2(copyName.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_backup *backup = sqlite3_backup_init(dest, "main", reader.Db().Handle(), "main");
+      if (!backup) {
+        rc = sqlite3_errcode(dest);
+      } else {
+        do {
+          rc = sqlite3_backup_step(backup, 256);
+        } while (rc == SQLITE_OK);
+        const int finish = sqlite3_backup_finish(backup);
+        if (rc == SQLITE_DONE) rc = finish;
+      }
+    }
+    const QString engine = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
+    sqlite3_close_v2(dest);
+    if (rc != SQLITE_OK)
+      throw StoreError(QStringLiteral("No se puede copiar la tabla: ") + engine, reader.Db().Path());
+
+    QFile patch(copy);
+    if (!patch.open(QIODevice::ReadWrite) || patch.write(reader.Read(0, 100)) != 100 || !patch.flush())
+      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + patch.errorString(), copy);
+  }
+
+  // The file's bytes through SQLite, hashed and compared with the copy.
+  Sha256 sourceHash;
+  bool same = true;
+  {
+    QFile check(copy);
+    if (!check.open(QIODevice::ReadOnly))
+      throw StoreError(QStringLiteral("No se puede leer la copia: ") + check.errorString(), copy);
+    reader.ReadAll([&](const QByteArray &chunk) {
+      sourceHash.Add(chunk);
+      if (same && check.read(chunk.size()) != chunk) same = false;
+    });
+    if (!check.atEnd()) same = false;
+  }
+  result.sha256 = sourceHash.Hex();
+  if (!same) {
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+    reader.ReadAll([&](const QByteArray &chunk) {
+      if (out.write(chunk) != chunk.size())
+        throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+    });
+    out.close();
+    if (PlainSha256(copy) != result.sha256)
+      throw StoreError(QStringLiteral("La copia de la tabla no coincide con el archivo"), reader.Db().Path());
+  }
+  FsyncFile(copy);
+  return result;
+}
+
+// ------------------------------------------------------------ manifest
+
+QString KindName(SavedFileKind kind) {
+  switch (kind) {
+    case SavedFileKind::Table: return QStringLiteral("tabla");
+    case SavedFileKind::Replaced: return QStringLiteral("reemplazado");
+    case SavedFileKind::Attributes: return QStringLiteral("atributos");
+    case SavedFileKind::Plain: break;
+  }
+  return QStringLiteral("archivo");
+}
+
+SavedFileKind KindFromName(const QString &name) {
+  if (name == QLatin1String("tabla")) return SavedFileKind::Table;
+  if (name == QLatin1String("reemplazado")) return SavedFileKind::Replaced;
+  if (name == QLatin1String("atributos")) return SavedFileKind::Attributes;
+  return SavedFileKind::Plain;
+}
+
+QJsonObject FileToJson(const RestoreFile &f) {
+  QJsonObject o;
+  o[QStringLiteral("path")] = f.path;
+  o[QStringLiteral("kind")] = KindName(f.kind);
+  o[QStringLiteral("existed")] = f.existed;
+  o[QStringLiteral("size")] = f.size;
+  o[QStringLiteral("sha256Before")] = f.sha256Before;
+  o[QStringLiteral("mode")] = QString::number(f.mode, 8);
+  o[QStringLiteral("copy")] = f.copy;
+  if (f.linked) o[QStringLiteral("linked")] = true;
+  if (f.afterRecorded) {
+    o[QStringLiteral("existsAfter")] = f.existsAfter;
+    o[QStringLiteral("sha256After")] = f.sha256After;
+    o[QStringLiteral("modeAfter")] = QString::number(f.modeAfter, 8);
+  }
+  return o;
+}
+
+RestoreFile FileFromJson(const QJsonObject &o) {
+  RestoreFile f;
+  f.path = o.value(QStringLiteral("path")).toString();
+  f.kind = KindFromName(o.value(QStringLiteral("kind")).toString());
+  f.existed = o.value(QStringLiteral("existed")).toBool();
+  f.size = o.value(QStringLiteral("size")).toInteger();
+  f.sha256Before = o.value(QStringLiteral("sha256Before")).toString();
+  f.mode = o.value(QStringLiteral("mode")).toString().toInt(nullptr, 8);
+  f.copy = o.value(QStringLiteral("copy")).toString();
+  f.linked = o.value(QStringLiteral("linked")).toBool();
+  f.afterRecorded = o.contains(QStringLiteral("sha256After"));
+  f.modeAfter = o.value(QStringLiteral("modeAfter")).toString().toInt(nullptr, 8);
+  f.existsAfter = o.value(QStringLiteral("existsAfter")).toBool();
+  f.sha256After = o.value(QStringLiteral("sha256After")).toString();
+  return f;
+}
+
+QJsonObject PointToJson(const RestorePointInfo &p) {
+  QJsonObject o;
+  o[QStringLiteral("sequence")] = p.sequence;
+  o[QStringLiteral("time")] = p.time.toString(Qt::ISODateWithMs);
+  o[QStringLiteral("module")] = p.module;
+  o[QStringLiteral("moduleName")] = p.moduleName;
+  o[QStringLiteral("company")] = p.company;
+  o[QStringLiteral("arguments")] = QJsonArray::fromStringList(p.arguments);
+  if (!p.undoes.isEmpty()) o[QStringLiteral("undoes")] = p.undoes;
+  QJsonArray files;
+  for (const RestoreFile &f : p.files) files.append(FileToJson(f));
+  o[QStringLiteral("files")] = files;
+  o[QStringLiteral("afterRecorded")] = p.afterRecorded;
+  o[QStringLiteral("summary")] = p.summary.ToJson();
+  o[QStringLiteral("summaryText")] = p.summary.Text(NumberStyle::Fixed());
+  if (p.undone) {
+    QJsonObject undone;
+    undone[QStringLiteral("time")] = p.undoneAt.toString(Qt::ISODateWithMs);
+    undone[QStringLiteral("by")] = p.undoneBy;
+    o[QStringLiteral("undone")] = undone;
+  }
+  return o;
+}
+
+RestorePointInfo PointFromJson(const QJsonObject &o) {
+  RestorePointInfo p;
+  p.sequence = o.value(QStringLiteral("sequence")).toInteger();
+  p.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+  p.module = o.value(QStringLiteral("module")).toInt();
+  p.moduleName = o.value(QStringLiteral("moduleName")).toString();
+  p.company = o.value(QStringLiteral("company")).toString();
+  for (const QJsonValue &a : o.value(QStringLiteral("arguments")).toArray()) p.arguments << a.toString();
+  p.undoes = o.value(QStringLiteral("undoes")).toString();
+  for (const QJsonValue &f : o.value(QStringLiteral("files")).toArray()) p.files << FileFromJson(f.toObject());
+  p.afterRecorded = o.value(QStringLiteral("afterRecorded")).toBool();
+  p.summary = ChangeSummary::FromJson(o.value(QStringLiteral("summary")).toArray());
+  const QJsonObject undone = o.value(QStringLiteral("undone")).toObject();
+  p.undone = !undone.isEmpty();
+  p.undoneAt = QDateTime::fromString(undone.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+  p.undoneBy = undone.value(QStringLiteral("by")).toString();
+  return p;
+}
+
+// Writes bytes to path through a temporary file, synced, renamed over it.
+void WriteFileAtomically(const QString &path, const QByteArray &bytes) {
+  const QString temp = path + QStringLiteral(".tmp");
+  QFile::remove(temp);
+  {
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush())
+      throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
+  }
+  FsyncFile(temp);
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    const QString why = NativeError();
+    QFile::remove(temp);
+    throw StoreError(QStringLiteral("No se puede reemplazar: ") + why, path);
+  }
+  SyncFolder(QFileInfo(path).absolutePath());
+}
+
+}  // namespace
+
+QString RestorePointFolderName(const QDateTime &time, const QString &description) {
+  QString module;
+  for (const QChar c : description.normalized(QString::NormalizationForm_D)) {
+    if (c.unicode() < 128 && c.isLetterOrNumber())
+      module += c;
+    else if (c == u' ' && !module.endsWith(u'-'))
+      module += u'-';
+  }
+  return time.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss_")) + module;
+}
+
+namespace {
+
+bool IsTemporaryName(const QString &name) { return name.startsWith(QLatin1String(kTempPrefix)); }
+
+QStringList PointFolders(const QString &root) {
+  QStringList names;
+  for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+    if (!IsTemporaryName(name) && QFileInfo::exists(root + name + u'/' + QLatin1String(kManifestName)))
+      names << name;
+  return names;
+}
+
+QList<RestorePointInfo> ReadAll(const QString &root) {
+  QList<RestorePointInfo> points;
+  for (const QString &name : PointFolders(root)) {
+    try {
+      points << ReadRestorePoint(root + name);
+    } catch (const StoreError &) {
+      // A manifest that cannot be read is not a restore point this program made.
+    }
+  }
+  std::sort(points.begin(), points.end(), [](const RestorePointInfo &a, const RestorePointInfo &b) {
+    return a.sequence != b.sequence ? a.sequence > b.sequence : a.name > b.name;
+  });
+  return points;
+}
+
+void RemoveHalfMadeIn(const QString &root) {
+  const QDir dir(root);
+  for (const QString &name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    if (IsTemporaryName(name)) QDir(root + name).removeRecursively();
+  // A manifest replacement that did not reach its rename.
+  for (const QString &name : PointFolders(root)) QFile::remove(root + name + u'/' + QLatin1String(kManifestName) + QStringLiteral(".tmp"));
+}
+
+// Keeps the newest kRestorePointsKept; the one an unfinished undo is putting
+// back is kept whatever its age.
+void Prune(const QString &root) {
+  QString pendingTarget;
+  const BoundedInput journal = ReadBoundedInput(root + QLatin1String(kUndoJournalName), 64 * 1024);
+  if (journal.status == BoundedInput::Read)
+    pendingTarget = QJsonDocument::fromJson(journal.bytes).object().value(QStringLiteral("target")).toString();
+  const QList<RestorePointInfo> points = ReadAll(root);
+  for (qsizetype i = kRestorePointsKept; i < points.size(); ++i)
+    if (points[i].name != pendingTarget) RemoveFolderAtomically(points[i].folder);
+}
+
+// The lock file held open with a kernel lock on it; depth counts the
+// holders within this process.
+struct ProcessLock {
+  int fd = -1;
+  int depth = 0;
+};
+QMutex &LockMutex() {
+  static QMutex mutex;
+  return mutex;
+}
+std::map<QString, ProcessLock> &Locks() {
+  static std::map<QString, ProcessLock> locks;
+  return locks;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ ChangeSummary
+
+QString ChangeText(const QString &literal) {
+  QString text = literal;
+  return text.replace(u'{', QStringLiteral("{{"));
+}
+
+QString ChangeItem::Text(const NumberStyle &style) const {
+  if (numbers.isEmpty()) return text;
+  QString result;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'{') {
+      result += c;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == u'{') {
+      result += c;
+      ++i;
+      continue;
+    }
+    const qsizetype close = text.indexOf(u'}', i);
+    bool ok = false;
+    const int index = close > i ? text.mid(i + 1, close - i - 1).toInt(&ok) : -1;
+    if (!ok || index < 0 || index >= numbers.size()) {
+      result += c;
+      continue;
+    }
+    const ChangeNumber &n = numbers[index];
+    result += n.percent ? FormatNumber(n.value, n.decimals, style) + QStringLiteral(" %")
+                        : FormatNumber(n.value, n.decimals, style);
+    i = close;
+  }
+  return result;
+}
+
+QString ChangeItem::Line(const NumberStyle &style) const {
+  const QString shown = Text(style);
+  return file.isEmpty() ? shown : file + QStringLiteral(": ") + shown;
+}
+
+QStringList ChangeSummary::Lines(const NumberStyle &style) const {
+  QStringList lines;
+  for (const ChangeItem &item : items) lines << item.Line(style);
+  return lines;
+}
+
+QString ChangeSummary::Text(const NumberStyle &style) const { return Lines(style).join(u'\n'); }
+
+QJsonArray ChangeSummary::ToJson() const {
+  QJsonArray array;
+  for (const ChangeItem &item : items) {
+    QJsonObject o;
+    o[QStringLiteral("file")] = item.file;
+    o[QStringLiteral("records")] = item.records;
+    o[QStringLiteral("text")] = item.Text(NumberStyle::Fixed());
+    if (!item.numbers.isEmpty()) {
+      o[QStringLiteral("pattern")] = item.text;
+      QJsonArray numbers;
+      for (const ChangeNumber &n : item.numbers)
+        numbers.append(QJsonObject{{QStringLiteral("value"), n.value},
+                                   {QStringLiteral("decimals"), n.decimals},
+                                   {QStringLiteral("percent"), n.percent}});
+      o[QStringLiteral("numbers")] = numbers;
+    }
+    array.append(o);
+  }
+  return array;
+}
+
+ChangeSummary ChangeSummary::FromJson(const QJsonArray &array) {
+  ChangeSummary summary;
+  for (const QJsonValue &v : array) {
+    const QJsonObject o = v.toObject();
+    ChangeItem item{o.value(QStringLiteral("file")).toString(), o.value(QStringLiteral("records")).toInteger(-1),
+                    o.value(QStringLiteral("text")).toString()};
+    const QJsonArray numbers = o.value(QStringLiteral("numbers")).toArray();
+    if (o.value(QStringLiteral("pattern")).isString() && !numbers.isEmpty()) {
+      item.text = o.value(QStringLiteral("pattern")).toString();
+      for (const QJsonValue &n : numbers) {
+        const QJsonObject no = n.toObject();
+        item.numbers.append({no.value(QStringLiteral("value")).toDouble(),
+                             std::clamp(no.value(QStringLiteral("decimals")).toInt(), 0, 18),
+                             no.value(QStringLiteral("percent")).toBool()});
+      }
+    }
+    summary.items.append(item);
+  }
+  return summary;
+}
+
+QString RestorePointInfo::Description() const {
+  const QString shown = QString(moduleName).replace(QStringLiteral("&&"), QStringLiteral("&"));
+  return undoes.isEmpty() ? shown : QStringLiteral("Deshacer ") + shown;
+}
+
+// ------------------------------------------------------------ paths
+
+QString RestorePointsFolder(const QString &workFolder) {
+  return WorkFolderPath(workFolder) + QStringLiteral("/q7Folder/Respaldos/");
+}
+
+QString ManifestPath(const QString &workFolder, const QString &absolutePath) {
+  const QString work = WorkFolderPath(workFolder) + u'/';
+  const QString path = QDir::cleanPath(absolutePath);
+  return path.startsWith(work) ? path.mid(work.size()) : path;
+}
+
+QString AbsoluteManifestPath(const QString &workFolder, const QString &manifestPath) {
+  if (QDir::isAbsolutePath(manifestPath)) return QDir::cleanPath(manifestPath);
+  return QDir::cleanPath(WorkFolderPath(workFolder) + u'/' + manifestPath);
+}
+
+void SyncFolder(const QString &folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// ------------------------------------------------------------ lock
+
+namespace {
+
+constexpr const char *kLockName = ".bloqueo";
+constexpr int kLockWaitMs = 5000;
+
+// Opens the lock file, creating it when missing. Whatever it holds is never
+// read: a file left by a process that died, empty or with any text in it,
+// is simply locked again. Something that is not a plain file under that
+// name (a link, a folder) is removed first.
+int OpenLockFile(const QString &path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode) ? ::rmdir(native.constData()) != 0 : ::unlink(native.constData()) != 0)
+      throw StoreError(QStringLiteral("No se puede quitar lo que ocupa el lugar del archivo de bloqueo: ") +
+                           NativeError(), path);
+  }
+  const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  if (fd < 0) throw StoreError(QStringLiteral("No se puede abrir el archivo de bloqueo: ") + NativeError(), path);
+  return fd;
+}
+
+struct flock WholeFile(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return lock;
+}
+
+// "q7UpdateModulo (proceso 1234)": the program holding the kernel lock, as
+// the kernel names it; empty when it cannot tell.
+QString LockHolder(int fd) {
+  struct flock probe = WholeFile(F_WRLCK);
+  if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK || probe.l_pid <= 0) return {};
+  QString program;
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(probe.l_pid));
+  if (comm.open(QIODevice::ReadOnly)) program = QString::fromLocal8Bit(comm.read(64)).trimmed();
+  return program.isEmpty() ? QStringLiteral("proceso %1").arg(probe.l_pid)
+                           : QStringLiteral("%1, proceso %2").arg(program).arg(probe.l_pid);
+}
+
+}  // namespace
+
+// The lock is a POSIX record lock on the whole lock file: the kernel holds it
+// for this process and drops it when the process ends, however it ends, so no
+// file left behind can block the next run.
+RestorePointLock::RestorePointLock(const QString &workFolder) {
+  const QString root = RestorePointsFolder(workFolder);
+  if (!QDir().mkpath(root)) throw StoreError(QStringLiteral("No se puede crear la carpeta de respaldos"), root);
+  m_key = root;
+  QMutexLocker guard(&LockMutex());
+  ProcessLock &lock = Locks()[m_key];
+  if (lock.depth == 0) {
+    try {
+      lock.fd = OpenLockFile(root + QLatin1String(kLockName));
+    } catch (...) {
+      Locks().erase(m_key);
+      throw;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      struct flock take = WholeFile(F_WRLCK);
+      if (::fcntl(lock.fd, F_SETLK, &take) == 0) break;
+      if ((errno != EACCES && errno != EAGAIN && errno != EINTR) || waited.elapsed() >= kLockWaitMs) {
+        const int error = errno;
+        const QString holder = (error == EACCES || error == EAGAIN) ? LockHolder(lock.fd) : QString();
+        ::close(lock.fd);
+        Locks().erase(m_key);
+        if (error != EACCES && error != EAGAIN)
+          throw StoreError(QStringLiteral("No se puede bloquear la carpeta de respaldos: ") +
+                               QString::fromLocal8Bit(std::strerror(error)), root);
+        throw StoreError(QStringLiteral("Otro proceso está usando los puntos de restauración") +
+                             (holder.isEmpty() ? QString() : QStringLiteral(" (") + holder + u')'),
+                         root);
+      }
+      ::usleep(50 * 1000);
+    }
+  }
+  ++lock.depth;
+}
+
+RestorePointLock::~RestorePointLock() {
+  QMutexLocker guard(&LockMutex());
+  auto it = Locks().find(m_key);
+  if (it == Locks().end()) return;
+  if (--it->second.depth == 0) {
+    ::close(it->second.fd);  // closing the file releases the kernel lock
+    Locks().erase(it);
+  }
+}
+
+// ------------------------------------------------------------ hashing
+
+QString FileSha256(const QString &path, SavedFileKind kind) {
+  if (!QFileInfo(path).isFile()) return {};
+  if (kind == SavedFileKind::Table) {
+    try {
+      TableReader reader(path);
+      Sha256 hash;
+      reader.ReadAll([&](const QByteArray &chunk) { hash.Add(chunk); });
+      return hash.Hex();
+    } catch (const StoreError &e) {
+      // A file that is no database (any more) is read as it is.
+      if (!e.IsNotADatabase()) throw;
+    }
+  }
+  return PlainSha256(path);
+}
+
+QString CopyTableFile(const QString &source, const QString &copy) {
+  TableReader reader(source);
+  return CopyTable(reader, copy).sha256;
+}
+
+// ------------------------------------------------------------ making
+
+RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
+  const QString work = WorkFolderPath(request.workFolder);
+  RestorePointLock lock(work);
+  const QString root = RestorePointsFolder(work);
+  RemoveHalfMadeIn(root);
+  if (request.undoes.isEmpty() && QFileInfo::exists(root + QLatin1String(kUndoJournalName)))
+    throw StoreError(QStringLiteral("Hay un deshacer sin terminar; ejecute «q7UpdateModulo --undo» para terminarlo"),
+                     root + QLatin1String(kUndoJournalName));
+
+  const QList<RestorePointInfo> existing = ReadAll(root);
+
+  RestorePointInfo point;
+  point.sequence = existing.isEmpty() ? 1 : existing.first().sequence + 1;
+  point.time = QDateTime::currentDateTime();
+  point.module = request.module;
+  point.moduleName = request.moduleName;
+  point.company = request.company;
+  point.arguments = request.arguments;
+  point.undoes = request.undoes;
+
+  // The files, each once, with the real name of an existing file. A file
+  // named twice is kept the fullest way asked: a table before a plain file,
+  // a plain one before a replaced one, that before its attributes alone.
+  std::vector<std::pair<QString, SavedFileKind>> files;
+  QHash<QString, std::size_t> seen;
+  for (const SaveTarget &target : request.files) {
+    const QString absolute =
+        target.lookedUp ? QDir::cleanPath(target.path)
+                        : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
+    const auto found = seen.constFind(absolute);
+    if (found != seen.cend()) {
+      SavedFileKind &kind = files[*found].second;
+      if (KeepRank(target.kind) < KeepRank(kind)) kind = target.kind;
+      continue;
+    }
+    seen.insert(absolute, files.size());
+    files.emplace_back(absolute, target.kind);
+  }
+
+  QString name = request.folderName;
+  if (name.isEmpty()) {
+    name = RestorePointFolderName(point.time, point.Description());
+    for (int n = 2; QFileInfo::exists(root + name); ++n)
+      name = RestorePointFolderName(point.time, point.Description()) + u'_' + QString::number(n);
+  } else if (QFileInfo::exists(root + name)) {
+    throw StoreError(QStringLiteral("Ya existe el punto de restauración"), root + name);
+  }
+  point.name = name;
+  point.folder = root + name;
+
+  const QString temp = root + QLatin1String(kTempPrefix) + name;
+  try {
+    if (!QDir().mkpath(temp + u'/' + QLatin1String(kCopiesFolder)))
+      throw StoreError(QStringLiteral("No se puede crear la carpeta del punto de restauración"), temp);
+    int index = 0;
+    for (const auto &[absolute, kind] : files) {
+      RestoreFile file;
+      file.path = ManifestPath(work, absolute);
+      file.kind = kind;
+      struct stat st {};
+      file.existed = ::stat(QFile::encodeName(absolute).constData(), &st) == 0 && S_ISREG(st.st_mode);
+      if (file.existed && kind == SavedFileKind::Attributes) {
+        file.mode = static_cast<int>(st.st_mode & 07777);
+        file.size = static_cast<qint64>(st.st_size);
+      } else if (file.existed) {
+        file.mode = static_cast<int>(st.st_mode & 07777);
+        file.copy = QStringLiteral("%1_%2").arg(++index, 3, 10, QLatin1Char('0')).arg(QFileInfo(absolute).fileName());
+        const QString copy = temp + u'/' + QLatin1String(kCopiesFolder) + u'/' + file.copy;
+        CopyResult copied;
+        if (kind == SavedFileKind::Replaced) file.linked = LinkKept(absolute, copy, copied);
+        bool asTable = kind == SavedFileKind::Table;
+        if (asTable) {
+          try {
+            TableReader reader(absolute);
+            copied = CopyTable(reader, copy);
+          } catch (const StoreError &e) {
+            if (!e.IsNotADatabase()) throw;
+            QFile::remove(copy);
+            asTable = false;
+          }
+        }
+        if (!asTable && !file.linked) copied = CopyPlain(absolute, copy);
+        file.size = copied.size;
+        file.sha256Before = copied.sha256;
+      }
+      point.files << file;
+      ReachedStep(QStringLiteral("restore-point:file-copied"));
+    }
+    SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
+    WriteFileAtomically(temp + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
+    SyncFolder(temp);
+    ReachedStep(QStringLiteral("restore-point:manifest-written"));
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(point.folder).constData()) != 0)
+      throw StoreError(QStringLiteral("No se puede poner en su lugar el punto de restauración: ") + NativeError(),
+                       point.folder);
+    SyncFolder(root);
+  } catch (...) {
+    QDir(temp).removeRecursively();
+    throw;
+  }
+  ReachedStep(QStringLiteral("restore-point:in-place"));
+  Prune(root);
+  return point;
+}
+
+namespace {
+
+bool IsWrittenFile(const WrittenFile &written, const struct stat &st) {
+  return written.device == static_cast<quint64>(st.st_dev) && written.inode == static_cast<quint64>(st.st_ino) &&
+         written.size == static_cast<qint64>(st.st_size) &&
+         written.mtimeNs == qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// A kept link that is still the live file (the save did not replace it) is
+// replaced by a copy of its own, through a temporary file and a rename, so
+// it is a link or a copy of the same bytes at every moment. True when it was.
+bool Unshare(const QString &kept, const struct stat &live) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(kept).constData(), &st) != 0 || st.st_dev != live.st_dev || st.st_ino != live.st_ino)
+    return false;
+  const QString temp = QFileInfo(kept).absolutePath() + QStringLiteral("/.") + QFileInfo(kept).fileName() +
+                       QStringLiteral(".tmp");
+  QFile::remove(temp);
+  CopyPlain(kept, temp);
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(kept).constData()) != 0) {
+    const QString why = NativeError();
+    QFile::remove(temp);
+    throw StoreError(QStringLiteral("No se puede reemplazar: ") + why, kept);
+  }
+  return true;
+}
+
+}  // namespace
+
+void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, const WrittenFiles &written) {
+  const QString work = QDir::cleanPath(point.folder + QStringLiteral("/../../.."));
+  RestorePointLock lock(work);
+  const QString copies = point.folder + u'/' + QLatin1String(kCopiesFolder);
+  bool unshared = false;
+  for (RestoreFile &file : point.files) {
+    // Installation files were recorded by their names on disk: not looked up
+    // again, so thousands of them cost no folder listing each.
+    const bool spelled = file.kind == SavedFileKind::Replaced || file.kind == SavedFileKind::Attributes;
+    const QString absolute = spelled ? AbsoluteManifestPath(work, file.path)
+                                     : ResolveExistingPath(AbsoluteManifestPath(work, file.path));
+    struct stat st {};
+    file.existsAfter = ::stat(QFile::encodeName(absolute).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    file.modeAfter = file.existsAfter ? static_cast<int>(st.st_mode & 07777) : 0;
+    file.sha256After.clear();
+    if (file.existsAfter && file.kind != SavedFileKind::Attributes) {
+      if (file.linked && st.st_nlink > 1 && Unshare(copies + u'/' + file.copy, st)) {
+        file.linked = false;
+        unshared = true;
+      }
+      const auto known = file.kind == SavedFileKind::Replaced ? written.constFind(absolute) : written.cend();
+      file.sha256After = known != written.cend() && IsWrittenFile(*known, st) ? known->sha256
+                                                                             : FileSha256(absolute, file.kind);
+    }
+    file.afterRecorded = true;
+  }
+  if (unshared) SyncFolder(copies);
+  point.afterRecorded = true;
+  point.summary = summary;
+  WriteManifest(point);
+  ReachedStep(QStringLiteral("restore-point:after-recorded"));
+}
+
+void WriteManifest(const RestorePointInfo &point) {
+  WriteFileAtomically(point.folder + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
+}
+
+RestorePointInfo RestorePointFromJson(const QJsonObject &manifest, const QString &folder) {
+  RestorePointInfo point = PointFromJson(manifest);
+  point.folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  point.name = QFileInfo(point.folder).fileName();
+  return point;
+}
+
+QJsonObject ReadManifestJson(const QString &folder) {
+  const QString path = folder + u'/' + QLatin1String(kManifestName);
+  // Bounded, and never an open that waits (a FIFO in its place).
+  const BoundedInput input = ReadBoundedInput(path, kManifestMaxBytes);
+  if (input.status != BoundedInput::Read)
+    throw StoreError(QStringLiteral("No se puede leer el manifiesto: ") + input.why, path);
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(input.bytes, &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject())
+    throw StoreError(QStringLiteral("Manifiesto ilegible: ") + error.errorString(), path);
+  return doc.object();
+}
+
+RestorePointInfo ReadRestorePoint(const QString &folder) {
+  return RestorePointFromJson(ReadManifestJson(folder), folder);
+}
+
+QList<RestorePointInfo> ListRestorePoints(const QString &workFolder) {
+  const QString root = RestorePointsFolder(workFolder);
+  if (!QFileInfo(root).isDir()) return {};
+  RestorePointLock lock(workFolder);
+  RemoveHalfMadeIn(root);
+  return ReadAll(root);
+}
+
+void RemoveHalfMadeRestorePoints(const QString &workFolder) {
+  const QString root = RestorePointsFolder(workFolder);
+  if (!QFileInfo(root).isDir()) return;
+  RestorePointLock lock(workFolder);
+  RemoveHalfMadeIn(root);
+}
+
+// ------------------------------------------------------------ discarding
+
+bool ChangedNothing(const RestorePointInfo &point) {
+  if (!point.afterRecorded) return false;
+  for (const RestoreFile &file : point.files)
+    if (!file.afterRecorded || file.existsAfter != file.existed || file.sha256After != file.sha256Before) return false;
+  return true;
+}
+
+void DiscardRestorePoint(const RestorePointInfo &point) {
+  const QString work = QDir::cleanPath(point.folder + QStringLiteral("/../../.."));
+  RestorePointLock lock(work);
+  if (QFileInfo(point.folder).isDir()) RemoveFolderAtomically(point.folder);
+}
+
+// ------------------------------------------------------------ test hook
+
+void SetStepHookForTests(StepHook hook) { Hook() = std::move(hook); }
+
+void ReachedStep(const QString &step) {
+  if (Hook()) Hook()(step);
+}
+
+}  // namespace q7

@@ -1,0 +1,259 @@
+#pragma once
+// Restore points: before a save writes its first byte, a consistent copy of
+// every file that save may change is kept in "q7Folder/Respaldos/", in a folder
+// named by date, time and module, with a manifest ("manifest.json") that says
+// what was saved (module, company, arguments, time) and, per file, where it
+// lives, whether it existed, its size and SHA-256 before the save and, once the
+// save has ended, its SHA-256 after it, plus the summary of what changed.
+//
+// A restore point is complete or absent: it is made in a temporary folder
+// (".tmp-..." beside the finished ones), every file and the folder are synced
+// to disk, and only then is it renamed into place. A temporary folder left by
+// a process that was killed is removed the next time restore points are made,
+// listed or undone. The newest kRestorePointsKept are kept.
+//
+// Tables are copied through SQLite (the online backup API, under a read
+// transaction), never by reading a file another connection may be writing;
+// the copy is byte for byte the file as it stands, so putting it back gives
+// the same bytes. Plain files (the installation log) are copied as they are;
+// installation destinations, which the copy replaces through a rename, are
+// kept by a hard link to their old inode where the file system allows it; of
+// installation sources only the permission bits are kept. No widget header
+// here.
+#include "store/NumberFormat.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace q7 {
+
+inline constexpr int kRestorePointsKept = 20;
+
+// ---------------------------------------------------------------------------
+// What a save changed: plain data, one item per table or group of files, with
+// a text rendering for the final panel, the manifest and the command line.
+
+// A number inside a change's text. It is written when the text is shown, in
+// the style of whoever reads it (the regional settings of the final panel,
+// of `--restore-points`), and in the fixed style in files read by programs.
+struct ChangeNumber {
+  double value = 0;
+  int decimals = 0;
+  bool percent = false;  // "16,00 %"
+  bool operator==(const ChangeNumber &) const = default;
+};
+
+struct ChangeItem {
+  QString file;        // the table or file as a person knows it ("q7CActivos.dat"); may be empty
+  qint64 records = -1;  // records (or files) changed; -1 when not counted
+  // What matters: "12.345 activos fijos movidos 2 años". With numbers, "{0}",
+  // "{1}" ... stand for them and "{{" for a "{" (see ChangeText).
+  QString text;
+  QList<ChangeNumber> numbers{};
+  // The text with its numbers written in the given style.
+  QString Text(const NumberStyle &style = RegionalNumbers()) const;
+  // "q7CActivos.dat: 12.345 activos fijos movidos 2 años"; the text alone
+  // without a file.
+  QString Line(const NumberStyle &style = RegionalNumbers()) const;
+  bool operator==(const ChangeItem &) const = default;
+};
+
+// A text to put into a ChangeItem with numbers, as it stands ("{" doubled).
+QString ChangeText(const QString &literal);
+
+struct ChangeSummary {
+  QList<ChangeItem> items;
+
+  bool IsEmpty() const { return items.isEmpty(); }
+  QStringList Lines(const NumberStyle &style = RegionalNumbers()) const;
+  QString Text(const NumberStyle &style = RegionalNumbers()) const;  // the lines joined with "\n"
+  // Each item's text in the fixed style, with its pattern and numbers so that
+  // a listing writes them in its reader's style.
+  QJsonArray ToJson() const;
+  static ChangeSummary FromJson(const QJsonArray &array);
+  bool operator==(const ChangeSummary &) const = default;
+};
+
+
+// ---------------------------------------------------------------------------
+// Files a save may change
+
+enum class SavedFileKind {
+  Table,  // an SQLite table file: read and copied through SQLite
+  Plain,  // any other file, written where it stands: copied as it is
+  // A file the save only ever replaces whole, by a new file renamed over it
+  // (an installation destination): its old bytes stay in the old inode, which
+  // the restore point keeps by a hard link where the file system allows it,
+  // and copies where it does not.
+  Replaced,
+  // A file of which the save may change the permission bits alone (an
+  // installation source made read-only): kept by its mode, not its bytes.
+  Attributes,
+};
+
+struct SaveTarget {
+  QString path;  // absolute, or relative to the working folder
+  SavedFileKind kind = SavedFileKind::Plain;
+  // The path is absolute and already spelled as on disk (an existing file's
+  // real name, or the name a new file gets): it is not looked up again.
+  bool lookedUp = false;
+};
+
+// One file of a restore point, as its manifest records it.
+struct RestoreFile {
+  QString path;  // relative to the working folder with "/", absolute when outside it
+  SavedFileKind kind = SavedFileKind::Plain;
+  bool existed = false;
+  qint64 size = 0;        // bytes before the save
+  QString sha256Before;   // lower-case hex; empty when the file did not exist
+  int mode = 0;           // permission bits before the save (the read-only attribute among them)
+  QString copy;           // name of the copy inside the restore point; empty when it did not exist
+                          // and for Attributes, which keep no bytes
+  bool linked = false;    // the copy is a hard link to the file's old inode (Replaced)
+  bool afterRecorded = false;
+  bool existsAfter = false;
+  QString sha256After;    // empty when the file does not exist after the save, and for Attributes
+  int modeAfter = 0;      // permission bits after the save
+};
+
+struct RestorePointInfo {
+  QString folder;  // absolute path of the restore point's folder
+  QString name;    // its folder name
+  qint64 sequence = 0;  // order of making: higher is newer
+  QDateTime time;
+  int module = 0;
+  QString moduleName;  // "Contabilidad", "Alimentos && Bebidas" ...
+  QString company;
+  QStringList arguments;
+  QString undoes;  // for the restore point an undo makes of its own: the name of the one it undoes
+  QList<RestoreFile> files;
+  bool afterRecorded = false;  // the save ended and the "after" hashes are recorded
+  ChangeSummary summary;
+  bool undone = false;
+  QDateTime undoneAt;
+  QString undoneBy;  // the restore point the undo made of its own
+
+  // "Contabilidad", or "Deshacer Contabilidad" for an undo's own restore point.
+  QString Description() const;
+};
+
+// What the save is about to do.
+struct RestoreRequest {
+  QString workFolder;  // "" = the current working folder
+  int module = 0;
+  QString moduleName;
+  QString company;
+  QStringList arguments;  // the command line after the program
+  QList<SaveTarget> files;
+  QString undoes;      // set by the undo for its own restore point
+  QString folderName;  // a name fixed beforehand (the undo's journal); "" = from the time and module
+};
+
+// Folder name of a restore point: date, time and module, in letters any file
+// system takes ("2026-12-12_20-15-33_Contabilidad").
+QString RestorePointFolderName(const QDateTime &time, const QString &description);
+
+// "<working folder>/q7Folder/Respaldos/".
+QString RestorePointsFolder(const QString &workFolder);
+
+// Makes a restore point of request.files (a file listed twice counts once;
+// Table wins over Plain) and prunes the oldest beyond kRestorePointsKept.
+// Throws StoreError with the cause when it cannot be made; then nothing of it
+// remains. Refuses while an undo is unfinished: a save must not write over
+// files an undo is still putting back.
+RestorePointInfo MakeRestorePoint(const RestoreRequest &request);
+
+// A file this process has just written whole, with the SHA-256 of the bytes
+// as they were written and what identifies that very file on disk: while the
+// file at that path still has this identity, its hash need not be read again.
+struct WrittenFile {
+  QString sha256;
+  quint64 device = 0;
+  quint64 inode = 0;
+  qint64 size = 0;
+  qint64 mtimeNs = 0;
+};
+using WrittenFiles = QHash<QString, WrittenFile>;  // by absolute path, spelled as on disk
+
+// After the save (ended or failed): the SHA-256 of every file as it stands,
+// and the summary of what changed, recorded in the manifest (replaced whole
+// through a temporary file and a rename). A Replaced file found in `written`
+// with the same identity takes the hash recorded there; any other is read.
+// A kept link whose file the save did not replace after all (its copy was
+// refused) is turned into a copy of its own first, so no later write to the
+// live file can reach the restore point.
+void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, const WrittenFiles &written = {});
+
+// Whether a restore point whose result is recorded holds no change: every
+// file exists after as before, with the same bytes.
+bool ChangedNothing(const RestorePointInfo &point);
+// Removes a restore point (one that holds no change: nothing to undo).
+void DiscardRestorePoint(const RestorePointInfo &point);
+
+// Complete restore points, newest first. Removes half-made ones first.
+QList<RestorePointInfo> ListRestorePoints(const QString &workFolder);
+// Reads one restore point's manifest; throws StoreError.
+RestorePointInfo ReadRestorePoint(const QString &folder);
+// The manifest of a restore point folder as JSON (at most
+// kManifestMaxBytes, a regular file); throws StoreError.
+inline constexpr qint64 kManifestMaxBytes = 64 * 1024 * 1024;
+QJsonObject ReadManifestJson(const QString &folder);
+// A manifest's JSON as a restore point of that folder. The values are taken
+// as they come: store/history/RestorePointCheck.h judges them.
+RestorePointInfo RestorePointFromJson(const QJsonObject &manifest, const QString &folder);
+// Writes a restore point's manifest through a temporary file and a rename.
+void WriteManifest(const RestorePointInfo &point);
+
+// Removes temporary folders left by a process that ended half-way.
+void RemoveHalfMadeRestorePoints(const QString &workFolder);
+
+// The SHA-256 (lower-case hex) of a file as it stands; a table is read
+// through SQLite under a read transaction (a hot journal is rolled back
+// first). Empty when the file does not exist. Throws StoreError.
+QString FileSha256(const QString &path, SavedFileKind kind);
+
+// Copies a table file byte for byte through SQLite (under a read
+// transaction, with the online backup) to `copy`, which must not exist yet.
+// Returns the SHA-256 of the bytes. Throws StoreError.
+QString CopyTableFile(const QString &source, const QString &copy);
+
+// The path a manifest records for a file, and back.
+QString ManifestPath(const QString &workFolder, const QString &absolutePath);
+QString AbsoluteManifestPath(const QString &workFolder, const QString &manifestPath);
+
+// Serialises the making, listing and undoing of restore points of one
+// working folder between processes: a kernel lock (fcntl) on the file
+// "q7Folder/Respaldos/.bloqueo", released by the kernel when the process
+// ends however it ends. What the file holds is never read, so a file left
+// behind never blocks. Re-entrant within a process. Throws StoreError naming
+// the program that holds it, when the kernel tells, after a few seconds.
+class RestorePointLock {
+ public:
+  explicit RestorePointLock(const QString &workFolder);
+  ~RestorePointLock();
+  RestorePointLock(const RestorePointLock &) = delete;
+  RestorePointLock &operator=(const RestorePointLock &) = delete;
+
+ private:
+  QString m_key;
+};
+
+// Flushes a folder's entries (a rename into it) to disk; failures ignored.
+void SyncFolder(const QString &folder);
+
+// Test hook: called with the name of each step of making a restore point, of
+// recording the save's result and of an undo, after that step is on disk. A
+// test ends the process there to see what a kill at that point leaves.
+using StepHook = std::function<void(const QString &step)>;
+void SetStepHookForTests(StepHook hook);
+void ReachedStep(const QString &step);
+
+}  // namespace q7

@@ -1,0 +1,57 @@
+#pragma once
+// A restore point is untrusted input: anyone who can write the working folder
+// can edit its manifest, its copies and the undo's journal. Before an undo
+// writes anything, the whole point is checked, and a point that fails any
+// check is refused whole, naming the entry and the reason:
+//  - the manifest: a regular file of bounded size, every field of its JSON
+//    type, bounded counts and lengths;
+//  - the point's folder and its "copias" folder: real folders (no link)
+//    inside "q7Folder/Respaldos/" of the working folder;
+//  - every path: relative, without "..", and after links are resolved inside
+//    the working folder, outside the restore points' folder, naming a regular
+//    file or nothing (the one exception is the hotel's table beside the
+//    program, recorded with its absolute path);
+//  - every copy: a plain name, a regular file (no link) inside the point's
+//    "copias" folder whose size and SHA-256 are the recorded ones;
+//  - modes: permission bits only (0 to 0777).
+// No widget header here.
+#include "store/history/RestorePoint.h"
+#include "store/sqlite/Sqlite.h"
+
+#include <QString>
+
+namespace q7 {
+
+// Why a restore point (or the undo's journal) cannot be trusted.
+class RestorePointRefused : public StoreError {
+ public:
+  // point: its folder name; entry: what failed ("files[3] DataSistema/x.dat",
+  // "manifiesto", "diario"); reason: why, in plain Spanish.
+  RestorePointRefused(const QString &point, const QString &entry, const QString &reason);
+  const QString &Point() const { return m_point; }
+  const QString &Entry() const { return m_entry; }
+  const QString &Reason() const { return m_reason; }
+
+ private:
+  QString m_point, m_entry, m_reason;
+};
+
+// Reads the restore point named `name` of workFolder's restore points and
+// checks all of it as above; throws RestorePointRefused.
+RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QString &name);
+
+// A restore point's folder name as a journal or a manifest gives it: one
+// plain name, not hidden, without separators. Throws RestorePointRefused.
+void CheckPointName(const QString &name, const QString &entry);
+
+// The absolute path an undo writes for a manifest path, after the checks
+// above (used again right before each write). Throws RestorePointRefused.
+QString CheckedUndoTarget(const QString &workFolder, const QString &pointName, const QString &entry,
+                          const QString &manifestPath);
+
+// Whether an undo could put a file back: inside the working folder after
+// links are resolved and outside the restore points, or the hotel's table
+// beside the program. A save leaves the others out of its restore point.
+bool UndoCanReach(const QString &workFolder, const QString &path);
+
+}  // namespace q7

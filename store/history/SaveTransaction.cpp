@@ -1,0 +1,352 @@
+#include "store/history/SaveTransaction.h"
+
+#include "store/Paths.h"
+#include "store/sqlite/ValueKinds.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace q7 {
+
+namespace {
+
+QString BaseName(const QString &fileName) {
+  QString base = fileName;
+  if (base.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) base.chop(4);
+  return base;
+}
+
+// Line ends aside: a multi-line text read with "\n" and written with CR LF
+// is the same text.
+QString WithoutLineEnds(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
+// The super-journals SQLite names after the main file while it commits
+// several files at once.
+QStringList SuperJournals(const QString &mainPath) {
+  const QFileInfo info(mainPath);
+  return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+}
+
+// Whether another program holds the file, reading or writing: an exclusive
+// lock cannot be taken on it at once.
+bool HeldByAnother(const QString &path) {
+  sqlite3 *db = nullptr;
+  const QByteArray native = QFile::encodeName(path);
+  bool held = false;
+  if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    held = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+  return held;
+}
+
+QVariant StoredValue(const ColumnValue &c, const QString &table) {
+  const QVariant &v = c.value;
+  switch (c.kind) {
+    case FieldKind::Text: {
+      const QString text = v.toString();
+      if (!CanEncodeWindows1252(text))
+        throw StoreError(QStringLiteral("el texto \"%1\" del campo %2 tiene caracteres fuera de Windows-1252")
+                             .arg(text, c.column),
+                         table);
+      return text;
+    }
+    case FieldKind::Integer: return QVariant::fromValue<qlonglong>(v.toInt());
+    case FieldKind::Boolean: return QVariant::fromValue<qlonglong>(v.toBool() ? 1 : 0);
+    case FieldKind::Currency: return QVariant::fromValue<qlonglong>(CurrencyToUnits(v.toDouble()));
+    case FieldKind::Date: {
+      const int serial = v.toInt();
+      if (serial == kNoDate) return {};
+      const QDate date = SerialToDate(serial);
+      if (date.year() < 1 || date.year() > 9999)
+        throw StoreError(QStringLiteral("fecha fuera de rango para el campo %1").arg(c.column), table);
+      return SerialToIsoText(serial);
+    }
+    case FieldKind::Blob: return v.toByteArray();
+  }
+  return {};
+}
+
+// A value as the save would store it against the value read: the same kind
+// and the same content (NULL only equals NULL).
+bool SameAsStored(const QVariant &value, const QVariant &stored) {
+  if (!value.isValid() || value.isNull() || !stored.isValid() || stored.isNull())
+    return (!value.isValid() || value.isNull()) && (!stored.isValid() || stored.isNull());
+  if (value.typeId() != stored.typeId()) return false;
+  return value == stored;
+}
+
+}  // namespace
+
+QString TableFile::Path() const { return ResolveExistingPath(JoinFolderFile(folder, name)); }
+
+const TableFile &FindTableFile(const TableFiles &files, const QString &name) {
+  for (const TableFile &file : files)
+    if (file.name.compare(name, Qt::CaseInsensitive) == 0) return file;
+  throw StoreError(QStringLiteral("la grabación no sabe dónde está la tabla %1").arg(name), name);
+}
+
+SaveStepError::SaveStepError(const QString &table, const QString &cause)
+    : StoreError(cause, table), m_table(table) {}
+
+QString SaveErrorText(const QString &table) { return QStringLiteral("Error al cargar la tabla ") + table + u'.'; }
+
+// ------------------------------------------------------------ opening
+
+SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &names) {
+  for (const QString &name : names) {
+    File file;
+    file.name = name;
+    try {
+      file.path = FindTableFile(files, name).Path();
+    } catch (const StoreError &e) {
+      throw SaveStepError(name, e.Message());
+    }
+    const QFileInfo info(file.path);
+    if (!QFileInfo(info.absolutePath()).isDir())
+      throw SaveStepError(name, CauseText(CauseKind::FolderMissing, info.absolutePath()));
+    if (!info.isFile()) throw SaveStepError(name, CauseText(CauseKind::Missing, file.path));
+    if (const QString reason = ReadOnlyReason(file.path); !reason.isEmpty()) throw SaveStepError(name, reason);
+    file.schema = m_files.empty() ? QStringLiteral("main") : QStringLiteral("t%1").arg(m_files.size());
+    try {
+      if (m_files.empty())
+        m_db = std::make_unique<Connection>(file.path);
+      else
+        m_db->Attach(file.path, file.schema);
+      Statement find(*m_db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND "
+                                           "name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1")
+                                .arg(QuoteIdentifier(file.schema)));
+      find.BindText(1, BaseName(QFileInfo(name).fileName()));
+      if (find.Step()) file.table = find.ColumnText(0);
+    } catch (const StoreError &e) {
+      throw SaveStepError(name, ErrorCause(e));
+    }
+    if (file.table.isEmpty()) throw SaveStepError(name, CauseText(CauseKind::NotATable, file.path));
+    m_files.push_back(file);
+  }
+  if (m_files.empty()) throw StoreError(QStringLiteral("una grabación sin tablas"));
+
+  if (m_files.size() > 1) {
+    try {
+      m_db->CheckAtomicAcrossFiles();
+    } catch (const StoreError &e) {
+      QString failing = m_files.front().name;
+      for (const File &f : m_files)
+        if (QFileInfo(f.path) == QFileInfo(e.File())) failing = f.name;
+      throw SaveStepError(failing, ErrorCause(e));
+    }
+  }
+  m_superJournalsBefore = SuperJournals(m_files.front().path);
+  try {
+    m_transaction = std::make_unique<Transaction>(*m_db);
+  } catch (const StoreError &e) {
+    throw SaveStepError(BusyFile(), ErrorCause(e));
+  }
+}
+
+SaveTransaction::~SaveTransaction() {
+  if (m_committed) return;
+  m_transaction.reset();  // rolls back
+  CleanUpAfterFailure();
+}
+
+QString SaveTransaction::BusyFile() const {
+  for (const File &f : m_files)
+    if (HeldByAnother(f.path)) return f.name;
+  return m_files.front().name;
+}
+
+const SaveTransaction::File &SaveTransaction::Find(const QString &name) const {
+  for (const File &f : m_files)
+    if (f.name.compare(name, Qt::CaseInsensitive) == 0) return f;
+  throw StoreError(QStringLiteral("la tabla %1 no forma parte de esta grabación").arg(name), name);
+}
+
+QString SaveTransaction::DisplayName(const QString &name) const {
+  for (const File &f : m_files)
+    if (f.name.compare(name, Qt::CaseInsensitive) == 0) return f.name;
+  return name;
+}
+
+QString SaveTransaction::Table(const QString &name) const {
+  const File &f = Find(name);
+  return QuoteIdentifier(f.schema) + u'.' + QuoteIdentifier(f.table);
+}
+
+QString SaveTransaction::OrderByKey(const QString &name) {
+  const File &f = Find(name);
+  QStringList key;
+  Statement pk(*m_db, QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk"));
+  pk.BindText(1, f.table);
+  pk.BindText(2, f.schema);
+  while (pk.Step()) key << QuoteIdentifier(pk.ColumnText(0));
+  key << QStringLiteral("_rowid_");
+  return QStringLiteral(" ORDER BY ") + key.join(QStringLiteral(", "));
+}
+
+// ------------------------------------------------------------ columns
+
+void SaveTransaction::RequireColumns(const QString &name, const ColumnValues &columns) {
+  Step(name, [&] {
+    const File &f = Find(name);
+    QHash<QString, FieldKind> kinds;
+    Statement info(*m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(QuoteIdentifier(f.schema), QuoteIdentifier(f.table)));
+    while (info.Step()) kinds.insert(info.ColumnText(1).toUpper(), DeclaredFieldKind(info.ColumnText(2)));
+    for (const ColumnValue &c : columns) {
+      const QString &column = c.column;
+      const FieldKind kind = c.kind;
+      const auto it = kinds.constFind(column.toUpper());
+      if (it == kinds.constEnd()) throw SaveStepError(f.name, CauseText(CauseKind::ColumnMissing, f.path, column));
+      if (it.value() != kind)
+        throw SaveStepError(f.name, CauseText(CauseKind::Other, f.path,
+                                              QStringLiteral("la columna %1 es de tipo %2, no %3")
+                                                  .arg(column, FieldKindName(it.value()), FieldKindName(kind))));
+    }
+  });
+}
+
+// ------------------------------------------------------------ writing
+
+bool SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &values) {
+  bool wrote = false;
+  Step(name, [&] {
+    const File &f = Find(name);
+    const QString table = Table(name);
+    QStringList columns;
+    for (const ColumnValue &c : values) columns << QuoteIdentifier(c.column);
+
+    // The first record and what it holds now.
+    std::optional<std::int64_t> rowid;
+    std::vector<QString> stored(values.size());
+    std::vector<QVariant> storedValue(values.size());
+    {
+      Statement first(*m_db, QStringLiteral("SELECT _rowid_, %1 FROM %2%3 LIMIT 1")
+                                 .arg(columns.join(QStringLiteral(", ")), table, OrderByKey(name)));
+      if (first.Step()) {
+        rowid = first.ColumnInt64(0);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          const int column = static_cast<int>(i) + 1;
+          stored[i] = first.ColumnText(column);
+          switch (first.ColumnType(column)) {
+            case SQLITE_INTEGER: storedValue[i] = QVariant::fromValue<qlonglong>(first.ColumnInt64(column)); break;
+            case SQLITE_TEXT: storedValue[i] = stored[i]; break;
+            case SQLITE_BLOB: storedValue[i] = first.ColumnBlob(column); break;
+            case SQLITE_FLOAT: storedValue[i] = first.ColumnDouble(column); break;
+            default: break;  // NULL
+          }
+        }
+      }
+      first.Reset();
+    }
+
+    QStringList set;
+    std::vector<QVariant> binds;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const ColumnValue &c = values[i];
+      // What was read is written back as it was: an unchanged text keeps its
+      // stored bytes (and a NULL stays NULL).
+      if (rowid && c.kind == FieldKind::Text && WithoutLineEnds(c.value.toString()) == WithoutLineEnds(stored[i]))
+        continue;
+      const QVariant value = StoredValue(c, f.path);
+      if (rowid && SameAsStored(value, storedValue[i])) continue;
+      set << QuoteIdentifier(c.column);
+      binds.push_back(value);
+    }
+    if (set.isEmpty() && rowid) return;
+    Writing();
+    wrote = true;
+
+    QString sql;
+    if (rowid) {
+      QStringList assignments;
+      for (const QString &column : set) assignments << column + QStringLiteral(" = ?");
+      sql = QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(table, assignments.join(QStringLiteral(", ")));
+    } else if (set.isEmpty()) {
+      sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    } else {
+      QStringList marks;
+      for (qsizetype i = 0; i < set.size(); ++i) marks << QStringLiteral("?");
+      sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, set.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    Statement write(*m_db, sql);
+    int n = 1;
+    for (const QVariant &v : binds) write.BindValue(n++, v);
+    if (rowid) write.BindInt64(n, *rowid);
+    write.Run();
+  });
+  return wrote;
+}
+
+void SaveTransaction::Writing() {
+  if (!m_wrote) BeforeFirstWrite::Reached();
+  m_wrote = true;
+}
+
+// ------------------------------------------------------------ first write hook
+
+namespace {
+thread_local BeforeFirstWrite *g_beforeFirstWrite = nullptr;
+}
+
+BeforeFirstWrite::BeforeFirstWrite(std::function<void()> hook) : m_hook(std::move(hook)), m_outer(g_beforeFirstWrite) {
+  g_beforeFirstWrite = this;
+}
+
+BeforeFirstWrite::~BeforeFirstWrite() { g_beforeFirstWrite = m_outer; }
+
+void BeforeFirstWrite::Reached() {
+  BeforeFirstWrite *guard = g_beforeFirstWrite;
+  if (!guard || guard->m_ran || !guard->m_hook) return;
+  guard->m_ran = true;
+  guard->m_hook();
+}
+
+// ------------------------------------------------------------ commit
+
+void SaveTransaction::Commit() {
+  if (!m_wrote) {
+    // Nothing differed from what stands: the files are left as they are.
+    m_transaction->Rollback();
+    m_committed = true;
+    return;
+  }
+  try {
+    m_transaction->Commit();
+  } catch (const StoreError &e) {
+    CleanUpAfterFailure();
+    const bool busy = (e.Code() & 0xFF) == SQLITE_BUSY || (e.Code() & 0xFF) == SQLITE_LOCKED;
+    throw SaveStepError(busy ? BusyFile() : m_files.front().name, ErrorCause(e));
+  }
+  m_committed = true;
+}
+
+void SaveTransaction::CleanUpAfterFailure() noexcept {
+  if (!m_db || !m_db->Handle()) return;
+  // A commit that failed half-way may leave the engine to roll a file back
+  // at its next read: read every file now, so the journals are played back
+  // while the save still knows them.
+  for (const File &f : m_files) {
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(QuoteIdentifier(f.schema)).toUtf8();
+    sqlite3_exec(m_db->Handle(), sql.constData(), nullptr, nullptr, nullptr);
+  }
+  // A super-journal that no journal refers to any more is a stray file: the
+  // engine only removes it while rolling back a journal that names it. It is
+  // removed only when no journal of the save is left, since a journal that
+  // names a missing super-journal would count as committed.
+  for (const File &f : m_files)
+    if (QFileInfo::exists(f.path + QStringLiteral("-journal"))) return;
+  const QString folder = QFileInfo(m_files.front().path).absolutePath();
+  for (const QString &entry : SuperJournals(m_files.front().path))
+    if (!m_superJournalsBefore.contains(entry)) QFile::remove(folder + u'/' + entry);
+}
+
+}  // namespace q7

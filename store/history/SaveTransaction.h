@@ -1,0 +1,163 @@
+#pragma once
+// One module save, one transaction. Every table file a save writes is opened
+// on one connection, the first as the main database and the others attached,
+// and everything is written inside one IMMEDIATE transaction: a failure at
+// any point, a full disk or a kill leaves every file as it was or every file
+// as it should be, never some old and some new.
+//
+// The save names the file that failed: a missing or read-only file or
+// folder, a file that is not a table, a column the save must write and
+// cannot find, a file another program holds. Everything is checked before
+// the first write, so a refused save has written nothing.
+#include "store/ErrorCause.h"
+#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/TableHandle.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace q7 {
+
+// Where one table file of a save lies: its file name as the module data
+// spells it ("ssistema.dat") and its folder text ("" is the working folder;
+// "\" and "/" both separate).
+struct TableFile {
+  QString name;
+  QString folder;
+  // The absolute path, matched without regard to letter case.
+  QString Path() const;
+};
+using TableFiles = std::vector<TableFile>;
+
+// The entry of files for a file name (letter case aside); StoreError when
+// the set does not hold it.
+const TableFile &FindTableFile(const TableFiles &files, const QString &name);
+
+// A failure of a save. Table() is the table file the user's message names,
+// the one that failed; Cause() says in plain Spanish what went wrong.
+class SaveStepError : public StoreError {
+ public:
+  SaveStepError(const QString &table, const QString &cause);
+  const QString &Table() const { return m_table; }
+  const QString &Cause() const { return Message(); }
+
+ private:
+  QString m_table;
+};
+
+// "Error al cargar la tabla " + table + ".".
+QString SaveErrorText(const QString &table);
+
+// One column a save writes, with the kind it must have and the value:
+// Text a QString, Integer an int, Boolean a bool, Currency a double, Date a
+// day serial (0 is no date, stored as NULL), Blob a QByteArray.
+struct ColumnValue {
+  QString column;
+  FieldKind kind;
+  QVariant value;
+};
+using ColumnValues = std::vector<ColumnValue>;
+
+// While a guard lives, `hook` runs once, right before the first write of
+// any save transaction of this thread (SaveTransaction::Writing): the wizard
+// keeps the run's restore point there, so a save that finds nothing to change
+// never makes one. What the hook throws fails the save before anything is
+// written. Guards nest; the innermost is in force.
+class BeforeFirstWrite {
+ public:
+  explicit BeforeFirstWrite(std::function<void()> hook);
+  ~BeforeFirstWrite();
+  BeforeFirstWrite(const BeforeFirstWrite &) = delete;
+  BeforeFirstWrite &operator=(const BeforeFirstWrite &) = delete;
+  // Runs the hook in force, once per guard; nothing without a guard.
+  static void Reached();
+
+ private:
+  std::function<void()> m_hook;
+  bool m_ran = false;
+  BeforeFirstWrite *m_outer = nullptr;
+};
+
+class SaveTransaction {
+ public:
+  // Opens the files `names` of `files` (the first as the main database) and
+  // begins the transaction. Refuses with a SaveStepError naming the file when
+  // one is missing, read-only (the file or its folder), not a table, in a
+  // journal mode that would not make several files atomic, or held by
+  // another program beyond the busy timeout.
+  SaveTransaction(const TableFiles &files, const QStringList &names);
+  // Rolls back unless committed; never throws. A failed save leaves no
+  // journal behind that the next open would not recover.
+  ~SaveTransaction();
+  SaveTransaction(const SaveTransaction &) = delete;
+  SaveTransaction &operator=(const SaveTransaction &) = delete;
+
+  Connection &Db() { return *m_db; }
+  // The table of a file as SQL names it: "schema"."table".
+  QString Table(const QString &name) const;
+  // " ORDER BY" the declared primary key of that table, then rowid: the
+  // order of its records.
+  QString OrderByKey(const QString &name);
+
+  // Refuses, before anything is written, unless the table of `name` has every
+  // column of `columns` with its kind: the cause names the table and the column.
+  // (The values of `columns` are not looked at.)
+  void RequireColumns(const QString &name, const ColumnValues &columns);
+
+  // Writes values into the first record (in key order) of the table of
+  // `name`, adding that record when the table is empty. A value equal to the
+  // stored one is not written: a text equal to the stored one (line ends
+  // aside) is left as stored, byte for byte, even when Windows-1252 cannot
+  // hold it; any other text must be Windows-1252. Returns whether anything
+  // was written.
+  bool WriteFirstRecord(const QString &name, const ColumnValues &values);
+
+  // Runs part of the save that works on the table of `name`: whatever it
+  // throws leaves as a SaveStepError naming that table, with the cause.
+  template <class Work>
+  void Step(const QString &name, Work &&work) {
+    try {
+      work();
+    } catch (const SaveStepError &) {
+      throw;
+    } catch (const std::exception &e) {
+      throw SaveStepError(DisplayName(name), ErrorCause(e));
+    }
+  }
+
+  // Every statement that writes is preceded by this: the first one runs the
+  // BeforeFirstWrite hook in force. What differs from what stands is written,
+  // nothing else, so a save that changes nothing never calls it.
+  void Writing();
+  bool Wrote() const { return m_wrote; }
+
+  // COMMIT. A failure rolls everything back and is a SaveStepError. A
+  // transaction that wrote nothing ends without touching any file.
+  void Commit();
+
+ private:
+  struct File {
+    QString name;    // as the save names it
+    QString path;    // absolute
+    QString schema;  // "main" or the alias attached
+    QString table;   // the table inside, as stored
+  };
+  const File &Find(const QString &name) const;
+  QString DisplayName(const QString &name) const;
+  QString BusyFile() const;
+  void CleanUpAfterFailure() noexcept;
+
+  std::vector<File> m_files;
+  std::unique_ptr<Connection> m_db;
+  std::unique_ptr<Transaction> m_transaction;
+  QStringList m_superJournalsBefore;
+  bool m_committed = false;
+  bool m_wrote = false;
+};
+
+}  // namespace q7
