@@ -102,9 +102,49 @@ void SyncFolder(const std::string &folder) {
 
 }  // namespace
 
-void FolderFlushes::FlushAll() {
+CopyBatch::~CopyBatch() { Finish(); }
+
+void CopyBatch::Add(int fd, std::string temp, std::string destination, std::string folder) {
+  m_waitingDestinations.insert(destination);
+  m_waiting.push_back({fd, std::move(temp), std::move(destination), std::move(folder)});
+  while (m_waiting.size() > m_window) PutOldestInPlace();
+}
+
+void CopyBatch::PutOldestInPlace() {
+  Waiting copy = std::move(m_waiting.front());
+  m_waiting.pop_front();
+  m_waitingDestinations.erase(m_waitingDestinations.find(copy.destination));
+  // After the first failure the disk is not trusted: what still waits is
+  // dropped, its destinations stay as they were.
+  bool ok = m_failure.empty();
+  int err = 0;
+  if (ok && ::fsync(copy.fd) != 0) ok = false, err = errno;
+  if (::close(copy.fd) != 0 && ok) ok = false, err = errno;
+  if (ok && ::rename(copy.temp.c_str(), copy.destination.c_str()) != 0) ok = false, err = errno;
+  if (!ok) {
+    ::unlink(copy.temp.c_str());
+    if (m_failure.empty())
+      m_failure = "No se pudo poner en su lugar " + copy.destination + ": " + std::strerror(err);
+    return;
+  }
+  m_folders.insert(copy.folder);
+}
+
+void CopyBatch::SettleIfWaiting(const QString &path) {
+  if (m_waitingDestinations.empty()) return;
+  std::string native;
+  if (!NativePath(path, native) || m_waitingDestinations.count(native) == 0) return;
+  while (!m_waiting.empty()) PutOldestInPlace();
+}
+
+void CopyBatch::Finish() {
+  while (!m_waiting.empty()) PutOldestInPlace();
   for (const std::string &folder : m_folders) SyncFolder(folder);
   m_folders.clear();
+}
+
+void CopyBatch::ThrowIfFailed() const {
+  if (!m_failure.empty()) throw std::runtime_error(m_failure);
 }
 
 namespace spelled {
@@ -158,7 +198,7 @@ static void RemoveStaleCopies(const std::string &folderNative) {
   ::closedir(dir);
 }
 
-bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes, QString *why,
+bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QString *why,
                   WrittenFile *written) {
   auto refuse = [why](const QString &reason) {
     if (why) *why = reason;
@@ -194,7 +234,13 @@ bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes
   // Root may write into any folder; the attribute holds for everyone.
   if ((folderStat.st_mode & S_IWUSR) == 0)
     return refuse(QStringLiteral("la carpeta de destino es de solo lectura"));
-  if (!flushes || flushes->FirstVisit(folderNative)) RemoveStaleCopies(folderNative);
+  // A copy still waiting in the batch for this destination or source is put
+  // in place first: this copy reads and replaces what the earlier one wrote.
+  if (batch) {
+    batch->SettleIfWaiting(from);
+    batch->SettleIfWaiting(to);
+  }
+  if (!batch || batch->FirstVisit(folderNative)) RemoveStaleCopies(folderNative);
   std::string tempName = folderNative + "/.q7copy-XXXXXX";
 
   const int in = ::open(fromNative.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -215,19 +261,22 @@ bool CopyFileOver(const QString &from, const QString &to, FolderFlushes *flushes
     const struct timespec times[2] = {fromStat.st_atim, fromStat.st_mtim};
     ::futimens(out, times);  // times are a courtesy of the copy, not its purpose
   }
-  if (ok && ::fsync(out) != 0) ok = false, err = errno;
   struct stat outStat {};
   if (ok && written && ::fstat(out, &outStat) != 0) ok = false, err = errno;
-  if (::close(out) != 0 && ok) ok = false, err = errno;
-  if (ok && ::rename(tempName.c_str(), toNative.c_str()) != 0) ok = false, err = errno;
-  if (!ok) {
-    ::unlink(tempName.c_str());
-    return refuse(ErrnoText(err));
-  }
-  if (flushes)
-    flushes->Add(folderNative);
-  else
+  if (ok && batch) {
+    // The disk starts writing now; the batch flushes and renames it later.
+    ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+    batch->Add(out, tempName, toNative, folderNative);
+  } else {
+    if (ok && ::fsync(out) != 0) ok = false, err = errno;
+    if (::close(out) != 0 && ok) ok = false, err = errno;
+    if (ok && ::rename(tempName.c_str(), toNative.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+      ::unlink(tempName.c_str());
+      return refuse(ErrnoText(err));
+    }
     SyncFolder(folderNative);
+  }
   if (written) {
     written->sha256 = hash->Hex();
     written->device = static_cast<quint64>(outStat.st_dev);

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -48,25 +49,56 @@ bool CopyFileOver(const QString &source, const QString &destination, QString *wh
 // read-only, is in use as a table, or cannot be opened.
 qint64 FileLengthOpenedForWriting(const QString &path);
 
-// Folder flushes put off until a batch of copies is done: each folder is
-// flushed once, after all the renames into it, when FlushAll runs or the
-// object ends. Until then every destination is whole, old or new.
-class FolderFlushes {
+// The copies of one installation, put in place in the order they were made.
+// Each copy is written to a temporary file in its destination's folder, and
+// the disk starts writing it at once; a few copies later it is flushed and
+// renamed over its destination, by when the disk has mostly written it. So
+// the disk writes while the next files are read, as one flush per file at
+// the end of a plain copy would let it, and no destination is replaced before
+// its new bytes are on the disk. Each folder is flushed once, after all the
+// renames into it. Until its rename a destination is untouched; after it, it
+// is whole and new. A kill leaves only temporary files, which the next copy
+// into the folder removes.
+class CopyBatch {
  public:
-  FolderFlushes() = default;
-  FolderFlushes(const FolderFlushes &) = delete;
-  FolderFlushes &operator=(const FolderFlushes &) = delete;
-  ~FolderFlushes() { FlushAll(); }
+  // window: how many copies wait, written but not yet in place.
+  explicit CopyBatch(std::size_t window = 32) : m_window(window) {}
+  CopyBatch(const CopyBatch &) = delete;
+  CopyBatch &operator=(const CopyBatch &) = delete;
+  // Puts in place what still waits and flushes the folders; a failure here is
+  // lost, so callers that must know call Finish first.
+  ~CopyBatch();
 
-  void Add(const std::string &nativeFolder) { m_folders.insert(nativeFolder); }
-  void FlushAll();
+  // A copy written to `temp` (open as fd, write-back started) for `destination`
+  // in `folder`: it waits its turn; the oldest is put in place when more than
+  // the window wait. Never throws: a failure is kept for ThrowIfFailed.
+  void Add(int fd, std::string temp, std::string destination, std::string folder);
+  // Puts every waiting copy in place first when the path (as spelled, or the
+  // native bytes) is the destination of one: a later step reads what was
+  // copied, not what stood before.
+  void SettleIfWaiting(const QString &path);
+  // Puts every waiting copy in place, then flushes every folder once.
+  void Finish();
+  // Throws std::runtime_error, naming the file and the reason, when a copy
+  // could not be flushed or renamed (its destination then stayed as it was).
+  void ThrowIfFailed() const;
   // True the first time a folder is named: its leftovers of an interrupted
   // earlier copy are then removed once per batch.
   bool FirstVisit(const std::string &nativeFolder) { return m_visited.insert(nativeFolder).second; }
 
  private:
+  struct Waiting {
+    int fd;
+    std::string temp, destination, folder;
+  };
+  void PutOldestInPlace();
+
+  std::size_t m_window;
+  std::deque<Waiting> m_waiting;
+  std::multiset<std::string> m_waitingDestinations;
   std::set<std::string> m_folders;
   std::set<std::string> m_visited;
+  std::string m_failure;
 };
 
 // The same operations on paths already looked up: each path is taken exactly
@@ -87,11 +119,11 @@ void ClearFileAttributes(const QString &path);
 void SetFileReadOnly(const QString &path);
 qint64 FileLengthOpenedForWriting(const QString &path);
 
-// As CopyFileOver; with `flushes`, the destination folder is added to them
-// instead of being flushed after the rename. With `written`, the SHA-256 of
+// As CopyFileOver; with `batch`, the copy is put in place by the batch (see
+// CopyBatch) instead of being flushed and renamed at once. With `written`, the SHA-256 of
 // the bytes as they were copied and the identity of the new file are stored
 // there: the copy reads each byte once, and its hash comes with it.
-bool CopyFileOver(const QString &source, const QString &destination, FolderFlushes *flushes,
+bool CopyFileOver(const QString &source, const QString &destination, CopyBatch *batch,
                   QString *why = nullptr, WrittenFile *written = nullptr);
 
 }  // namespace spelled

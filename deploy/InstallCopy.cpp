@@ -113,6 +113,14 @@ bool InsideFolder(const QString &path, const QString &canonicalFolder) {
   return !canonicalFolder.isEmpty() && target.startsWith(canonicalFolder + u'/');
 }
 
+void RethrowCopyFailure(const CopyBatch &batch) {
+  try {
+    batch.ThrowIfFailed();
+  } catch (const std::runtime_error &failure) {
+    throw InstallCopyError(failure.what());
+  }
+}
+
 // An exception of the progress callback leaves the deployment; it is carried
 // past the per-line guard, which catches only errors of the line.
 struct ProgressInterrupted {
@@ -261,9 +269,10 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
     return spelled::IsExistingFile(path) ? path : QString();
   };
 
-  // The folders are flushed once, after all their renames, also when the
+  // The copies are put in place by the batch, a few files behind the copy,
+  // and the folders flushed once, after all their renames, also when the
   // deployment ends early.
-  FolderFlushes flushes;
+  CopyBatch batch;
 
   qint64 listed = 0;
   qint64 reported = -1;
@@ -326,11 +335,15 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
           };
           auto copy = [&] {
             WrittenFile written;
-            if (toLog || !spelled::CopyFileOver(source, destination, &flushes, nullptr, &written)) return false;
+            if (toLog || !spelled::CopyFileOver(source, destination, &batch, nullptr, &written)) return false;
             index.NoteCreated(destination);
             result.written.insert(destination, written);
             return true;
           };
+          // What an earlier line copied here is measured and replaced, not
+          // what stood before it.
+          batch.SettleIfWaiting(destination);
+          batch.SettleIfWaiting(source);
           measure();
           entry.copiedFirst = copy();
           if (entry.copiedFirst) {
@@ -357,6 +370,8 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
             } leaveReadOnly{destination, source, touchDestination, touchSource};
             measure();
             entry.copiedSecond = copy();
+            // The new file is put in place now, so that it is the one left read-only.
+            batch.SettleIfWaiting(destination);
             if (log)
               log->Write(InstallLogRecord(entry.copiedSecond ? 'C' : 'D', n, entry.destinationPath,
                                           entry.installedSize, entry.newSize));
@@ -369,7 +384,12 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
         // A failure to write this record leaves the deployment.
         if (log) log->Write(InstallLogRecord('E', n, folder + name + extension, 0, 0));
       }
+      // A copy that could not be put in place means the disk failed: the
+      // deployment ends there, every destination old or new and whole.
+      RethrowCopyFailure(batch);
     }
+    batch.Finish();
+    RethrowCopyFailure(batch);
     report(listed);
   } catch (const ProgressInterrupted &interrupted) {
     std::rethrow_exception(interrupted.error);

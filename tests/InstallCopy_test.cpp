@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -726,4 +728,47 @@ TEST_F(InstallCopyTest, LeftoverCopyTemporariesAreRemovedByTheNextCopy) {
   EXPECT_FALSE(QFile::exists(At(QStringLiteral("DataSistema/.q7copy-Ab12Zx"))));
   EXPECT_EQ(Read(At(QStringLiteral("DataSistema/.q7copy-notours.txt"))), QByteArray("kept"));
   EXPECT_EQ(Read(At(QStringLiteral("q7Folder/.q7copy-Ab12Zx"))), QByteArray("another folder"));
+}
+
+// Copies waiting in the batch (written, not yet flushed and renamed) leave
+// their destinations as they were: a process killed then leaves every
+// destination old and whole, only temporary files beside them, and the next
+// installation removes those and puts everything in place.
+TEST_F(InstallCopyTest, CopiesStillWaitingWhenKilledLeaveTheOldFilesWhole) {
+  const QStringList names{"UNO.DAT", "DOS.DAT", "TRES.DAT", "CUATRO.DAT", "CINCO.DAT"};
+  QByteArray list;
+  for (const QString &name : names) {
+    Source(name, 4096);
+    Write(At(QStringLiteral("DataSistema/") + name), "old");
+    list += name.toLatin1() + ",DataSistema\\,\r\n";
+  }
+  List(list);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Three copies put in place, the last two still waiting: then the
+    // process ends as a kill ends it, with no destructor run.
+    auto *batch = new CopyBatch(2);
+    for (const QString &name : names)
+      if (!spelled::CopyFileOver(Country() + name, At(QStringLiteral("DataSistema/") + name), batch)) ::_exit(1);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  for (int i = 0; i < names.size(); ++i)
+    EXPECT_EQ(Read(At(QStringLiteral("DataSistema/") + names[i])),
+              i < 3 ? QByteArray(4096, 'x') : QByteArray("old"))
+        << names[i].toStdString();
+  const QStringList left =
+      QDir(At(QStringLiteral("DataSistema"))).entryList({QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden);
+  EXPECT_EQ(left.size(), 2);
+
+  const InstallCopyResult result = Run();
+  EXPECT_EQ(result.entries.size(), names.size());
+  for (const QString &name : names)
+    EXPECT_EQ(Read(At(QStringLiteral("DataSistema/") + name)), QByteArray(4096, 'x')) << name.toStdString();
+  EXPECT_TRUE(
+      QDir(At(QStringLiteral("DataSistema"))).entryList({QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -423,8 +423,10 @@ void Tq7UpdateModuloForm::KeepRunRestorePoint(const q7::InstallPlan *plan) {
   // put back by an undo (it never writes there): it is left out and said.
   RunFilesOutside = 0;
   if (plan) {
+    q7::UndoReach reach;
     for (const q7::SaveTarget &target : q7::FilesInstallationMayChange(*plan)) {
-      if (q7::UndoCanReach(QString(), target.path)) request.files.append(target);
+      if (target.lookedUp ? reach.CanReach(target.path) : q7::UndoCanReach(QString(), target.path))
+        request.files.append(target);
       else ++RunFilesOutside;
     }
   }

@@ -245,6 +245,29 @@ bool UndoCanReach(const QString &workFolder, const QString &path) {
   }
 }
 
+UndoReach::UndoReach(const QString &workFolder) : m_work(WorkFolderPath(workFolder)) {}
+
+bool UndoReach::CanReach(const QString &lookedUpPath) {
+  const QString absolute = QDir::cleanPath(lookedUpPath);
+  const qsizetype slash = absolute.lastIndexOf(u'/');
+  const QString name = absolute.mid(slash + 1);
+  // Names that step between folders, and the hotel's table (the one file kept
+  // by its absolute path), take the full check.
+  if (slash <= 0 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    return UndoCanReach(m_work, absolute);
+  const QString folder = absolute.left(slash);
+  auto known = m_folders.constFind(folder);
+  if (known == m_folders.cend()) {
+    // The folder's own rules, asked through a name no file has in it: inside
+    // the working folder once links are resolved, outside the restore points.
+    const bool inside = UndoCanReach(m_work, folder + QStringLiteral("/.q7-sin-archivo"));
+    known = m_folders.insert(folder, inside);
+  }
+  if (!*known) return UndoCanReach(m_work, absolute);
+  const Entry at = EntryAt(absolute);
+  return at == Entry::Missing || at == Entry::File;
+}
+
 RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QString &name) {
   const QString work = WorkFolderPath(workFolder);
   CheckPointName(name, QStringLiteral("nombre"));

@@ -18,6 +18,7 @@
 #include "store/history/RestorePoint.h"
 #include "store/sqlite/Sqlite.h"
 
+#include <QHash>
 #include <QString>
 
 namespace q7 {
@@ -53,5 +54,19 @@ QString CheckedUndoTarget(const QString &workFolder, const QString &pointName, c
 // links are resolved and outside the restore points, or the hotel's table
 // beside the program. A save leaves the others out of its restore point.
 bool UndoCanReach(const QString &workFolder, const QString &path);
+
+// The same question for many paths already looked up (real names on disk,
+// absolute, as an installation plan holds them): each folder is resolved
+// once, each file then costs one lstat, so thousands of installation files
+// cost no more than their folders.
+class UndoReach {
+ public:
+  explicit UndoReach(const QString &workFolder = {});
+  bool CanReach(const QString &lookedUpPath);
+
+ private:
+  QString m_work;
+  QHash<QString, bool> m_folders;  // folder -> its files may be put back
+};
 
 }  // namespace q7
