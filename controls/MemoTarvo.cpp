@@ -1,10 +1,11 @@
 #include "controls/MemoTarvo.h"
 
 #include "controls/Accessibility.h"
-#include "controls/EntryFocus.h"
+#include "controls/EntryControl.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -65,7 +66,7 @@ void TMemoTarvo::resizeEvent(QResizeEvent *e) {
 }
 
 void TMemoTarvo::SetCtl3D(bool value) {
-  m_ctl3D = value;
+  m_entry.SetCtl3D(value);
   setFrameShadow(value ? QFrame::Sunken : QFrame::Plain);
 }
 
@@ -152,15 +153,16 @@ bool TMemoTarvo::EditWithoutScrolling(const std::function<void()> &edit) {
 
 void TMemoTarvo::MemoEnter() { SetWantReturns(true); }
 
-bool TMemoTarvo::event(QEvent *e) {
-  if (e->type() == QEvent::ToolTip && !m_showHint) return true;
-  return QPlainTextEdit::event(e);
-}
+bool TMemoTarvo::event(QEvent *e) { return m_entry.Drops(e) || QPlainTextEdit::event(e); }
 
 void TMemoTarvo::keyPressEvent(QKeyEvent *e) {
   const bool isReturn = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   if (isReturn && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !m_wantReturns) {
     e->ignore();  // Enter belongs to the window
+    return;
+  }
+  if (!isReadOnly() && m_entry.RefuseUnstorable(e->text())) {
+    e->accept();
     return;
   }
   // The memo does not scroll up for a line below its visible area: a key that
@@ -169,23 +171,32 @@ void TMemoTarvo::keyPressEvent(QKeyEvent *e) {
 }
 
 void TMemoTarvo::insertFromMimeData(const QMimeData *source) {
+  // A paste, a drop and the middle button's text all come this way; the
+  // memo takes plain text only.
+  if (source && m_entry.RefuseUnstorable(source->text())) return;
   EditWithoutScrolling([this, source] { QPlainTextEdit::insertFromMimeData(source); });
+}
+
+void TMemoTarvo::inputMethodEvent(QInputMethodEvent *e) {
+  // Text composed by an input method is judged as typed text is.
+  if (isReadOnly() || !m_entry.RefuseUnstorable(e->commitString())) {
+    QPlainTextEdit::inputMethodEvent(e);
+    return;
+  }
+  QInputMethodEvent withoutCommit(e->preeditString(), e->attributes());
+  QPlainTextEdit::inputMethodEvent(&withoutCommit);
+  e->accept();
 }
 
 void TMemoTarvo::focusInEvent(QFocusEvent *e) {
   QPlainTextEdit::focusInEvent(e);
-  if (!m_entry.In(e)) return;
-  m_textAtEntry = toPlainText();
-  if (m_onEnter)
-    m_onEnter();
-  else
-    MemoEnter();
-  q7::ShowEntered(this, e->reason());
+  const QString text = toPlainText();
+  if (!m_entry.Enter(e, [this] { MemoEnter(); })) return;
+  m_textAtEntry = text;
   emit Entered();
 }
 
 void TMemoTarvo::focusOutEvent(QFocusEvent *e) {
   QPlainTextEdit::focusOutEvent(e);
-  if (!m_entry.Out(e)) return;
-  DropAddedTrailingLines();
+  if (m_entry.Out(e)) DropAddedTrailingLines();
 }

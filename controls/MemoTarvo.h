@@ -8,8 +8,10 @@
 // when Enter can add no line). The margin around the text narrows so that
 // MaxLineas lines show whenever the memo is tall enough for them. Entering
 // the memo puts the caret at the end of its text; leaving it drops the empty
-// lines an Enter added at the end.
-#include "controls/EntryFocus.h"
+// lines an Enter added at the end. It takes only text the tables can store: a
+// key or a paste that would bring any other character is refused whole, with
+// a note beside the memo naming the character.
+#include "controls/EntryControl.h"
 
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -56,17 +58,17 @@ class TMemoTarvo : public QPlainTextEdit {
   // One more line would still show.
   bool RoomForLine() const;
 
-  QString Hint() const { return toolTip(); }
-  void SetHint(const QString &hint) { setToolTip(hint); }
-  bool ShowHint() const { return m_showHint; }
-  void SetShowHint(bool value) { m_showHint = value; }
-  bool Ctl3D() const { return m_ctl3D; }
+  QString Hint() const { return m_entry.Hint(); }
+  void SetHint(const QString &hint) { m_entry.SetHint(hint); }
+  bool ShowHint() const { return m_entry.ShowHint(); }
+  void SetShowHint(bool value) { m_entry.SetShowHint(value); }
+  bool Ctl3D() const { return m_entry.Ctl3D(); }
   void SetCtl3D(bool value);
 
   // Focus enter: Enter inserts line breaks again.
   virtual void MemoEnter();
   // A form's own enter handler replaces MemoEnter (empty: MemoEnter again).
-  void SetOnEnter(Handler handler) { m_onEnter = std::move(handler); }
+  void SetOnEnter(Handler handler) { m_entry.SetOnEnter(std::move(handler)); }
 
   QSize sizeHint() const override;
 
@@ -79,6 +81,7 @@ class TMemoTarvo : public QPlainTextEdit {
   void focusInEvent(QFocusEvent *e) override;
   void focusOutEvent(QFocusEvent *e) override;
   void insertFromMimeData(const QMimeData *source) override;
+  void inputMethodEvent(QInputMethodEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
 
  private:
@@ -95,9 +98,6 @@ class TMemoTarvo : public QPlainTextEdit {
 
   int m_maxLineas = 0;
   bool m_wantReturns = true;
-  bool m_showHint = true;
-  bool m_ctl3D = true;
-  q7::EntryFocus m_entry;
+  q7::EntryControl m_entry{this};
   QString m_textAtEntry;
-  Handler m_onEnter;
 };

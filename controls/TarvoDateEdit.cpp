@@ -1,9 +1,8 @@
 #include "controls/TarvoDateEdit.h"
 
 #include "controls/Accessibility.h"
-#include "controls/EntryFocus.h"
+#include "controls/EntryControl.h"
 #include "controls/LibrarySettings.h"
-#include "controls/TarvoEdit.h"
 #include "store/Messages.h"
 
 #include <QAction>
@@ -285,7 +284,7 @@ void TTarvoDateEdit::TarvoDateEditKeyDown(int &key, Qt::KeyboardModifiers modifi
   if ((modifiers & Qt::AltModifier) && !m_showButton) key = 0;
 }
 
-void TTarvoDateEdit::TarvoDateEditOnEnter() { q7::RequestHintText(this, q7::ControlHintText(this)); }
+void TTarvoDateEdit::TarvoDateEditOnEnter() { m_entry.RequestHint(); }
 
 void TTarvoDateEdit::TarvoDateEditOnExit() {
   int d = q7::ParseDateText(text(), m_epoch);
@@ -350,10 +349,7 @@ bool TTarvoDateEdit::eventFilter(QObject *watched, QEvent *e) {
   return QLineEdit::eventFilter(watched, e);
 }
 
-bool TTarvoDateEdit::event(QEvent *e) {
-  if (e->type() == QEvent::ToolTip && !m_showHint) return true;
-  return QLineEdit::event(e);
-}
+bool TTarvoDateEdit::event(QEvent *e) { return m_entry.Drops(e) || QLineEdit::event(e); }
 
 void TTarvoDateEdit::keyPressEvent(QKeyEvent *e) {
   if (e->matches(QKeySequence::Paste)) {
@@ -433,13 +429,7 @@ void TTarvoDateEdit::inputMethodEvent(QInputMethodEvent *e) {
 
 void TTarvoDateEdit::focusInEvent(QFocusEvent *e) {
   QLineEdit::focusInEvent(e);
-  if (!m_entry.In(e)) return;
-  if (m_onEnter)
-    m_onEnter();
-  else
-    TarvoDateEditOnEnter();
-  q7::ShowEntered(this, e->reason());
-  emit Entered();
+  if (m_entry.Enter(e, [this] { TarvoDateEditOnEnter(); })) emit Entered();
 }
 
 void TTarvoDateEdit::focusOutEvent(QFocusEvent *e) {
@@ -458,10 +448,7 @@ void TTarvoDateEdit::focusOutEvent(QFocusEvent *e) {
   } else if (!typed.isEmpty()) {
     setText(QString());
   }
-  if (m_onExit)
-    m_onExit();
-  else
-    TarvoDateEditOnExit();
+  m_entry.RunExit([this] { TarvoDateEditOnExit(); });
   emit Exited();
 }
 

@@ -9,7 +9,7 @@
 // value); 0 means no date. Every text is read and written in the library's
 // short date format (LocaleSettings().shortDateFormat, day, month, year), so
 // what the field shows is what its checks read.
-#include "controls/EntryFocus.h"
+#include "controls/EntryControl.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -165,12 +165,12 @@ class TTarvoDateEdit : public QLineEdit {
   int RequiredFields() const { return m_requiredFields; }
   void SetRequiredFields(int value) { m_requiredFields = value; }
 
-  QString Hint() const { return toolTip(); }
-  void SetHint(const QString &hint) { setToolTip(hint); }
-  bool ShowHint() const { return m_showHint; }
-  void SetShowHint(bool value) { m_showHint = value; }
-  bool Ctl3D() const { return m_ctl3D; }
-  void SetCtl3D(bool value) { m_ctl3D = value; }
+  QString Hint() const { return m_entry.Hint(); }
+  void SetHint(const QString &hint) { m_entry.SetHint(hint); }
+  bool ShowHint() const { return m_entry.ShowHint(); }
+  void SetShowHint(bool value) { m_entry.SetShowHint(value); }
+  bool Ctl3D() const { return m_entry.Ctl3D(); }
+  void SetCtl3D(bool value) { m_entry.SetCtl3D(value); }
 
   // The field's own handlers. KeyPress may change or consume the typed
   // character (set it to QChar() to drop it); KeyDown may change the key code
@@ -183,8 +183,8 @@ class TTarvoDateEdit : public QLineEdit {
   // A form's own exit or enter handler replaces the field's one (an empty
   // handler puts the field's own back). The check that the text is a date
   // runs before either.
-  void SetOnExit(Handler handler) { m_onExit = std::move(handler); }
-  void SetOnEnter(Handler handler) { m_onEnter = std::move(handler); }
+  void SetOnExit(Handler handler) { m_entry.SetOnExit(std::move(handler)); }
+  void SetOnEnter(Handler handler) { m_entry.SetOnEnter(std::move(handler)); }
 
   // A clipboard text that is a whole date replaces the field's date;
   // anything else inserts nothing (the clipboard is left as it is).
@@ -234,9 +234,5 @@ class TTarvoDateEdit : public QLineEdit {
   bool m_showButton = false;
   bool m_allowIncDec = false;
   int m_requiredFields = 0;
-  bool m_showHint = true;
-  bool m_ctl3D = true;
-  q7::EntryFocus m_entry;
-  Handler m_onExit;
-  Handler m_onEnter;
+  q7::EntryControl m_entry{this};
 };

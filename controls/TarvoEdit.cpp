@@ -1,29 +1,8 @@
 #include "controls/TarvoEdit.h"
 
-#include "controls/EntryFocus.h"
-
 #include <QFocusEvent>
-#include <QMetaObject>
 
 namespace q7 {
-
-QString ControlHintText(const QWidget *control) {
-  if (!control) return {};
-  const QVariant show = control->property("ShowHint");
-  if (show.isValid() && !show.toBool()) return {};
-  const QVariant hint = control->property("Hint");
-  return hint.isValid() ? hint.toString() : control->toolTip();
-}
-
-void RequestHintText(const QWidget *control, const QString &text) {
-  for (QWidget *w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget()) {
-    if (!w->inherits("TEForm")) continue;
-    // Looked up by name so the controls do not depend on the base form.
-    if (w->metaObject()->indexOfMethod("ShowHintText(QString)") >= 0)
-      QMetaObject::invokeMethod(w, "ShowHintText", Qt::DirectConnection, Q_ARG(QString, text));
-    return;
-  }
-}
 
 QString ZeroFilled(const QString &text, int maxLength) {
   if (maxLength <= 0 || text.isEmpty() || text.size() >= maxLength) return text;
@@ -32,7 +11,7 @@ QString ZeroFilled(const QString &text, int maxLength) {
 
 }  // namespace q7
 
-TTarvoEdit::TTarvoEdit(QWidget *parent) : QLineEdit(parent) {}
+TTarvoEdit::TTarvoEdit(QWidget *parent) : QLineEdit(parent) { m_entry.GuardStorableText(this); }
 
 TTarvoEdit::~TTarvoEdit() = default;
 
@@ -41,7 +20,7 @@ void TTarvoEdit::SetMaxLength(int value) {
   setMaxLength(m_maxLength == 0 ? 32767 : m_maxLength);
 }
 
-void TTarvoEdit::TarvoEditEnter() { q7::RequestHintText(this, q7::ControlHintText(this)); }
+void TTarvoEdit::TarvoEditEnter() { m_entry.RequestHint(); }
 
 void TTarvoEdit::TarvoEditExit() {
   setCursorPosition(0);
@@ -54,28 +33,14 @@ void TTarvoEdit::TarvoEditExit() {
   }
 }
 
-bool TTarvoEdit::event(QEvent *e) {
-  if (e->type() == QEvent::ToolTip && !m_showHint) return true;
-  return QLineEdit::event(e);
-}
+bool TTarvoEdit::event(QEvent *e) { return m_entry.Drops(e) || QLineEdit::event(e); }
 
 void TTarvoEdit::focusInEvent(QFocusEvent *e) {
   QLineEdit::focusInEvent(e);
-  if (!m_entry.In(e)) return;
-  if (m_onEnter)
-    m_onEnter();
-  else
-    TarvoEditEnter();
-  q7::ShowEntered(this, e->reason());
-  emit Entered();
+  if (m_entry.Enter(e, [this] { TarvoEditEnter(); })) emit Entered();
 }
 
 void TTarvoEdit::focusOutEvent(QFocusEvent *e) {
   QLineEdit::focusOutEvent(e);
-  if (!m_entry.Out(e)) return;
-  if (m_onExit)
-    m_onExit();
-  else
-    TarvoEditExit();
-  emit Exited();
+  if (m_entry.Leave(e, [this] { TarvoEditExit(); })) emit Exited();
 }

@@ -1,26 +1,15 @@
 #pragma once
 // TTarvoEdit: the single-line text field of the entry-control library. It
-// shows its hint in the owning base form's status text on entry and can pad
-// its text on the left with zeros when the focus leaves it.
-//
-// Also home of the small helpers the library's entry fields share: the hint
-// text of a control and the request to the owning base form to show it.
-#include "controls/EntryFocus.h"
+// shows its hint in the owning base form's status text on entry, can pad its
+// text on the left with zeros when the focus leaves it, and takes only text
+// the tables can store: a key or a paste that would bring any other character
+// is refused whole, with a note beside the field naming the character.
+#include "controls/EntryControl.h"
 
 #include <QLineEdit>
 #include <functional>
 
 namespace q7 {
-
-// A control's hint as the base form shows it: its Hint text when ShowHint is
-// on, an empty text otherwise. Controls without those properties fall back to
-// their tool tip.
-QString ControlHintText(const QWidget *control);
-
-// Asks the base form that owns control (the nearest ancestor of class TEForm)
-// to show text through its ShowHintText. Nothing happens when the control has
-// no such owner.
-void RequestHintText(const QWidget *control, const QString &text);
 
 // The text padded on the left with "0" up to maxLength characters. An empty
 // text, a text already at or above maxLength, or maxLength 0 (no limit) give
@@ -62,12 +51,12 @@ class TTarvoEdit : public QLineEdit {
 
   // The hint is the field's tool tip; ShowHint off hides it and makes the
   // status text empty.
-  QString Hint() const { return toolTip(); }
-  void SetHint(const QString &hint) { setToolTip(hint); }
-  bool ShowHint() const { return m_showHint; }
-  void SetShowHint(bool value) { m_showHint = value; }
-  bool Ctl3D() const { return m_ctl3D; }
-  void SetCtl3D(bool value) { m_ctl3D = value; }
+  QString Hint() const { return m_entry.Hint(); }
+  void SetHint(const QString &hint) { m_entry.SetHint(hint); }
+  bool ShowHint() const { return m_entry.ShowHint(); }
+  void SetShowHint(bool value) { m_entry.SetShowHint(value); }
+  bool Ctl3D() const { return m_entry.Ctl3D(); }
+  void SetCtl3D(bool value) { m_entry.SetCtl3D(value); }
 
   QString Text() const { return text(); }
   void SetText(const QString &value) { setText(value); }
@@ -79,8 +68,8 @@ class TTarvoEdit : public QLineEdit {
 
   // A form's own handler replaces the field's one (an empty handler puts the
   // field's own back); the form may call TarvoEditEnter/Exit itself.
-  void SetOnEnter(Handler handler) { m_onEnter = std::move(handler); }
-  void SetOnExit(Handler handler) { m_onExit = std::move(handler); }
+  void SetOnEnter(Handler handler) { m_entry.SetOnEnter(std::move(handler)); }
+  void SetOnExit(Handler handler) { m_entry.SetOnExit(std::move(handler)); }
 
  signals:
   void Entered();
@@ -96,9 +85,5 @@ class TTarvoEdit : public QLineEdit {
   int m_elementos = 0;
   bool m_fillCero = false;
   int m_maxLength = 0;
-  bool m_showHint = true;
-  bool m_ctl3D = true;
-  q7::EntryFocus m_entry;
-  Handler m_onEnter;
-  Handler m_onExit;
+  q7::EntryControl m_entry{this};
 };

@@ -1,7 +1,5 @@
 #include "controls/TarvoLists.h"
 
-#include "controls/EntryFocus.h"
-
 #include <QEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -34,10 +32,7 @@ TTarvoList::TTarvoList(QWidget *parent) : QListWidget(parent) {
 
 TTarvoList::~TTarvoList() = default;
 
-bool TTarvoList::event(QEvent *e) {
-  if (e->type() == QEvent::ToolTip && !m_showHint) return true;
-  return QListWidget::event(e);
-}
+bool TTarvoList::event(QEvent *e) { return m_entry.Drops(e) || QListWidget::event(e); }
 
 TTarvoHorizontalList::TTarvoHorizontalList(QWidget *parent) : QListWidget(parent) {
   q7::ShowFocusFrame(this);
@@ -52,10 +47,7 @@ void TTarvoHorizontalList::SetHScroll(int width) {
   updateGeometries();
 }
 
-bool TTarvoHorizontalList::event(QEvent *e) {
-  if (e->type() == QEvent::ToolTip && !m_showHint) return true;
-  return QListWidget::event(e);
-}
+bool TTarvoHorizontalList::event(QEvent *e) { return m_entry.Drops(e) || QListWidget::event(e); }
 
 void TTarvoHorizontalList::updateGeometries() {
   QListWidget::updateGeometries();

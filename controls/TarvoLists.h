@@ -4,6 +4,8 @@
 // horizontal one and paints the selected item in the highlight colours
 // without a focus rectangle. TTarvoHorizontalList scrolls horizontally over a
 // width in pixels set by HScroll.
+#include "controls/EntryControl.h"
+
 #include <QListWidget>
 
 class TTarvoList : public QListWidget {
@@ -15,16 +17,16 @@ class TTarvoList : public QListWidget {
   explicit TTarvoList(QWidget *parent = nullptr);
   ~TTarvoList() override;
 
-  QString Hint() const { return toolTip(); }
-  void SetHint(const QString &hint) { setToolTip(hint); }
-  bool ShowHint() const { return m_showHint; }
-  void SetShowHint(bool value) { m_showHint = value; }
+  QString Hint() const { return m_entry.Hint(); }
+  void SetHint(const QString &hint) { m_entry.SetHint(hint); }
+  bool ShowHint() const { return m_entry.ShowHint(); }
+  void SetShowHint(bool value) { m_entry.SetShowHint(value); }
 
  protected:
   bool event(QEvent *e) override;
 
  private:
-  bool m_showHint = true;
+  q7::EntryControl m_entry{this};
 };
 
 class TTarvoHorizontalList : public QListWidget {
@@ -42,10 +44,10 @@ class TTarvoHorizontalList : public QListWidget {
   int HScroll() const { return m_hScroll; }
   void SetHScroll(int width);
 
-  QString Hint() const { return toolTip(); }
-  void SetHint(const QString &hint) { setToolTip(hint); }
-  bool ShowHint() const { return m_showHint; }
-  void SetShowHint(bool value) { m_showHint = value; }
+  QString Hint() const { return m_entry.Hint(); }
+  void SetHint(const QString &hint) { m_entry.SetHint(hint); }
+  bool ShowHint() const { return m_entry.ShowHint(); }
+  void SetShowHint(bool value) { m_entry.SetShowHint(value); }
 
  protected:
   bool event(QEvent *e) override;
@@ -53,5 +55,5 @@ class TTarvoHorizontalList : public QListWidget {
 
  private:
   int m_hScroll = 0;
-  bool m_showHint = true;
+  q7::EntryControl m_entry{this};
 };

@@ -1,10 +1,9 @@
 #include "controls/TarvoNumberEdit.h"
 
 #include "controls/CalculatorPopup.h"
-#include "controls/EntryFocus.h"
+#include "controls/EntryControl.h"
 #include "controls/FieldNote.h"
 #include "controls/LibrarySettings.h"
-#include "controls/TarvoEdit.h"  // q7::ControlHintText, q7::RequestHintText
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 #include <climits>
@@ -158,6 +156,7 @@ TTarvoNumberEdit::TTarvoNumberEdit(QWidget *parent)
     : QLineEdit(parent), numberObject_(new TTarvoNumberObject(this)) {
   connect(this, &QLineEdit::textChanged, this, &TTarvoNumberEdit::OnTextChanged);
   setAcceptDrops(false);  // dropped text would bypass the filter
+  entry_.SetBeep([this] { Beep(); });
 
   // The button's arrow is fetched from the style when the button is first
   // seen (ShowEvent): most fields never show it, and the style's pictures
@@ -264,15 +263,23 @@ QString TTarvoNumberEdit::RangeNote() const {
       .arg(FormatNumber(MinValor(), decimals, !hideSeparator_), FormatNumber(MaxValor(), decimals, !hideSeparator_));
 }
 
+QString TTarvoNumberEdit::RuleNote(double value) const { return valueRule_ ? valueRule_(value) : QString(); }
+
+QString TTarvoNumberEdit::YearRule(double value) {
+  return value == 0 ? QStringLiteral("No existe el año 0: escriba un año de 1 a 9999") : QString();
+}
+
+double TTarvoNumberEdit::EmptyValue() const { return std::max(0.0, MinValor()); }
+
 QString TTarvoNumberEdit::Judge(const QString &text) const {
   QString t = text;
   t.remove(kPercent);
-  if (t.trimmed().isEmpty()) return {};
+  if (t.trimmed().isEmpty()) return RuleNote(EmptyValue());
   const std::optional<q7::NumberReading> reading = ReadText(t);
   if (!reading) return QStringLiteral("No es un número");
   if (reading->value < MinValor() || reading->value > MaxValor()) return RangeNote();
   if (reading->decimalsNeeded > ShownDecimals()) return DecimalsNote(ShownDecimals());
-  return {};
+  return RuleNote(reading->value);
 }
 
 bool TTarvoNumberEdit::Acceptable() const { return Judge(text()).isEmpty(); }
@@ -292,8 +299,7 @@ bool TTarvoNumberEdit::AcceptAll(QWidget *root) {
 
 void TTarvoNumberEdit::Refuse(const QString &why) {
   refusal_ = why;
-  Beep();
-  q7::ShowFieldNote(this, why);
+  entry_.Refuse(why);
 }
 
 int TTarvoNumberEdit::AsInteger() const {
@@ -390,9 +396,9 @@ void TTarvoNumberEdit::TarvoNumberEditChange() {
 }
 
 void TTarvoNumberEdit::TarvoNumberEditEnter() {
-  q7::RequestHintText(this, q7::ControlHintText(this));
+  entry_.RequestHint();
   // Back after a refusal: the text stays as typed, to be put right.
-  if (std::exchange(refused_, false)) return;
+  if (entry_.TakeExitRefusal()) return;
   const QString current = text();
   const bool allSelected = !current.isEmpty() && selectedText() == current;
   // The number as it reads, without groups, keeping the decimals shown.
@@ -409,24 +415,18 @@ bool TTarvoNumberEdit::TarvoNumberEditExit() {
   QString t = text();
   const bool percent = t.contains(kPercent);
   t.remove(kPercent);
-  if (t.trimmed().isEmpty()) {
-    // Nothing typed: the lowest value the field takes, as the field shows.
-    QString formatted = FormatNumber(std::max(0.0, MinValor()), Decimales(), !hideSeparator_);
-    if (porcent_ == Porcentaje) formatted += kPercent;
-    SetText(formatted);
-    return true;
-  }
   const QString why = Judge(t);
   if (!why.isEmpty()) {
     // Refused in words; the text stays as typed and the focus comes back.
-    refused_ = true;
-    Beep();
-    QTimer::singleShot(0, this, [this, why] {
-      if (!isVisible() || !isEnabled()) return;
-      if (!hasFocus()) setFocus(Qt::OtherFocusReason);
-      q7::ShowFieldNote(this, why);
-    });
+    entry_.RefuseExit(why);
     return false;
+  }
+  if (t.trimmed().isEmpty()) {
+    // Nothing typed: the lowest value the field takes, as the field shows.
+    QString formatted = FormatNumber(EmptyValue(), Decimales(), !hideSeparator_);
+    if (porcent_ == Porcentaje) formatted += kPercent;
+    SetText(formatted);
+    return true;
   }
   const double value = ReadText(t)->value;
   QString formatted = FormatNumber(value, Decimales(), !hideSeparator_);
@@ -517,8 +517,7 @@ void TTarvoNumberEdit::keyPressEvent(QKeyEvent *event) {
     else
       TarvoNumberEditKeyPress(key);
     if (key.isNull()) {
-      Beep();
-      if (!refusal_.isEmpty()) q7::ShowFieldNote(this, refusal_);
+      refusal_.isEmpty() ? Beep() : entry_.Refuse(refusal_);
       event->accept();
       return;
     }
@@ -543,8 +542,7 @@ void TTarvoNumberEdit::InsertFiltered(const QString &typed) {
     else
       TarvoNumberEditKeyPress(key);
     if (key.isNull()) {
-      Beep();
-      if (!refusal_.isEmpty()) q7::ShowFieldNote(this, refusal_);
+      refusal_.isEmpty() ? Beep() : entry_.Refuse(refusal_);
     } else {
       insert(QString(key));  // one by one, so each check sees the text so far
     }
@@ -578,16 +576,14 @@ void TTarvoNumberEdit::focusInEvent(QFocusEvent *event) {
   QLineEdit::focusInEvent(event);
   // Coming back from a popup (the calculator, the context menu) or from
   // another window is no entry: the field never left.
-  if (!entry_.In(event)) return;
-  TarvoNumberEditEnter();
-  q7::ShowEntered(this, event->reason());
+  entry_.Enter(event, [this] { TarvoNumberEditEnter(); });
 }
 
 void TTarvoNumberEdit::focusOutEvent(QFocusEvent *event) {
   // Not run while the focus is in the field's own calculator or context menu,
   // nor when another window (a message box, another program) becomes active:
   // the half-typed text stays as it is until the focus really moves on.
-  if (entry_.Out(event)) TarvoNumberEditExit();
+  entry_.Leave(event, [this] { TarvoNumberEditExit(); });
   QLineEdit::focusOutEvent(event);
 }
 
@@ -618,7 +614,7 @@ void TTarvoNumberEdit::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 bool TTarvoNumberEdit::event(QEvent *event) {
-  if (event->type() == QEvent::ToolTip && !showHint_) return true;
+  if (entry_.Drops(event)) return true;
   if (event->type() == QEvent::Show) FetchButtonIcon();
   return QLineEdit::event(event);
 }

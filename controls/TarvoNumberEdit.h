@@ -6,11 +6,12 @@
 // of a "%"), correction of the text after every change, clean-up on entry and
 // formatting on exit, a number-only paste (a rate with its "%" included) and a
 // popup calculator. Every conversion uses the separators of q7::LocaleSettings().
-#include "controls/EntryFocus.h"
+#include "controls/EntryControl.h"
 #include "store/NumberFormat.h"
 
 #include <QLineEdit>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -136,12 +137,12 @@ class TTarvoNumberEdit : public QLineEdit {
   bool ShowButton() const { return showButton_; }
   void SetShowButton(bool show);
 
-  QString Hint() const { return toolTip(); }
-  void SetHint(const QString &hint) { setToolTip(hint); }
-  bool ShowHint() const { return showHint_; }
-  void SetShowHint(bool show) { showHint_ = show; }
-  bool Ctl3D() const { return ctl3D_; }
-  void SetCtl3D(bool value) { ctl3D_ = value; }
+  QString Hint() const { return entry_.Hint(); }
+  void SetHint(const QString &hint) { entry_.SetHint(hint); }
+  bool ShowHint() const { return entry_.ShowHint(); }
+  void SetShowHint(bool show) { entry_.SetShowHint(show); }
+  bool Ctl3D() const { return entry_.Ctl3D(); }
+  void SetCtl3D(bool value) { entry_.SetCtl3D(value); }
 
   // The text as it reads (store/NumberFormat.h: either mark, groups, a "%"
   // ignored); 0 when nothing can be read.
@@ -150,9 +151,18 @@ class TTarvoNumberEdit : public QLineEdit {
   // neighbour; clamped to the int range.
   int AsInteger() const;
 
+  // A rule of the field's own, judged after its range: why a value is
+  // refused (a year of 0: YearRule), an empty text when it is taken. An
+  // empty rule takes every value in the range.
+  using ValueRule = std::function<QString(double value)>;
+  void SetValueRule(ValueRule rule) { valueRule_ = std::move(rule); }
+  // A year of the calendar: there is no year 0.
+  static QString YearRule(double value);
+
   // Why the field would refuse this text when left: not a number, outside
-  // the range ("Debe estar entre 0,00 y 100,00"), too many decimals; empty
-  // when it takes it.
+  // the range ("Debe estar entre 0,00 y 100,00"), too many decimals, refused
+  // by the field's rule (an empty text stands for the value leaving fills
+  // in); empty when it takes it.
   QString Judge(const QString &text) const;
   // The field takes its text as it stands.
   bool Acceptable() const;
@@ -234,6 +244,10 @@ class TTarvoNumberEdit : public QLineEdit {
   int ShownDecimals() const;
   static QString DecimalsNote(int decimals);
   QString RangeNote() const;
+  // What the field's rule says of value; empty without a rule.
+  QString RuleNote(double value) const;
+  // The value an empty text becomes when the field is left.
+  double EmptyValue() const;
   // Beeps and says why beside the field.
   void Refuse(const QString &why);
 
@@ -254,12 +268,10 @@ class TTarvoNumberEdit : public QLineEdit {
   double initText_ = 0;
   bool hideSeparator_ = false;
   bool showButton_ = false;
-  bool showHint_ = true;
-  bool ctl3D_ = true;
+  ValueRule valueRule_;
   QAction *buttonAction_ = nullptr;
   TCalculatorPopup *calculator_ = nullptr;
   double lastValue_ = 0;
-  QString refusal_;       // why the key filter refused the last character
-  bool refused_ = false;  // the focus comes back after a refused text
-  q7::EntryFocus entry_;  // the focus is in the field (between entry and exit)
+  QString refusal_;  // why the key filter refused the last character
+  q7::EntryControl entry_{this};
 };

@@ -16,6 +16,8 @@
 #include "wizard/q7UpdateModulo.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPainter>
 #include <QCalendarWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -365,6 +367,48 @@ TEST_F(WizardTypingTest, FinishChecksTheHotelDateToo) {
   EXPECT_EQ(form->PageControlHotel->currentIndex(), 0);
   EXPECT_EQ(FocusName(), QStringLiteral("EFechaActualHotel"));
   EXPECT_EQ(HotelConfig("FCO_LASTAUDIT"), before);
+}
+
+// Text the tables cannot hold stops at the field, typed or pasted, so the
+// save never meets it: what was typed around a refused key is saved, and a
+// refused paste leaves the field as it was.
+TEST_F(WizardTypingTest, TextTheTablesCannotHoldStopsAtTheField) {
+  const QString refusedOmega = S("Este carácter no se puede guardar: «Ω»");
+  Open({"1", "001"});
+  ShowActive();
+  // One key per character, each with its text (any character, not only ASCII).
+  const auto type = [this](const QString &text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, Focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+  };
+  form->ERepreEmpre->setFocus(Qt::TabFocusReason);
+  type(S("José "));
+  type(S("Ω"));
+  EXPECT_EQ(q7::CurrentFieldNote(), refusedOmega);
+  EXPECT_EQ(q7::CurrentFieldNoteOwner(), form->ERepreEmpre);
+  // The page with the note where it floats over it, to look at.
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    QPixmap shot = form->grab();
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (top->objectName() == QLatin1String("q7FieldNote") && top->isVisible())
+        QPainter(&shot).drawPixmap(form->mapFromGlobal(top->pos()), top->grab());
+    shot.save(shots + QStringLiteral("/typing-unstorable-note.png"));
+  }
+  type(S("Pérez"));
+
+  form->EDirEmpre->SetText(QString());
+  form->EDirEmpre->setFocus(Qt::TabFocusReason);
+  QApplication::clipboard()->setText(S("Calle \u260E 1"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->EDirEmpre->Text(), QString());
+  EXPECT_EQ(q7::CurrentFieldNote(), S("Este carácter no se puede guardar: «\u260E»"));
+  QApplication::clipboard()->setText(S("Calle € 1"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->EDirEmpre->Text(), S("Calle € 1"));
+
+  NextUntilFinishThenFinish();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Company("FE_REPRESENTANTE"), S("José Pérez"));
+  EXPECT_EQ(Company("FE_DIRECCION1"), S("Calle € 1"));
 }
 
 // Escape and the window's close button leave at once while nothing was typed
