@@ -110,7 +110,7 @@ TEST_F(AnswersCommandTest, RefusedAnswersEndBeforeAnythingIsWritten) {
       {"stored price index changed", {"2"}, "[q7UpdateModulo]\nModulo=2\n[Campos]\n[EAno=2024]\nEIndice1=1\n", 65,
        "línea 5: EIndice1=1: el mes ya tiene guardado el índice 142.9, que no se puede cambiar"},
       {"year 0, which the save refuses", {"2"}, "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=0\n", 65,
-       "línea 4: EAnoPeriodo=0: "},
+       "línea 4: EAnoPeriodo=0: no es un año (1 a 9999)"},
       {"text the tables cannot hold", {"1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nETelefEmpre=\xE2\x98\x8E 555\n", 65,
        "línea 4: ETelefEmpre=\xE2\x98\x8E 555: el texto tiene caracteres que no se pueden guardar (Windows-1252)"},
       {"check box neither on nor off", {"5"}, "[q7UpdateModulo]\nModulo=5\n[Campos]\nCheckHabita=tal vez\n", 65,

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +21,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -31,6 +36,24 @@ class WizardGuardsTest : public q7test::WizardFixture {
   }
   // The note shown beside a field.
   static QString Note() { return q7::CurrentFieldNote(); }
+
+ public:  // the cases' steps call these
+  // A key pressed in the year field, as the focus leaves it.
+  void KeyInYear(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(form->YearField(), key, mods);
+  }
+  // The bytes of every table file of the working and the program folder.
+  std::map<QString, QByteArray> TableFiles() const {
+    std::map<QString, QByteArray> files;
+    for (const QString &root : {work, program}) {
+      QDirIterator it(root, {QStringLiteral("*.dat"), QStringLiteral("*.DAT")}, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly)) files[file.fileName()] = file.readAll();
+      }
+    }
+    return files;
+  }
   bool RestorePointKept() const {
     return !QDir(work + QStringLiteral("/q7Folder/Respaldos")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
   }
@@ -100,6 +123,64 @@ TEST_F(WizardGuardsTest, YearsAPersonExpectsAreNotAsked) {
     form->BGrabar001->click();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
     EXPECT_FALSE(form->PanelFinal->isHidden());
+  }
+}
+
+// A year of 0, which the save refuses, is refused at the year field however
+// the person leaves it: the focus stays in the field, the note says why, and
+// nothing is written (every table file byte for byte as it was, no restore
+// point). An emptied field stands for 0 too.
+TEST_F(WizardGuardsTest, AYearOfZeroStaysInItsFieldAndNothingIsWritten) {
+  const QString noYearZero = S("No existe el año 0: escriba un año de 1 a 9999");
+  const struct {
+    const char *name;
+    QStringList args;
+    const char *typed;
+    std::function<void(WizardGuardsTest &)> leave;
+    QString note;
+  } cases[] = {
+      {"Contabilidad, Tab", {"2", "DEMO"}, "0", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Tab); }, noYearZero},
+      {"Contabilidad, Enter", {"2", "DEMO"}, "0", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Return); },
+       noYearZero},
+      {"Contabilidad, Alt+S", {"2", "DEMO"}, "0", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_S, Qt::AltModifier); },
+       noYearZero},
+      {"Contabilidad, \"&Siguiente\" clicked", {"2", "DEMO"}, "0",
+       [](WizardGuardsTest &t) { QTest::mouseClick(t.form->BSiguiente033, Qt::LeftButton); }, noYearZero},
+      {"Contabilidad, emptied, Tab", {"2", "DEMO"}, "", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Tab); },
+       noYearZero},
+      {"Contabilidad, \"0000\", Enter", {"2", "DEMO"}, "0000",
+       [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Return); }, noYearZero},
+      {"Nómina, \"&Finalizar\" clicked", {"3"}, "0",
+       [](WizardGuardsTest &t) { QTest::mouseClick(t.form->BGrabar001, Qt::LeftButton); },
+       S("Debe estar entre 1900 y 9999")},
+      {"Nómina, Alt+F", {"3"}, "0", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_F, Qt::AltModifier); },
+       S("Debe estar entre 1900 y 9999")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    const std::map<QString, QByteArray> before = TableFiles();
+    Open(c.args);
+    ShowActive();
+    TTarvoNumberEdit *year = form->YearField();
+    ASSERT_NE(year, nullptr);
+    ASSERT_EQ(FocusName(), year->objectName());
+    // The year shown selected with the keys and deleted, then the new one typed.
+    QTest::keyClick(year, Qt::Key_End);
+    QTest::keyClick(year, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(year, Qt::Key_Delete);
+    QTest::keyClicks(year, S(c.typed));
+    c.leave(*this);
+    QTest::qWait(250);  // an accelerator clicks after its animation
+    EXPECT_EQ(FocusName(), year->objectName());
+    EXPECT_EQ(Note(), c.note);
+    EXPECT_EQ(q7::CurrentFieldNoteOwner(), year);
+    EXPECT_EQ(year->text(), S(c.typed)) << "the text stays as typed, to be put right";
+    EXPECT_TRUE(form->PanelFinal->isHidden());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    form.reset();  // every table closed before the files are read
+    EXPECT_TRUE(TableFiles() == before);
+    EXPECT_FALSE(RestorePointKept());
   }
 }
 
@@ -176,6 +257,13 @@ TEST_F(WizardGuardsTest, Screenshots) {
   ShowActive();
   Type(form->EAnoPeriodo, S("3834"));
   save("guards_accounting_year.png");
+
+  Open({"2", "DEMO"});
+  ShowActive();
+  Type(form->EAnoPeriodo, S("0"));
+  QTest::keyClick(form->EAnoPeriodo, Qt::Key_Tab);
+  QTest::qWait(50);
+  save("guards_year_zero.png");
 
   Open({"4"});
   ShowActive();

@@ -447,8 +447,8 @@ class Replay {
     }
     if (auto *number = qobject_cast<TTarvoNumberEdit *>(field)) {
       why = ApplyNumber(number, v->value, next);
-      // The save refuses a year 0 (the field itself takes it).
-      if (why.isEmpty() && (number == m_form.EAnoPeriodo || number == m_form.EAnoNomina) && number->AsInteger() < 1)
+      // A year below 1 is no year: the field refuses it, and so would the save.
+      if ((number == m_form.EAnoPeriodo || number == m_form.EAnoNomina) && number->AsInteger() < 1)
         why = QStringLiteral("no es un año (1 a 9999)");
     }
     else if (auto *date = qobject_cast<TTarvoDateEdit *>(field)) why = ApplyDate(date, v->value, next);

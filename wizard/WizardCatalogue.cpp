@@ -861,6 +861,7 @@ QWidget *Tq7UpdateModuloForm::BuildAccountingYearPage() {
                         Qt::AlignRight | Qt::AlignVCenter);
   EAnoPeriodo = MakeNumberField(g, "EAnoPeriodo", 170, 100, 70, Year(),
                                 {"Año del Ejercicio", "Año de cuatro cifras, hasta 9999"});
+  EAnoPeriodo->SetValueRule(TTarvoNumberEdit::YearRule);  // no year 0, as the save refuses it
   l->setBuddy(EAnoPeriodo);
   // The fiscal year that stands in the tables, filled by the preparation: a
   // year typed beside it shows how far the save would move the books.
@@ -963,6 +964,7 @@ QWidget *Tq7UpdateModuloForm::BuildPayrollPage() {
            370, 20);
   EAnoNomina = MakeNumberField(g, "EAnoNomina", 14, 60, 70, Year(1900, 1900),
                                {"Año de la nómina", "Año de cuatro cifras, de 1900 a 9999"});
+  EAnoNomina->SetValueRule(TTarvoNumberEdit::YearRule);
   LAnoNominaActual = MakeLabel(g, "LAnoNominaActual", QString(), 98, 60, 150);
   return TabSheet8;
 }
