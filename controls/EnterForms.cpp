@@ -2,7 +2,7 @@
 
 #include "controls/Accessibility.h"
 #include "controls/LibrarySettings.h"
-#include "controls/TarvoEdit.h"  // q7::ControlHintText
+#include "controls/EntryControl.h"  // q7::ControlHintText
 #include "resources/DataModuleMenus.h"
 #include "store/Messages.h"
 
