@@ -104,41 +104,65 @@ void SyncFolder(const std::string &folder) {
 
 CopyBatch::~CopyBatch() { Finish(); }
 
-void CopyBatch::Add(int fd, std::string temp, std::string destination, std::string folder) {
+void CopyBatch::Add(int fd, std::string temp, std::string destination, std::string folder, qint64 size) {
   m_waitingDestinations.insert(destination);
   m_waiting.push_back({fd, std::move(temp), std::move(destination), std::move(folder)});
-  while (m_waiting.size() > m_window) PutOldestInPlace();
+  m_waitingBytes += size;
+  if (m_waiting.size() >= m_window || m_waitingBytes >= kBatchBytes) PutAllInPlace();
 }
 
-void CopyBatch::PutOldestInPlace() {
-  Waiting copy = std::move(m_waiting.front());
-  m_waiting.pop_front();
-  m_waitingDestinations.erase(m_waitingDestinations.find(copy.destination));
-  // After the first failure the disk is not trusted: what still waits is
-  // dropped, its destinations stay as they were.
-  bool ok = m_failure.empty();
+void CopyBatch::PutAllInPlace() {
+  if (m_waiting.empty()) return;
+  // The batch's files are flushed together: one flush of each file system
+  // they lie on (their write-back started as each was written), where a
+  // flush per file would wait for the disk once per file. syncfs reports a
+  // write-back error of any file of that file system since the last flush.
+  std::set<dev_t> flushed;
+  std::set<dev_t> failed;
   int err = 0;
-  if (ok && ::fsync(copy.fd) != 0) ok = false, err = errno;
-  if (::close(copy.fd) != 0 && ok) ok = false, err = errno;
-  if (ok && ::rename(copy.temp.c_str(), copy.destination.c_str()) != 0) ok = false, err = errno;
-  if (!ok) {
-    ::unlink(copy.temp.c_str());
-    if (m_failure.empty())
-      m_failure = "No se pudo poner en su lugar " + copy.destination + ": " + std::strerror(err);
-    return;
+  for (const Waiting &copy : m_waiting) {
+    struct stat st {};
+    if (::fstat(copy.fd, &st) != 0) {
+      err = errno;
+      failed.insert(st.st_dev);
+      continue;
+    }
+    if (!flushed.insert(st.st_dev).second) continue;
+    if (::syncfs(copy.fd) != 0) {
+      err = errno;
+      failed.insert(st.st_dev);
+    }
   }
-  m_folders.insert(copy.folder);
+  for (Waiting &copy : m_waiting) {
+    struct stat st {};
+    const bool statted = ::fstat(copy.fd, &st) == 0;
+    // After the first failure the disk is not trusted: what waits is
+    // dropped, its destinations stay as they were.
+    bool ok = m_failure.empty() && statted && failed.count(st.st_dev) == 0;
+    if (::close(copy.fd) != 0 && ok) ok = false, err = errno;
+    if (ok && ::rename(copy.temp.c_str(), copy.destination.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+      ::unlink(copy.temp.c_str());
+      if (m_failure.empty())
+        m_failure = "No se pudo poner en su lugar " + copy.destination + ": " + std::strerror(err ? err : EIO);
+      continue;
+    }
+    m_folders.insert(copy.folder);
+  }
+  m_waiting.clear();
+  m_waitingDestinations.clear();
+  m_waitingBytes = 0;
 }
 
 void CopyBatch::SettleIfWaiting(const QString &path) {
   if (m_waitingDestinations.empty()) return;
   std::string native;
   if (!NativePath(path, native) || m_waitingDestinations.count(native) == 0) return;
-  while (!m_waiting.empty()) PutOldestInPlace();
+  PutAllInPlace();
 }
 
 void CopyBatch::Finish() {
-  while (!m_waiting.empty()) PutOldestInPlace();
+  PutAllInPlace();
   for (const std::string &folder : m_folders) SyncFolder(folder);
   m_folders.clear();
 }
@@ -266,7 +290,7 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
   if (ok && batch) {
     // The disk starts writing now; the batch flushes and renames it later.
     ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
-    batch->Add(out, tempName, toNative, folderNative);
+    batch->Add(out, tempName, toNative, folderNative, static_cast<qint64>(fromStat.st_size));
   } else {
     if (ok && ::fsync(out) != 0) ok = false, err = errno;
     if (::close(out) != 0 && ok) ok = false, err = errno;

@@ -14,7 +14,7 @@
 
 #include <QString>
 
-#include <deque>
+#include <vector>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -49,30 +49,33 @@ bool CopyFileOver(const QString &source, const QString &destination, QString *wh
 // read-only, is in use as a table, or cannot be opened.
 qint64 FileLengthOpenedForWriting(const QString &path);
 
-// The copies of one installation, put in place in the order they were made.
-// Each copy is written to a temporary file in its destination's folder, and
-// the disk starts writing it at once; a few copies later it is flushed and
-// renamed over its destination, by when the disk has mostly written it. So
-// the disk writes while the next files are read, as one flush per file at
-// the end of a plain copy would let it, and no destination is replaced before
-// its new bytes are on the disk. Each folder is flushed once, after all the
-// renames into it. Until its rename a destination is untouched; after it, it
-// is whole and new. A kill leaves only temporary files, which the next copy
-// into the folder removes.
+// The copies of one installation, put in place in batches. Each copy is
+// written to a temporary file in its destination's folder, and the disk
+// starts writing it at once; when a batch is full (or a later copy reads or
+// replaces one of its files, or the installation ends), its files are
+// flushed together and only then renamed over their destinations, in the
+// order they were made. So the disk writes while the next files are read,
+// and waits once per batch instead of once per file. Each folder is flushed
+// once, after all the renames into it. Until its rename a destination is
+// untouched; after it, it is whole and new, its bytes already on the disk.
+// A kill leaves only temporary files, which the next copy into the folder
+// removes.
 class CopyBatch {
  public:
-  // window: how many copies wait, written but not yet in place.
-  explicit CopyBatch(std::size_t window = 32) : m_window(window) {}
+  // window: how many copies a batch holds at most (it is also put in place
+  // once its files hold kBatchBytes).
+  explicit CopyBatch(std::size_t window = 256) : m_window(window) {}
+  static constexpr qint64 kBatchBytes = 64 * 1024 * 1024;
   CopyBatch(const CopyBatch &) = delete;
   CopyBatch &operator=(const CopyBatch &) = delete;
   // Puts in place what still waits and flushes the folders; a failure here is
   // lost, so callers that must know call Finish first.
   ~CopyBatch();
 
-  // A copy written to `temp` (open as fd, write-back started) for `destination`
-  // in `folder`: it waits its turn; the oldest is put in place when more than
-  // the window wait. Never throws: a failure is kept for ThrowIfFailed.
-  void Add(int fd, std::string temp, std::string destination, std::string folder);
+  // A copy of `size` bytes written to `temp` (open as fd, write-back
+  // started) for `destination` in `folder`: it waits for its batch to be put
+  // in place. Never throws: a failure is kept for ThrowIfFailed.
+  void Add(int fd, std::string temp, std::string destination, std::string folder, qint64 size);
   // Puts every waiting copy in place first when the path (as spelled, or the
   // native bytes) is the destination of one: a later step reads what was
   // copied, not what stood before.
@@ -91,11 +94,12 @@ class CopyBatch {
     int fd;
     std::string temp, destination, folder;
   };
-  void PutOldestInPlace();
+  void PutAllInPlace();
 
   std::size_t m_window;
-  std::deque<Waiting> m_waiting;
-  std::multiset<std::string> m_waitingDestinations;
+  std::vector<Waiting> m_waiting;
+  qint64 m_waitingBytes = 0;
+  std::set<std::string> m_waitingDestinations;
   std::set<std::string> m_folders;
   std::set<std::string> m_visited;
   std::string m_failure;

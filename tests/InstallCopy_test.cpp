@@ -746,9 +746,9 @@ TEST_F(InstallCopyTest, CopiesStillWaitingWhenKilledLeaveTheOldFilesWhole) {
 
   const pid_t child = ::fork();
   if (child == 0) {
-    // Three copies put in place, the last two still waiting: then the
-    // process ends as a kill ends it, with no destructor run.
-    auto *batch = new CopyBatch(2);
+    // A batch of three put in place, the last two copies still waiting:
+    // then the process ends as a kill ends it, with no destructor run.
+    auto *batch = new CopyBatch(3);
     for (const QString &name : names)
       if (!spelled::CopyFileOver(Country() + name, At(QStringLiteral("DataSistema/") + name), batch)) ::_exit(1);
     ::_exit(0);
