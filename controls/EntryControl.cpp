@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QHash>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPainter>
@@ -167,9 +168,19 @@ class StorableTextValidator : public QValidator {
   }
 };
 
+// The entry behaviour of each control that has one, for the page check.
+QHash<const QWidget *, const EntryControl *> &Registry() {
+  static QHash<const QWidget *, const EntryControl *> registry;
+  return registry;
+}
+
 }  // namespace
 
-EntryControl::EntryControl(QWidget *control) : m_control(control) {}
+EntryControl::EntryControl(QWidget *control) : m_control(control) { Registry().insert(control, this); }
+
+EntryControl::~EntryControl() { Registry().remove(m_control); }
+
+const EntryControl *EntryControl::Of(const QWidget *control) { return Registry().value(control, nullptr); }
 
 QString EntryControl::Hint() const { return m_control->toolTip(); }
 
@@ -249,6 +260,25 @@ void EntryControl::GuardStorableText(QLineEdit *field) {
     const QString character = std::exchange(gate->refused, QString());
     if (!character.isEmpty() && field->isModified()) Refuse(UnstorableNote(character));
   });
+}
+
+bool AcceptEntries(QWidget *root) {
+  if (!root) return true;
+  const auto readOnly = [](const QWidget *w) {
+    if (const auto *line = qobject_cast<const QLineEdit *>(w)) return line->isReadOnly();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w)) return memo->isReadOnly();
+    return false;
+  };
+  for (QWidget *control : root->findChildren<QWidget *>()) {
+    const EntryControl *entry = EntryControl::Of(control);
+    if (!entry || !control->isVisible() || !control->isEnabled() || readOnly(control)) continue;
+    const QString why = entry->Judge();
+    if (why.isEmpty()) continue;
+    control->setFocus(Qt::OtherFocusReason);
+    ShowFieldNote(control, why);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace q7

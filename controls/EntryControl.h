@@ -78,10 +78,15 @@ QString UnstorableNote(const QString &character);
 class EntryControl {
  public:
   using Handler = std::function<void()>;
+  using Judgement = std::function<QString()>;
 
   explicit EntryControl(QWidget *control);
+  ~EntryControl();
   EntryControl(const EntryControl &) = delete;
   EntryControl &operator=(const EntryControl &) = delete;
+
+  // The entry behaviour of a control, when it has one.
+  static const EntryControl *Of(const QWidget *control);
 
   // ---- Hint -----------------------------------------------------------------
   // The hint is the control's tool tip; ShowHint off hides the tool tip and
@@ -138,6 +143,12 @@ class EntryControl {
   // program sets is not judged.
   void GuardStorableText(QLineEdit *field);
 
+  // ---- Page check -----------------------------------------------------------
+  // Why the control would refuse its text as it stands, an empty text when it
+  // takes it (see AcceptEntries); a control without a judgement takes any.
+  void SetJudge(Judgement judge) { m_judge = std::move(judge); }
+  QString Judge() const { return m_judge ? m_judge() : QString(); }
+
  private:
   QWidget *m_control;
   EntryFocus m_focus;
@@ -147,6 +158,13 @@ class EntryControl {
   Handler m_onEnter;
   Handler m_onExit;
   Handler m_beep;
+  Judgement m_judge;
 };
+
+// Every shown, enabled and editable entry control under root takes its text
+// as it stands; the first that does not gets the focus and says why beside
+// it. A page checks it before it moves on and before its data are saved, so
+// that what the save would refuse never reaches it.
+bool AcceptEntries(QWidget *root);
 
 }  // namespace q7

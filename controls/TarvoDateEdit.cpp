@@ -200,6 +200,7 @@ TTarvoDateEdit::TTarvoDateEdit(QWidget *parent)
   });
   // Text dropped from elsewhere would bypass the whole-date rule of a paste.
   setAcceptDrops(false);
+  m_entry.SetJudge([this] { return Judge(); });
 }
 
 TTarvoDateEdit::~TTarvoDateEdit() = default;
@@ -252,6 +253,12 @@ void TTarvoDateEdit::resizeEvent(QResizeEvent *e) {
 
 QString TTarvoDateEdit::InvalidDateMessage(const QString &text) {
   return QStringLiteral("Value is not a valid date \"%1\"").arg(text);
+}
+
+QString TTarvoDateEdit::Judge() const {
+  if (text().trimmed().isEmpty())
+    return m_allowBlank ? QString() : QStringLiteral("Escriba una fecha: día/mes/año");
+  return BaseParse(text()) == 0 ? QStringLiteral("No es una fecha: día/mes/año") : QString();
 }
 
 void TTarvoDateEdit::TarvoDateEditKeyPress(QChar &key) {

@@ -199,6 +199,12 @@ class TTarvoDateEdit : public QLineEdit {
   // The message shown when the text cannot be read as a date on leaving.
   static QString InvalidDateMessage(const QString &text);
 
+  // Why the field's text is no date to keep, as a page checks it before it
+  // moves on (q7::AcceptEntries): a text that is no date, or an empty text
+  // where AllowBlank is off; empty when it is one. (Leaving the field keeps
+  // an empty text as it is, unless a minimum date fills it.)
+  QString Judge() const;
+
  signals:
   void DropDownDateChanged(bool open);
   void Entered();

@@ -157,6 +157,7 @@ TTarvoNumberEdit::TTarvoNumberEdit(QWidget *parent)
   connect(this, &QLineEdit::textChanged, this, &TTarvoNumberEdit::OnTextChanged);
   setAcceptDrops(false);  // dropped text would bypass the filter
   entry_.SetBeep([this] { Beep(); });
+  entry_.SetJudge([this] { return Judge(text()); });
 
   // The button's arrow is fetched from the style when the button is first
   // seen (ShowEvent): most fields never show it, and the style's pictures
@@ -283,19 +284,6 @@ QString TTarvoNumberEdit::Judge(const QString &text) const {
 }
 
 bool TTarvoNumberEdit::Acceptable() const { return Judge(text()).isEmpty(); }
-
-bool TTarvoNumberEdit::AcceptAll(QWidget *root) {
-  if (!root) return true;
-  for (TTarvoNumberEdit *field : root->findChildren<TTarvoNumberEdit *>()) {
-    if (!field->isVisible() || !field->isEnabled() || field->isReadOnly()) continue;
-    const QString why = field->Judge(field->text());
-    if (why.isEmpty()) continue;
-    field->setFocus(Qt::OtherFocusReason);
-    q7::ShowFieldNote(field, why);
-    return false;
-  }
-  return true;
-}
 
 void TTarvoNumberEdit::Refuse(const QString &why) {
   refusal_ = why;

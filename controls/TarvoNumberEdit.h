@@ -166,9 +166,10 @@ class TTarvoNumberEdit : public QLineEdit {
   QString Judge(const QString &text) const;
   // The field takes its text as it stands.
   bool Acceptable() const;
-  // Every shown number field under root takes its text; the first that does
-  // not gets the focus and says why. A page checks it before it moves on.
-  static bool AcceptAll(QWidget *root);
+  // Every shown entry field under root takes its text, numbers and dates
+  // alike (q7::AcceptEntries); the first that does not gets the focus and
+  // says why. A page checks it before it moves on.
+  static bool AcceptAll(QWidget *root) { return q7::AcceptEntries(root); }
 
   // Requests as the context menu and the shortcuts make them.
   void PasteRequest();

@@ -99,6 +99,8 @@ TEST_F(AnswersCommandTest, RefusedAnswersEndBeforeAnythingIsWritten) {
        65, "línea 4: EAlicuotaServMesa=12.345: más de 2 decimales"},
       {"invalid date", {"1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nEFechaInicio=2024-02-30\n", 65,
        "línea 4: EFechaInicio=2024-02-30: no es una fecha AAAA-MM-DD del calendario"},
+      {"date left empty, which the save refuses", {"1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nEFechaInicio=\n", 65,
+       "línea 4: EFechaInicio=: la fecha no puede quedar vacía"},
       {"year below its range", {"3"}, "[q7UpdateModulo]\nModulo=3\n[Campos]\nEAnoNomina=1850\n", 65,
        "línea 4: EAnoNomina=1850: menor que el mínimo (1900)"},
       {"year above its range", {"2"}, "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=20270\n", 65,

@@ -184,6 +184,43 @@ TEST_F(WizardGuardsTest, AYearOfZeroStaysInItsFieldAndNothingIsWritten) {
   }
 }
 
+// A date field emptied is no date the save can store: "&Siguiente" gives the
+// focus back to it with a note (so "&Finalizar" is never reached with it),
+// and nothing is written.
+TEST_F(WizardGuardsTest, AnEmptiedDateStaysInItsFieldAndNothingIsWritten) {
+  const struct {
+    const char *name;
+    QStringList args;
+    int pagesBefore;  // "&Siguiente" to reach the date's page
+    const char *field;
+  } cases[] = {
+      {"Administrativo, start of the period", {"1", "001"}, 2, "EFechaInicio"},
+      {"Alimentos && Bebidas, end of the period", {"4"}, 0, "EFechaFinalFood"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    const std::map<QString, QByteArray> before = TableFiles();
+    Open(c.args);
+    ShowActive();
+    for (int i = 0; i < c.pagesBefore; ++i) form->BSiguiente033->click();
+    auto *date = form->findChild<TTarvoDateEdit *>(S(c.field));
+    ASSERT_NE(date, nullptr);
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(date, Qt::Key_Delete);  // entry selected the whole date
+    ASSERT_EQ(date->text(), QString());
+    QTest::mouseClick(form->BSiguiente033, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(FocusName(), date->objectName());
+    EXPECT_EQ(Note(), S("Escriba una fecha: día/mes/año"));
+    EXPECT_TRUE(form->PanelFinal->isHidden());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    form.reset();
+    EXPECT_TRUE(TableFiles() == before);
+    EXPECT_FALSE(RestorePointKept());
+  }
+}
+
 // A period typed backwards (the example: 01/05/2024 to 01/01/2024)
 // keeps its page; the end date has the focus and the note says why.
 TEST_F(WizardGuardsTest, AReversedPeriodStaysOnItsPage) {

@@ -243,6 +243,7 @@ QString ApplyDate(TTarvoDateEdit *field, const QString &answer, QWidget *next) {
   LeaveField(field, next);
   if (!allTyped || field->Date() != (date ? DateSerial(*date) : 0))
     return QStringLiteral("el campo no admite esta fecha");
+  if (!field->Judge().isEmpty()) return QStringLiteral("la fecha no puede quedar vacía");
   return {};
 }
 
