@@ -304,6 +304,12 @@ TEST_F(WizardGuardsTest, Screenshots) {
 
   Open({"4"});
   ShowActive();
+  form->EFechaFinalFood->clear();
+  QTest::mouseClick(form->BSiguiente033, Qt::LeftButton);
+  save("guards_empty_date.png");
+
+  Open({"4"});
+  ShowActive();
   Type(form->EFechaIniFood, S("01/05/2024"));
   Type(form->EFechaFinalFood, S("01/01/2024"));
   form->BSiguiente033->click();
