@@ -6,7 +6,7 @@
 #include "store/BoundedInput.h"
 #include "store/Messages.h"
 #include "store/moduledata/ModuleData.h"
-#include "store/moduledata/ModuleDescription.h"
+#include "modules/Registry.h"
 #include "store/history/RestorePoint.h"
 #include "wizard/WizardAnswers.h"
 #include "wizard/q7UpdateModulo.h"

@@ -1,5 +1,6 @@
 // The module table, the data-folder rules, the code bit sets and the paths
 // they rest on.
+#include "modules/Registry.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/Paths.h"
 #include "store/sqlite/Sqlite.h"

@@ -278,7 +278,7 @@ TEST_F(WindowLookTest, PicturesAreDrawnForThePixelRatio) {
 TEST_F(WindowLookTest, CalendarAndStandardTextsInSpanish) {
   Open({"4"});
   Show();
-  TTarvoDateEdit *field = form->EFechaIniFood;
+  TTarvoDateEdit *field = form->Field<TTarvoDateEdit>("EFechaIniFood");
   field->OpenCalendar();
   QCalendarWidget *calendar = field->Calendar();
   ASSERT_TRUE(calendar);

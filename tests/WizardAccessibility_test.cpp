@@ -245,11 +245,11 @@ TEST_F(WizardAccessibilityTest, NamesTellApartWhatTheCaptionsRepeat) {
     EXPECT_EQ(Str(iface->text(QAccessible::Name)), c.name) << c.control;
   }
   // The calendar buttons are named after their fields.
-  QAccessibleInterface *calendar = QAccessible::queryAccessibleInterface(form->EFechaInicio->DropDownButton());
+  QAccessibleInterface *calendar = QAccessible::queryAccessibleInterface(form->Field<TTarvoDateEdit>("EFechaInicio")->DropDownButton());
   EXPECT_EQ(Str(calendar->text(QAccessible::Name)), "Calendario de Fecha Inicio período en curso");
   // The combo box's value is its item, its name what it is.
-  QAccessibleInterface *kind = QAccessible::queryAccessibleInterface(form->CBTipoImpuesto2);
-  EXPECT_NE(kind->text(QAccessible::Name), form->CBTipoImpuesto2->currentText());
+  QAccessibleInterface *kind = QAccessible::queryAccessibleInterface(form->Field<QComboBox>("CBTipoImpuesto2"));
+  EXPECT_NE(kind->text(QAccessible::Name), form->Field<QComboBox>("CBTipoImpuesto2")->currentText());
 }
 
 TEST_F(WizardAccessibilityTest, TabFollowsTheCatalogueOrderAndShowsTheFocusOnEveryPage) {
@@ -289,18 +289,18 @@ TEST_F(WizardAccessibilityTest, TabFollowsTheCatalogueOrderAndShowsTheFocusOnEve
 TEST_F(WizardAccessibilityTest, FocusInAMemoIsOnItsText) {
   Open({"1"});
   ShowActive();
-  form->ERifEmpre->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(form->ERifEmpre, Qt::Key_Tab);
+  form->Field<TTarvoEdit>("ERifEmpre")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form->Field<TTarvoEdit>("ERifEmpre"), Qt::Key_Tab);
   QApplication::processEvents();
-  ASSERT_EQ(QApplication::focusWidget(), form->EDirEmpre);
-  QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(form->EDirEmpre);
+  ASSERT_EQ(QApplication::focusWidget(), form->Field<TMemoTarvo>("EDirEmpre"));
+  QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(form->Field<TMemoTarvo>("EDirEmpre"));
   EXPECT_EQ(memo->role(), QAccessible::EditableText);
   EXPECT_TRUE(memo->state().focused);
   EXPECT_EQ(Str(memo->text(QAccessible::Name)), "Dirección");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(form.get())->focusChild(), memo);
   // Nothing inside it, nor anywhere else, is reported as holding the focus.
   for (QAccessibleInterface *iface : ShowingIn(form.get()))
-    if (iface->object() != form->EDirEmpre && iface->state().focused)
+    if (iface->object() != form->Field<TMemoTarvo>("EDirEmpre") && iface->state().focused)
       ADD_FAILURE() << Str(Describe(iface)) << " reported focused";
 }
 
@@ -359,8 +359,8 @@ TEST_F(WizardAccessibilityTest, WindowMenuFromTheKeyboardOnAnyControl) {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
   } cases[] = {
-      {form->ENitEmpre, Qt::Key_F10, Qt::ShiftModifier},
-      {form->EDirEmpre, Qt::Key_Menu, Qt::NoModifier},
+      {form->Field<TTarvoEdit>("ENitEmpre"), Qt::Key_F10, Qt::ShiftModifier},
+      {form->Field<TMemoTarvo>("EDirEmpre"), Qt::Key_Menu, Qt::NoModifier},
       {form->BSiguiente033, Qt::Key_F10, Qt::ShiftModifier},
   };
   for (const auto &c : cases) {
@@ -410,7 +410,7 @@ TEST_F(WizardAccessibilityTest, CalendarAndCalculatorOpenOnTheScreenWhenTheWindo
   form->BSiguiente033->click();
   form->BSiguiente033->click();
   QApplication::processEvents();
-  TTarvoDateEdit *date = form->EFechaFinal;
+  TTarvoDateEdit *date = form->Field<TTarvoDateEdit>("EFechaFinal");
   date->OpenCalendar();
   QWidget *calendar = date->findChild<QWidget *>(QStringLiteral("CalendarPopup"));
   ASSERT_TRUE(calendar && calendar->isVisible());
@@ -419,7 +419,7 @@ TEST_F(WizardAccessibilityTest, CalendarAndCalculatorOpenOnTheScreenWhenTheWindo
 
   form->BSiguiente033->click();
   QApplication::processEvents();
-  TTarvoNumberEdit *rate = form->EImpDebitoBancario;
+  TTarvoNumberEdit *rate = form->Field<TTarvoNumberEdit>("EImpDebitoBancario");
   rate->setFocus();
   rate->OpenCalculator();
   QWidget *calculator = rate->Calculator();

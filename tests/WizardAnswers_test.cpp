@@ -212,8 +212,8 @@ TEST_F(WizardAnswersTest, AdministrativoReplaysAsTyped) {
                     Press(Qt::Key_Return);
                     Press(Qt::Key_Down);  // CBTipoImpuesto2: the next item
                     Next();
-                    Click(form->CheckZonas);
-                    Click(form->CheckRellenarZona);
+                    Click(form->Field<QCheckBox>("CheckZonas"));
+                    Click(form->Field<QCheckBox>("CheckRellenarZona"));
                     Finish();
                   },
                   {{"ENitEmpre", S("900.555.111-2")},
@@ -286,7 +286,7 @@ TEST_F(WizardAnswersTest, AlimentosReplaysPeriodServicesAndCodes) {
                     Press(Qt::Key_Space);  // CheckBServ1
                     Next();
                     Press(Qt::Key_Space);  // chkCodigo1 has the focus: off
-                    Click(form->CheckRellenarF[2]);
+                    Click(form->Field<QCheckBox>(QStringLiteral("CheckRellenarF%1").arg(3)));
                     Finish();
                   },
                   {{"EFechaIniFood", S("2024-06-01")},
@@ -308,7 +308,7 @@ TEST_F(WizardAnswersTest, HoteleriaReplaysPeriodCurrentDateAndCodes) {
                     Press(Qt::Key_Return);
                     Next();
                     Press(Qt::Key_Space);  // CheckTemporada has the focus: off
-                    Click(form->CheckHabita);
+                    Click(form->Field<QCheckBox>("CheckHabita"));
                     Finish();
                   },
                   {{"EFechaActualHotel", S("2024-03-20")}, {"CheckTemporada", S("0")}, {"CheckHabita", S("1")}});
@@ -319,7 +319,7 @@ TEST_F(WizardAnswersTest, InstallationRunWithLogReplaysCountryFilesAndLog) {
                   [&] {
                     Choose(form->RadioBP[0]);  // Colombia
                     Next();
-                    Click(form->ETelefEmpre);
+                    Click(form->Field<TTarvoEdit>("ETelefEmpre"));
                     Keys(S("555-1234"));
                     for (int page = 1; page <= 4; ++page) Next();
                     Finish();

@@ -206,9 +206,9 @@ TEST_F(WizardCatalogueTest, NumericFieldLimitsAndInitialValues) {
     EXPECT_EQ(f->ShowButton(), c.showButton) << c.name;
     EXPECT_FALSE(f->NNegative()) << c.name;
   }
-  EXPECT_EQ(form->EAnoNomina->AsInteger(), 1900);
-  EXPECT_EQ(form->EAnoNomina->ActValor(), 1900);
-  EXPECT_DOUBLE_EQ(form->EImpDebitoBancario->AsFloat(), 1.5);
+  EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAnoNomina")->AsInteger(), 1900);
+  EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAnoNomina")->ActValor(), 1900);
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EImpDebitoBancario")->AsFloat(), 1.5);
   EXPECT_TRUE(form->EAno->isReadOnly());
 }
 
@@ -267,7 +267,7 @@ TEST_F(WizardCatalogueTest, FoodCodePageTabOrder) {
   for (int row = 1; row <= 9; ++row)
     expected << QStringLiteral("chkCodigo%1").arg(row) << QStringLiteral("CheckRellenarF%1").arg(row);
   QStringList chain;
-  QWidget *w = form->chkCodigo[0];
+  QWidget *w = form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1));
   for (int i = 0; i < expected.size(); ++i) {
     chain << w->objectName();
     do w = w->nextInFocusChain();

@@ -76,14 +76,14 @@ TEST_F(WizardCountryTest, TemplateNamesTheFiscalIdentities) {
     EXPECT_EQ(form->LNit->text(), S(c.nit));
     EXPECT_EQ(form->LRif->text(), S(c.rif));
     EXPECT_EQ(!form->LNit->isHidden(), c.nitShown);
-    EXPECT_EQ(!form->ENitEmpre->isHidden(), c.nitShown);
+    EXPECT_EQ(!form->Field<TTarvoEdit>("ENitEmpre")->isHidden(), c.nitShown);
     EXPECT_EQ(!form->LRif->isHidden(), c.rifShown);
-    EXPECT_EQ(!form->ERifEmpre->isHidden(), c.rifShown);
+    EXPECT_EQ(!form->Field<TTarvoEdit>("ERifEmpre")->isHidden(), c.rifShown);
     EXPECT_EQ(form->Shape32->width(), c.nitShown ? 153 : 0);
     EXPECT_EQ(form->Shape33->width(), c.rifShown ? 153 : 0);
     // Without a first identity the second one takes its slot.
     EXPECT_EQ(form->LRif->x(), c.rifInFirstSlot ? form->LNit->x() : 193);
-    EXPECT_EQ(form->ERifEmpre->x(), c.rifInFirstSlot ? form->ENitEmpre->x() : 193);
+    EXPECT_EQ(form->Field<TTarvoEdit>("ERifEmpre")->x(), c.rifInFirstSlot ? form->Field<TTarvoEdit>("ENitEmpre")->x() : 193);
     EXPECT_EQ(form->Shape33->x(), c.rifInFirstSlot ? form->Shape32->x() : 197);
     EXPECT_EQ(form->LDatosEmpre->text(), kDatosPrefix + S(c.datos) + S("fax, e-mail, website entre otros."));
     EXPECT_EQ(form->LRifRepresentante->text(), S(c.nit) + S(" Representante :"));
@@ -93,13 +93,13 @@ TEST_F(WizardCountryTest, TemplateNamesTheFiscalIdentities) {
 TEST_F(WizardCountryTest, TemplateTaxesReplaceThePreparedOnes) {
   Open({"1", "INT"});
   Choose("Panama");
-  EXPECT_EQ(form->ENombreImpuesto1->text(), S("ITBMS"));
-  EXPECT_EQ(form->ENombreImpuesto2->text(), S("ITBMS Licores"));
-  EXPECT_DOUBLE_EQ(form->EAlicuota1->InitText(), 7.0);
-  EXPECT_DOUBLE_EQ(form->EAlicuotaDos->InitText(), 10.0);
-  EXPECT_TRUE(form->CBActivo1->isChecked());
-  EXPECT_TRUE(form->CBActivo2->isChecked());
-  EXPECT_EQ(form->CBTipoImpuesto2->currentIndex(), 2);
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENombreImpuesto1")->text(), S("ITBMS"));
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENombreImpuesto2")->text(), S("ITBMS Licores"));
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EAlicuota1")->InitText(), 7.0);
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EAlicuotaDos")->InitText(), 10.0);
+  EXPECT_TRUE(form->Field<QCheckBox>("CBActivo1")->isChecked());
+  EXPECT_TRUE(form->Field<QCheckBox>("CBActivo2")->isChecked());
+  EXPECT_EQ(form->Field<QComboBox>("CBTipoImpuesto2")->currentIndex(), 2);
   EXPECT_FALSE(form->Tables->TablaDos.IsOpen());
 }
 
@@ -110,16 +110,16 @@ TEST_F(WizardCountryTest, MissingCountryFolderLoadsNothingAndOpensTheModule) {
   EXPECT_EQ(form->ComboPaises->currentText(), S("Nicaragua"));
   EXPECT_EQ(form->windowTitle(), S("q7 Inicialización - Nicaragua"));
   EXPECT_EQ(form->PControlModulos->currentIndex(), 0);
-  EXPECT_EQ(form->ENombreImpuesto1->text(), S("I.V.A."));  // as prepared
-  EXPECT_DOUBLE_EQ(form->EAlicuota1->InitText(), 16.0);
-  EXPECT_FALSE(form->ENitEmpre->isHidden());
-  EXPECT_FALSE(form->ERifEmpre->isHidden());
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENombreImpuesto1")->text(), S("I.V.A."));  // as prepared
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EAlicuota1")->InitText(), 16.0);
+  EXPECT_FALSE(form->Field<TTarvoEdit>("ENitEmpre")->isHidden());
+  EXPECT_FALSE(form->Field<TTarvoEdit>("ERifEmpre")->isHidden());
 }
 
 TEST_F(WizardCountryTest, GoingBackAndChoosingAnotherCountryResetsTheLayout) {
   Open({"1", "INT"});
   Choose("Aruba");  // no first identity: the second moves into its slot
-  ASSERT_TRUE(form->ENitEmpre->isHidden());
+  ASSERT_TRUE(form->Field<TTarvoEdit>("ENitEmpre")->isHidden());
 
   form->BAnterior032->click();
   EXPECT_EQ(form->PControlModulos->currentIndex(), 5);
@@ -127,11 +127,11 @@ TEST_F(WizardCountryTest, GoingBackAndChoosingAnotherCountryResetsTheLayout) {
   EXPECT_EQ(Buttons(), "aSf");
 
   Choose("Colombia");
-  EXPECT_FALSE(form->ENitEmpre->isHidden());
+  EXPECT_FALSE(form->Field<TTarvoEdit>("ENitEmpre")->isHidden());
   EXPECT_FALSE(form->LNit->isHidden());
   EXPECT_EQ(form->Shape32->width(), 153);
   EXPECT_EQ(form->LRif->x(), 193);
-  EXPECT_EQ(form->ERifEmpre->x(), 193);
+  EXPECT_EQ(form->Field<TTarvoEdit>("ERifEmpre")->x(), 193);
   EXPECT_EQ(form->Shape33->x(), 197);
   EXPECT_EQ(form->LNit->text(), S("NIT"));
   EXPECT_EQ(form->windowTitle(), S("q7 Inicialización - Colombia"));
@@ -140,21 +140,21 @@ TEST_F(WizardCountryTest, GoingBackAndChoosingAnotherCountryResetsTheLayout) {
   // of the country chosen before stay as they were.
   form->BAnterior032->click();
   Choose("Aruba");
-  ASSERT_TRUE(form->ENitEmpre->isHidden());
-  const QString taxAruba = form->ENombreImpuesto1->text();
+  ASSERT_TRUE(form->Field<TTarvoEdit>("ENitEmpre")->isHidden());
+  const QString taxAruba = form->Field<TTarvoEdit>("ENombreImpuesto1")->text();
   form->BAnterior032->click();
   Choose("Nicaragua");
   EXPECT_TRUE(messages.Texts().isEmpty());
   EXPECT_EQ(form->windowTitle(), S("q7 Inicialización - Nicaragua"));
   EXPECT_EQ(form->PControlModulos->currentIndex(), 0);
-  EXPECT_TRUE(form->ENitEmpre->isHidden());
+  EXPECT_TRUE(form->Field<TTarvoEdit>("ENitEmpre")->isHidden());
   EXPECT_TRUE(form->LNit->isHidden());
   EXPECT_EQ(form->Shape32->width(), 0);
   EXPECT_EQ(form->LRif->text(), S("Persoonsnummer"));
-  EXPECT_EQ(form->ERifEmpre->x(), form->ENitEmpre->x());
+  EXPECT_EQ(form->Field<TTarvoEdit>("ERifEmpre")->x(), form->Field<TTarvoEdit>("ENitEmpre")->x());
   EXPECT_EQ(form->LDatosEmpre->text(), kDatosPrefix + S("Persoonsnummer, fax, e-mail, website entre otros."));
   EXPECT_EQ(form->LRifRepresentante->text(), S(" Representante :"));
-  EXPECT_EQ(form->ENombreImpuesto1->text(), taxAruba);
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENombreImpuesto1")->text(), taxAruba);
 }
 
 TEST_F(WizardCountryTest, UnreadableTemplateIsReportedAndTheCountryPageStays) {
@@ -236,17 +236,17 @@ TEST_F(WizardCountryTest, ContabilidadTakesTheTemplatePeriodsOfDemo) {
 
 TEST_F(WizardCountryTest, AlimentosReloadsItsOwnSettingsWhenTheCountryHasATemplate) {
   Open({"4", "INT"});
-  form->ENomServMesa->setText(S("cambiado"));
-  form->chkCodigo[0]->setChecked(!form->chkCodigo[0]->isChecked());
-  const bool code1 = form->chkCodigo[0]->isChecked();
+  form->Field<TTarvoEdit>("ENomServMesa")->setText(S("cambiado"));
+  form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1))->setChecked(!form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1))->isChecked());
+  const bool code1 = form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1))->isChecked();
   Choose("Nicaragua");  // no template: nothing is read again
-  EXPECT_EQ(form->ENomServMesa->text(), S("cambiado"));
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENomServMesa")->text(), S("cambiado"));
 
   form->BAnterior032->click();
   Choose("Colombia");  // the module's own table, not the template
-  EXPECT_EQ(form->ENomServMesa->text(), S("Servicio de Mesa"));
-  EXPECT_EQ(form->chkCodigo[0]->isChecked(), !code1);
-  EXPECT_EQ(form->EDescripPFood->text(), S("Abril"));
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENomServMesa")->text(), S("Servicio de Mesa"));
+  EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1))->isChecked(), !code1);
+  EXPECT_EQ(form->Field<TTarvoEdit>("EDescripPFood")->text(), S("Abril"));
   EXPECT_EQ(form->LFoodPeriodoI->text(), S("Fecha Inicio"));  // captions untouched
   EXPECT_FALSE(form->Tables->TablaDos.IsOpen());
 }

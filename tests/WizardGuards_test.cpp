@@ -118,7 +118,7 @@ TEST_F(WizardGuardsTest, YearsAPersonExpectsAreNotAsked) {
     SCOPED_TRACE(typed);
     FreshFolders();
     Open({"2", "DEMO"});
-    Type(form->EAnoPeriodo, S(typed));
+    Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S(typed));
     form->BSiguiente033->click();
     form->BGrabar001->click();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
@@ -228,16 +228,13 @@ TEST_F(WizardGuardsTest, AReversedPeriodStaysOnItsPage) {
     const char *name;
     QStringList args;
     int pagesBefore;  // "&Siguiente" to reach the period page
-    TTarvoDateEdit *Tq7UpdateModuloForm::*start;
-    TTarvoDateEdit *Tq7UpdateModuloForm::*end;
+    const char *start;
+    const char *end;
     QTabWidget *Tq7UpdateModuloForm::*pages;
   } cases[] = {
-      {"Administrativo", {"1", "001"}, 2, &Tq7UpdateModuloForm::EFechaInicio, &Tq7UpdateModuloForm::EFechaFinal,
-       &Tq7UpdateModuloForm::PageControlAdministrativo},
-      {"Alimentos && Bebidas", {"4"}, 0, &Tq7UpdateModuloForm::EFechaIniFood, &Tq7UpdateModuloForm::EFechaFinalFood,
-       &Tq7UpdateModuloForm::PageControlFood},
-      {"Hotelería", {"5"}, 0, &Tq7UpdateModuloForm::EFechaIniHotel, &Tq7UpdateModuloForm::EFechaHastaHotel,
-       &Tq7UpdateModuloForm::PageControlHotel},
+      {"Administrativo", {"1", "001"}, 2, "EFechaInicio", "EFechaFinal", &Tq7UpdateModuloForm::PageControlAdministrativo},
+      {"Alimentos && Bebidas", {"4"}, 0, "EFechaIniFood", "EFechaFinalFood", &Tq7UpdateModuloForm::PageControlFood},
+      {"Hotelería", {"5"}, 0, "EFechaIniHotel", "EFechaHastaHotel", &Tq7UpdateModuloForm::PageControlHotel},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,18 +242,18 @@ TEST_F(WizardGuardsTest, AReversedPeriodStaysOnItsPage) {
     ShowActive();
     for (int i = 0; i < c.pagesBefore; ++i) form->BSiguiente033->click();
     const int periodPage = (form.get()->*c.pages)->currentIndex();
-    Type(form.get()->*c.start, S("01/05/2024"));
-    Type(form.get()->*c.end, S("01/01/2024"));
-    (form.get()->*c.end)->setFocus();
+    Type(form->Field<TTarvoDateEdit>(c.start), S("01/05/2024"));
+    Type(form->Field<TTarvoDateEdit>(c.end), S("01/01/2024"));
+    form->Field<TTarvoDateEdit>(c.end)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
     QTest::qWait(250);
     EXPECT_EQ((form.get()->*c.pages)->currentIndex(), periodPage);
-    EXPECT_EQ(FocusName(), (form.get()->*c.end)->objectName());
+    EXPECT_EQ(FocusName(), form->Field<TTarvoDateEdit>(c.end)->objectName());
     EXPECT_EQ(Note(), S("La fecha final debe ser igual o posterior a la inicial (01/05/2024)"));
     EXPECT_TRUE(messages.Texts().isEmpty());
     // Corrected, the walk goes on.
-    Type(form.get()->*c.end, S("31/05/2024"));
-    if (c.args[0] == QLatin1String("5")) Type(form->EFechaActualHotel, S("15/05/2024"));
+    Type(form->Field<TTarvoDateEdit>(c.end), S("31/05/2024"));
+    if (c.args[0] == QLatin1String("5")) Type(form->Field<TTarvoDateEdit>("EFechaActualHotel"), S("15/05/2024"));
     form->BSiguiente033->click();
     EXPECT_EQ((form.get()->*c.pages)->currentIndex(), periodPage + 1);
   }
@@ -265,9 +262,9 @@ TEST_F(WizardGuardsTest, AReversedPeriodStaysOnItsPage) {
 TEST_F(WizardGuardsTest, TheHotelCurrentDateOutsideThePeriodSaysWhy) {
   Open({"5"});
   ShowActive();
-  form->EFechaActualHotel->setFocus();
-  Type(form->EFechaActualHotel, S("01/06/2024"));
-  QTest::keyClick(form->EFechaActualHotel, Qt::Key_Tab);
+  form->Field<TTarvoDateEdit>("EFechaActualHotel")->setFocus();
+  Type(form->Field<TTarvoDateEdit>("EFechaActualHotel"), S("01/06/2024"));
+  QTest::keyClick(form->Field<TTarvoDateEdit>("EFechaActualHotel"), Qt::Key_Tab);
   EXPECT_EQ(FocusName(), QStringLiteral("EFechaActualHotel"));
   EXPECT_EQ(Note(), S("La fecha actual debe estar dentro del período (01/04/2024 – 30/04/2024)"));
   EXPECT_TRUE(messages.Texts().isEmpty()) << "a note, never a box";
@@ -292,34 +289,34 @@ TEST_F(WizardGuardsTest, Screenshots) {
   };
   Open({"2", "DEMO"});
   ShowActive();
-  Type(form->EAnoPeriodo, S("3834"));
+  Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("3834"));
   save("guards_accounting_year.png");
 
   Open({"2", "DEMO"});
   ShowActive();
-  Type(form->EAnoPeriodo, S("0"));
-  QTest::keyClick(form->EAnoPeriodo, Qt::Key_Tab);
+  Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("0"));
+  QTest::keyClick(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), Qt::Key_Tab);
   QTest::qWait(50);
   save("guards_year_zero.png");
 
   Open({"4"});
   ShowActive();
-  form->EFechaFinalFood->clear();
+  form->Field<TTarvoDateEdit>("EFechaFinalFood")->clear();
   QTest::mouseClick(form->BSiguiente033, Qt::LeftButton);
   save("guards_empty_date.png");
 
   Open({"4"});
   ShowActive();
-  Type(form->EFechaIniFood, S("01/05/2024"));
-  Type(form->EFechaFinalFood, S("01/01/2024"));
+  Type(form->Field<TTarvoDateEdit>("EFechaIniFood"), S("01/05/2024"));
+  Type(form->Field<TTarvoDateEdit>("EFechaFinalFood"), S("01/01/2024"));
   form->BSiguiente033->click();
   save("guards_reversed_period.png");
 
   Open({"5"});
   ShowActive();
-  form->EFechaActualHotel->setFocus();
-  Type(form->EFechaActualHotel, S("01/06/2024"));
-  QTest::keyClick(form->EFechaActualHotel, Qt::Key_Tab);
+  form->Field<TTarvoDateEdit>("EFechaActualHotel")->setFocus();
+  Type(form->Field<TTarvoDateEdit>("EFechaActualHotel"), S("01/06/2024"));
+  QTest::keyClick(form->Field<TTarvoDateEdit>("EFechaActualHotel"), Qt::Key_Tab);
   save("guards_hotel_note.png");
 }
 

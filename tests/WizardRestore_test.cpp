@@ -99,11 +99,11 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"Administrativo", {"1", "001"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.ENitEmpre, S("900.555.111-2")); },
+    {"Administrativo", {"1", "001"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoEdit>("ENitEmpre"), S("900.555.111-2")); },
      "sempresas.dat: datos de la empresa"},
-    {"Contabilidad", {"2", "DEMO"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.EAnoPeriodo, S("2025")); },
+    {"Contabilidad", {"2", "DEMO"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025")); },
      "q7CEmpresas.dat: DEMO, ejercicio 2025"},
-    {"Nómina", {"3"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.EAnoNomina, S("2025")); },
+    {"Nómina", {"3"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoNomina"), S("2025")); },
      "q7Nominas.dat: 3 listas de períodos de nómina para 2025"},
     {"Alimentos && Bebidas", {"4"}, {}, [](Tq7UpdateModuloForm &) {}, "q7Config.dat: período Abril"},
     {"Hotelería", {"5"}, {}, [](Tq7UpdateModuloForm &) {}, "última auditoría 14/04/2024"},
@@ -124,7 +124,7 @@ const Case kCases[] = {
      },
      [](Tq7UpdateModuloForm &f) {
        f.BSiguiente033->click();  // the country chosen
-       q7test::WizardFixture::Type(f.EAnoPeriodo, S("2025"));
+       q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
      },
      "archivos instalados, 1 de sólo lectura"},
 };
@@ -200,7 +200,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
       {"a price-index year, then the save",
        [&](WizardRestoreTest &t) {
          t.Open({"2", "DEMO"});
-         Type(t.form->EAnoPeriodo, S("2027"));
+         Type(t.form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2027"));
          storeYear(t);
          // The point is there before "&Finalizar", and the save joins it.
          EXPECT_EQ(q7::ListRestorePoints(t.work).size(), 2);
@@ -225,7 +225,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
       {"a save refused before it wrote",
        [&](WizardRestoreTest &t) {
          t.Open({"2", "DEMO"});
-         Type(t.form->EAnoPeriodo, S("0"));
+         Type(t.form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("0"));
          t.WalkAndSave();
          EXPECT_EQ(t.messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
        },
@@ -233,7 +233,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
       {"the values that stand already",
        [&](WizardRestoreTest &t) {
          t.Open({"2", "DEMO"});
-         Type(t.form->EAnoPeriodo, S("2026"));
+         Type(t.form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2026"));
          t.WalkAndSave();
          EXPECT_FALSE(t.form->LastChanged);
          EXPECT_EQ(t.SummaryShown(), S("No hubo que cambiar nada: todo estaba ya como se pide."));
@@ -246,7 +246,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
     // An earlier run whose save must stay the one --undo takes when this run
     // leaves nothing to undo.
     Open({"2", "DEMO"});
-    Type(form->EAnoPeriodo, S("2026"));
+    Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2026"));
     WalkAndSave();
     ASSERT_TRUE(form->LastChanged);
     form.reset();
@@ -292,7 +292,7 @@ TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
     blocker.close();
     const auto before = Snapshot();
     Open({"2", "DEMO"});
-    Type(form->EAnoPeriodo, S("2025"));
+    Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
     WalkAndSave();
     ASSERT_EQ(messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
     const QString cause = messages.Messages().first().cause;
@@ -325,7 +325,7 @@ TEST_F(WizardRestoreTest, ScreenshotsOfTheSummary) {
     form->show();
     if (shot.args.value(1) == QLatin1String("INT")) {
       form->BSiguiente033->click();
-      Type(form->EAnoPeriodo, S("3834"));
+      Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("3834"));
     }
     WalkAndSave();
     QApplication::processEvents();

@@ -79,23 +79,23 @@ class WizardSavingTest : public q7test::WizardFixture {
 
 TEST_F(WizardSavingTest, AdministrativoWritesCompanyAndSettings) {
   Open({"1", "001"});
-  Type(form->ENitEmpre, S("900.555.111-2"));
-  Type(form->ERifEmpre, S("J-40404040-1"));
-  form->EDirEmpre->SetText(S("Calle 5 Nº 10\nPiso 2"));
-  form->ERepreEmpre->setText(S("José Núñez"));  // typing sends ASCII keys only
-  Type(form->ETelefEmpre, S("555-1234"));
-  Type(form->EWebEmpre, S("www.ejemplo.example"));
-  form->EFechaInicio->SetQDate(QDate(2025, 1, 1));
-  form->EFechaFinal->SetQDate(QDate(2025, 1, 15));
-  Type(form->EDescripPeriodo, S("Enero"));
-  Type(form->ENombreImpuesto1, S("I.T.B.M.S."));
-  Type(form->EAlicuota1, S("12.5"));
-  form->CBTipoImpuesto2->setCurrentIndex(2);
-  form->CBActivo2->setChecked(true);
-  form->CheckDepartamentos->setChecked(true);
-  form->CheckRellenarDepa->setChecked(false);
-  form->CheckBeneficiarios->setChecked(true);
-  form->CheckBContribuyenteEsp->setChecked(true);
+  Type(form->Field<TTarvoEdit>("ENitEmpre"), S("900.555.111-2"));
+  Type(form->Field<TTarvoEdit>("ERifEmpre"), S("J-40404040-1"));
+  form->Field<TMemoTarvo>("EDirEmpre")->SetText(S("Calle 5 Nº 10\nPiso 2"));
+  form->Field<TTarvoEdit>("ERepreEmpre")->setText(S("José Núñez"));  // typing sends ASCII keys only
+  Type(form->Field<TTarvoEdit>("ETelefEmpre"), S("555-1234"));
+  Type(form->Field<TTarvoEdit>("EWebEmpre"), S("www.ejemplo.example"));
+  form->Field<TTarvoDateEdit>("EFechaInicio")->SetQDate(QDate(2025, 1, 1));
+  form->Field<TTarvoDateEdit>("EFechaFinal")->SetQDate(QDate(2025, 1, 15));
+  Type(form->Field<TTarvoEdit>("EDescripPeriodo"), S("Enero"));
+  Type(form->Field<TTarvoEdit>("ENombreImpuesto1"), S("I.T.B.M.S."));
+  Type(form->Field<TTarvoNumberEdit>("EAlicuota1"), S("12.5"));
+  form->Field<QComboBox>("CBTipoImpuesto2")->setCurrentIndex(2);
+  form->Field<QCheckBox>("CBActivo2")->setChecked(true);
+  form->Field<QCheckBox>("CheckDepartamentos")->setChecked(true);
+  form->Field<QCheckBox>("CheckRellenarDepa")->setChecked(false);
+  form->Field<QCheckBox>("CheckBeneficiarios")->setChecked(true);
+  form->Field<QCheckBox>("CheckBContribuyenteEsp")->setChecked(true);
 
   WalkAndSave();
 
@@ -145,8 +145,8 @@ TEST_F(WizardSavingTest, UntouchedCompanyPagesKeepTheStoredCompanyData) {
   const QStringList before = stored();
   ASSERT_FALSE(before.first().isEmpty());
   Open({"1"});
-  EXPECT_EQ(form->ENitEmpre->text(), before[0]);
-  EXPECT_EQ(form->EDirEmpre->Text(), QString(before[2]).replace(S("\r\n"), S("\n")));
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENitEmpre")->text(), before[0]);
+  EXPECT_EQ(form->Field<TMemoTarvo>("EDirEmpre")->Text(), QString(before[2]).replace(S("\r\n"), S("\n")));
   WalkAndSave();
   ExpectSavedWithMessage(kDone + QString(34, u' ') + S("Módulo Administrativo."));
   EXPECT_EQ(stored(), before);
@@ -155,7 +155,7 @@ TEST_F(WizardSavingTest, UntouchedCompanyPagesKeepTheStoredCompanyData) {
 TEST_F(WizardSavingTest, DemoCompanyLeavesTheCompanyListUntouched) {
   const QByteArray before = FileHash("sempresas.dat");
   Open({"1", "demo"});
-  Type(form->ENombreImpuesto2, S("Selectivo"));
+  Type(form->Field<TTarvoEdit>("ENombreImpuesto2"), S("Selectivo"));
   WalkAndSave();
   ExpectSavedWithMessage(kDone + QString(34, u' ') + S("Módulo Administrativo."));
   EXPECT_EQ(FileHash("sempresas.dat"), before);
@@ -171,16 +171,16 @@ TEST_F(WizardSavingTest, AlimentosWritesServicesPeriodAndCodeBits) {
   form->RadioBP[0]->setChecked(true);
   form->BSiguiente033->click();
   ASSERT_EQ(form->PControlModulos->currentIndex(), 3);
-  form->EFechaIniFood->SetQDate(QDate(2024, 5, 1));
-  form->EFechaFinalFood->SetQDate(QDate(2024, 5, 31));
-  Type(form->EDescripPFood, S("Mayo"));
-  Type(form->ENomServMesa, S("Propina"));
-  Type(form->EAlicuotaServMesa, S("12.5"));
-  form->CheckBServ1->setChecked(true);
-  form->CheckBServ2->setChecked(false);
+  form->Field<TTarvoDateEdit>("EFechaIniFood")->SetQDate(QDate(2024, 5, 1));
+  form->Field<TTarvoDateEdit>("EFechaFinalFood")->SetQDate(QDate(2024, 5, 31));
+  Type(form->Field<TTarvoEdit>("EDescripPFood"), S("Mayo"));
+  Type(form->Field<TTarvoEdit>("ENomServMesa"), S("Propina"));
+  Type(form->Field<TTarvoNumberEdit>("EAlicuotaServMesa"), S("12.5"));
+  form->Field<QCheckBox>("CheckBServ1")->setChecked(true);
+  form->Field<QCheckBox>("CheckBServ2")->setChecked(false);
   for (int k = 0; k < 9; ++k) {
-    form->chkCodigo[k]->setChecked(true);
-    form->CheckRellenarF[k]->setChecked(false);
+    form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(k + 1))->setChecked(true);
+    form->Field<QCheckBox>(QStringLiteral("CheckRellenarF%1").arg(k + 1))->setChecked(false);
   }
   WalkAndSave();
 
@@ -214,10 +214,10 @@ TEST_F(WizardSavingTest, AfterTheSaveEnterOnTheFinalPanelEndsWithStatus0) {
 
 TEST_F(WizardSavingTest, HoteleriaWritesPeriodLastAuditAndCodeBits) {
   Open({"5"});
-  form->EFechaIniHotel->SetQDate(QDate(2024, 3, 1));
-  form->EFechaHastaHotel->SetQDate(QDate(2024, 3, 31));
-  form->EFechaActualHotel->SetQDate(QDate(2024, 3, 1));
-  Type(form->EDescripcionPeriodoHotel, S("Marzo"));
+  form->Field<TTarvoDateEdit>("EFechaIniHotel")->SetQDate(QDate(2024, 3, 1));
+  form->Field<TTarvoDateEdit>("EFechaHastaHotel")->SetQDate(QDate(2024, 3, 31));
+  form->Field<TTarvoDateEdit>("EFechaActualHotel")->SetQDate(QDate(2024, 3, 1));
+  Type(form->Field<TTarvoEdit>("EDescripcionPeriodoHotel"), S("Marzo"));
   for (QCheckBox *box : form->TabCodigosAut->findChildren<QCheckBox *>()) box->setChecked(true);
   WalkAndSave();
 
@@ -236,7 +236,7 @@ TEST_F(WizardSavingTest, HoteleriaWritesPeriodLastAuditAndCodeBits) {
 
 TEST_F(WizardSavingTest, ContabilidadStoresThePriceIndexYearThenRollsTheYear) {
   Open({"2"});
-  Type(form->EAnoPeriodo, S("2025"));
+  Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
   form->BSiguiente033->click();  // the price-index page: 2024, January to June stored
   ASSERT_EQ(form->EAno->AsInteger(), 2024);
   ASSERT_TRUE(form->EIndice[6]->isEnabled());
@@ -266,7 +266,7 @@ TEST_F(WizardSavingTest, ContabilidadStoresThePriceIndexYearThenRollsTheYear) {
 
 TEST_F(WizardSavingTest, NominaRebuildsTheThreePayrolls) {
   Open({"3"});
-  Type(form->EAnoNomina, S("2025"));
+  Type(form->Field<TTarvoNumberEdit>("EAnoNomina"), S("2025"));
   WalkAndSave();
 
   ExpectSavedWithMessage(kDone + QString(34, u' ') + S("Módulo Nómina."));
@@ -331,7 +331,7 @@ TEST_F(WizardSavingTest, AMissingTableIsNamedAndEndsWithStatus2) {
 
 TEST_F(WizardSavingTest, ContabilidadNamesTheTableThatCannotBeWrittenAndWritesNothing) {
   Open({"2"});
-  Type(form->EAnoPeriodo, S("2025"));
+  Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
   form->BSiguiente033->click();  // the price-index page: July can be typed
   Type(form->EIndice[6], S("150.25"));
   const QByteArray index = FileHash("DataSistema/q7CIndPrec.dat");
@@ -377,7 +377,7 @@ TEST_F(WizardSavingTest, AFailedSaveKeepsTheAnswersAndTheyReplay) {
     for (const QString &path : readOnly)
       ASSERT_TRUE(QFile::setPermissions(path, QFileInfo(path).permissions() & ~(QFile::WriteOwner | QFile::WriteUser)));
     Open({"2"});
-    Type(form->EAnoPeriodo, S("2025"));
+    Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
     form->BSiguiente033->click();  // the price-index page: July can be typed
     Type(form->EIndice[6], S("150.25"));
     WalkAndSave();
@@ -427,7 +427,7 @@ TEST_F(WizardSavingTest, AListReplacingAnOpenTableIsCopiedAndTheSaveGoesOn) {
   Open({"2", "INT", "LOG"});
   form->RadioBP[0]->setChecked(true);  // Panama
   form->BSiguiente033->click();
-  Type(form->EAnoPeriodo, S("2025"));
+  Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
   WalkAndSave();
 
   ExpectSavedWithMessage(kDone + QString(34, u' ') + S("Módulo Contabilidad."));

@@ -144,10 +144,10 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
        [](T &t) { return t.Company("FE_DIRECCION1"); }, QString()},
       {"company: a three-line address typed into an empty memo", {"1", "001"},
        [](T &t) {
-         t.form->EDirEmpre->SetText(QString());
+         t.form->Field<TMemoTarvo>("EDirEmpre")->SetText(QString());
          t.Enter(2);
          t.Keys(S("Calle 1")), t.Enter(), t.Keys(S("Piso 2")), t.Enter(), t.Keys(S("Caracas"));
-         EXPECT_GE(t.form->EDirEmpre->VisibleLineCount(), 3) << "every line it holds shows";
+         EXPECT_GE(t.form->Field<TMemoTarvo>("EDirEmpre")->VisibleLineCount(), 3) << "every line it holds shows";
          t.Enter();
          EXPECT_EQ(t.FocusName(), QStringLiteral("ERepreEmpre"));
        },
@@ -331,12 +331,12 @@ TEST_F(WizardTypingTest, NumbersFollowTheRegionalSettingsFromTheEnvironment) {
   Key(Qt::Key_Period, Qt::KeypadModifier);
   Keys(S("5"));
   Enter();
-  EXPECT_EQ(form->EAlicuota1->text(), S(found->rate));
-  form->EImpDebitoBancario->setFocus(Qt::TabFocusReason);
-  form->EImpDebitoBancario->selectAll();
+  EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAlicuota1")->text(), S(found->rate));
+  form->Field<TTarvoNumberEdit>("EImpDebitoBancario")->setFocus(Qt::TabFocusReason);
+  form->Field<TTarvoNumberEdit>("EImpDebitoBancario")->selectAll();
   Keys(S("12") + other + S("25"));
-  form->ENombreImpuesto1->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(form->EImpDebitoBancario->text(), S(found->debit));
+  form->Field<TTarvoEdit>("ENombreImpuesto1")->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(form->Field<TTarvoNumberEdit>("EImpDebitoBancario")->text(), S(found->debit));
   NextUntilFinishThenFinish();
   EXPECT_EQ(Setting("MTO_IMPUESTO1"), S("5000"));
   EXPECT_EQ(Setting("IMP_DEBITOBANCARIO"), S("122500"));
@@ -361,7 +361,7 @@ TEST_F(WizardTypingTest, FinishChecksTheHotelDateToo) {
   EXPECT_EQ(FocusName(), QStringLiteral("CheckTemporada"));
   if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
     form->grab().save(shots + QStringLiteral("/typing-hotel-codes.png"));  // the focus mark on a check box
-  form->EFechaActualHotel->SetQDate(QDate(2024, 6, 1));  // outside April, behind the user's back
+  form->Field<TTarvoDateEdit>("EFechaActualHotel")->SetQDate(QDate(2024, 6, 1));  // outside April, behind the user's back
   Alt(Qt::Key_F);
   EXPECT_TRUE(form->PanelFinal->isHidden());
   EXPECT_EQ(form->PageControlHotel->currentIndex(), 0);
@@ -380,11 +380,11 @@ TEST_F(WizardTypingTest, TextTheTablesCannotHoldStopsAtTheField) {
   const auto type = [this](const QString &text) {
     for (QChar c : text) QTest::sendKeyEvent(QTest::Click, Focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
   };
-  form->ERepreEmpre->setFocus(Qt::TabFocusReason);
+  form->Field<TTarvoEdit>("ERepreEmpre")->setFocus(Qt::TabFocusReason);
   type(S("José "));
   type(S("Ω"));
   EXPECT_EQ(q7::CurrentFieldNote(), refusedOmega);
-  EXPECT_EQ(q7::CurrentFieldNoteOwner(), form->ERepreEmpre);
+  EXPECT_EQ(q7::CurrentFieldNoteOwner(), form->Field<TTarvoEdit>("ERepreEmpre"));
   // The page with the note where it floats over it, to look at.
   if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty()) {
     QPixmap shot = form->grab();
@@ -395,15 +395,15 @@ TEST_F(WizardTypingTest, TextTheTablesCannotHoldStopsAtTheField) {
   }
   type(S("Pérez"));
 
-  form->EDirEmpre->SetText(QString());
-  form->EDirEmpre->setFocus(Qt::TabFocusReason);
+  form->Field<TMemoTarvo>("EDirEmpre")->SetText(QString());
+  form->Field<TMemoTarvo>("EDirEmpre")->setFocus(Qt::TabFocusReason);
   QApplication::clipboard()->setText(S("Calle \u260E 1"));
   Key(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(form->EDirEmpre->Text(), QString());
+  EXPECT_EQ(form->Field<TMemoTarvo>("EDirEmpre")->Text(), QString());
   EXPECT_EQ(q7::CurrentFieldNote(), S("Este carácter no se puede guardar: «\u260E»"));
   QApplication::clipboard()->setText(S("Calle € 1"));
   Key(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(form->EDirEmpre->Text(), S("Calle € 1"));
+  EXPECT_EQ(form->Field<TMemoTarvo>("EDirEmpre")->Text(), S("Calle € 1"));
 
   NextUntilFinishThenFinish();
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();

@@ -166,23 +166,23 @@ TEST_F(WizardTest, AdministrativoLoadsTaxesAndProposesTheMonth) {
   EXPECT_EQ(form->SettingsTable, S("ssistema.dat"));
   EXPECT_TRUE(form->DataFolder.startsWith(S("DataDemo/DATA"))) << form->DataFolder.toStdString();
   EXPECT_TRUE(form->DataFolder.endsWith(u'/'));
-  EXPECT_EQ(form->ENombreImpuesto1->text(), S("I.V.A."));
-  EXPECT_EQ(form->ENombreImpuesto2->text(), S("Impuesto al Lujo"));
-  EXPECT_DOUBLE_EQ(form->EAlicuota1->InitText(), 16.0);
-  EXPECT_DOUBLE_EQ(form->EAlicuotaDos->InitText(), 15.0);
-  EXPECT_TRUE(form->CBActivo1->isChecked());
-  EXPECT_FALSE(form->CBActivo2->isChecked());
-  EXPECT_EQ(form->CBTipoImpuesto2->currentIndex(), 0);
-  EXPECT_EQ(form->EFechaInicio->DateAsQDate(), QDate(2024, 4, 1));
-  EXPECT_EQ(form->EFechaFinal->DateAsQDate(), QDate(2024, 4, 30));
-  EXPECT_EQ(form->EDescripPeriodo->text(), S("Abril"));
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENombreImpuesto1")->text(), S("I.V.A."));
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENombreImpuesto2")->text(), S("Impuesto al Lujo"));
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EAlicuota1")->InitText(), 16.0);
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EAlicuotaDos")->InitText(), 15.0);
+  EXPECT_TRUE(form->Field<QCheckBox>("CBActivo1")->isChecked());
+  EXPECT_FALSE(form->Field<QCheckBox>("CBActivo2")->isChecked());
+  EXPECT_EQ(form->Field<QComboBox>("CBTipoImpuesto2")->currentIndex(), 0);
+  EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaInicio")->DateAsQDate(), QDate(2024, 4, 1));
+  EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaFinal")->DateAsQDate(), QDate(2024, 4, 30));
+  EXPECT_EQ(form->Field<TTarvoEdit>("EDescripPeriodo")->text(), S("Abril"));
   EXPECT_EQ(form->TodayYear, 2024);
   EXPECT_EQ(form->TodayMonth, 4);
   EXPECT_EQ(form->TodayDay, 15);
   // Not loaded: the page's own values.
-  EXPECT_DOUBLE_EQ(form->EImpDebitoBancario->AsFloat(), 1.5);
-  EXPECT_TRUE(form->CheckRellenarDepa->isChecked());
-  EXPECT_FALSE(form->CheckDepartamentos->isChecked());
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EImpDebitoBancario")->AsFloat(), 1.5);
+  EXPECT_TRUE(form->Field<QCheckBox>("CheckRellenarDepa")->isChecked());
+  EXPECT_FALSE(form->Field<QCheckBox>("CheckDepartamentos")->isChecked());
   EXPECT_TRUE(AllTablesClosed());
 }
 
@@ -201,9 +201,9 @@ TEST_F(WizardTest, ProposedPeriodFollowsTheSystemDate) {
     SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
     Tq7UpdateModuloForm::SetSystemDateForTests(c.today);
     Open({"1"});
-    EXPECT_EQ(form->EFechaInicio->DateAsQDate(), c.start);
-    EXPECT_EQ(form->EFechaFinal->DateAsQDate(), c.end);
-    EXPECT_EQ(form->EDescripPeriodo->text(), S(c.name));
+    EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaInicio")->DateAsQDate(), c.start);
+    EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaFinal")->DateAsQDate(), c.end);
+    EXPECT_EQ(form->Field<TTarvoEdit>("EDescripPeriodo")->text(), S(c.name));
     EXPECT_FALSE(q7::ProgramEndRequested());
   }
 }
@@ -213,7 +213,7 @@ TEST_F(WizardTest, ContabilidadReadsTheDemoPeriodsAndKeepsItsTablesOpen) {
   EXPECT_EQ(form->ModuleName, S("Contabilidad"));
   EXPECT_EQ(form->DataFolder, S("DataSistema/"));
   EXPECT_EQ(form->SettingsTable, S("q7CEmpresas.dat"));
-  EXPECT_EQ(form->EAnoPeriodo->AsInteger(), 2024);
+  EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAnoPeriodo")->AsInteger(), 2024);
   EXPECT_FALSE(form->CabeceraContabilidad->isHidden());
   // The sample's "DEMO" company keeps calendar periods of 2024.
   EXPECT_EQ(form->PeriodsImage.Year(0), 2024);
@@ -228,7 +228,7 @@ TEST_F(WizardTest, ContabilidadReadsTheDemoPeriodsAndKeepsItsTablesOpen) {
 TEST_F(WizardTest, NominaShowsTheYearAndCanBeFinishedAtOnce) {
   Open({"3"});
   EXPECT_EQ(form->ModuleName, S("Nómina"));
-  EXPECT_EQ(form->EAnoNomina->AsInteger(), 2024);
+  EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAnoNomina")->AsInteger(), 2024);
   EXPECT_EQ(form->DataFolder, S("DataSistema/"));
   EXPECT_EQ(form->Tables->Tabla.TableName(), S("q7Nominas.dat"));
   EXPECT_EQ(Focused(), S("EAnoNomina"));
@@ -245,28 +245,28 @@ TEST_F(WizardTest, AlimentosLoadsServicesCodeOptionsAndCaptions) {
   EXPECT_EQ(form->DataFolder, S("EMPRE002/DATA/"));
   EXPECT_EQ(form->LMensaje->text(), S("Se guardaron los datos exitosamente, ya puede inicializar el") +
                                         QString(29, u' ') + S("Módulo"));
-  EXPECT_EQ(form->ENomServMesa->text(), S("Servicio de Mesa"));
-  EXPECT_EQ(form->ENomCargxEnv->text(), S("Cargo por Envío"));
-  EXPECT_DOUBLE_EQ(form->EAlicuotaServMesa->InitText(), 10.0);
-  EXPECT_DOUBLE_EQ(form->EAlicuotaCargxEnv->InitText(), 5.0);
-  EXPECT_TRUE(form->CheckBServ1->isChecked());
-  EXPECT_FALSE(form->CheckBServ2->isChecked());
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENomServMesa")->text(), S("Servicio de Mesa"));
+  EXPECT_EQ(form->Field<TTarvoEdit>("ENomCargxEnv")->text(), S("Cargo por Envío"));
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EAlicuotaServMesa")->InitText(), 10.0);
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EAlicuotaCargxEnv")->InitText(), 5.0);
+  EXPECT_TRUE(form->Field<QCheckBox>("CheckBServ1")->isChecked());
+  EXPECT_FALSE(form->Field<QCheckBox>("CheckBServ2")->isChecked());
   // FCO_AUTOCODE: Familias, SubFamilias, Productos (and a bit the wizard does
   // not know); FCO_AUTOFILL: Familias only, so the designed "on" goes.
   const bool code[9] = {true, true, false, false, false, false, true, false, false};
   for (int k = 0; k < 9; ++k) {
-    EXPECT_EQ(form->chkCodigo[k]->isChecked(), code[k]) << "chkCodigo" << k + 1;
-    EXPECT_EQ(form->CheckRellenarF[k]->isChecked(), k == 0) << "CheckRellenarF" << k + 1;
-    EXPECT_EQ(form->CheckRellenarF[k]->text(), S("Rellenar código automáticamente"));
+    EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(k + 1))->isChecked(), code[k]) << "chkCodigo" << k + 1;
+    EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("CheckRellenarF%1").arg(k + 1))->isChecked(), k == 0) << "CheckRellenarF" << k + 1;
+    EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("CheckRellenarF%1").arg(k + 1))->text(), S("Rellenar código automáticamente"));
   }
-  EXPECT_EQ(form->chkCodigo[4]->text(), S("Áreas de P&reparación"));
+  EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(5))->text(), S("Áreas de P&reparación"));
   EXPECT_EQ(form->findChild<QLabel *>("LFoodPeriodoI")->text(), S("Fecha Inicio"));
   EXPECT_EQ(form->findChild<QLabel *>("LAlicuotaServ2")->text(), S("Alicuota"));
   EXPECT_EQ(form->GBServicioF->title(), S(" Servicio de Mesas "));
-  EXPECT_EQ(form->CheckBServ2->text(), S("Activo"));
-  EXPECT_EQ(form->EFechaIniFood->DateAsQDate(), QDate(2024, 4, 1));
-  EXPECT_EQ(form->EFechaFinalFood->DateAsQDate(), QDate(2024, 4, 30));
-  EXPECT_EQ(form->EDescripPFood->text(), S("Abril"));
+  EXPECT_EQ(form->Field<QCheckBox>("CheckBServ2")->text(), S("Activo"));
+  EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaIniFood")->DateAsQDate(), QDate(2024, 4, 1));
+  EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaFinalFood")->DateAsQDate(), QDate(2024, 4, 30));
+  EXPECT_EQ(form->Field<TTarvoEdit>("EDescripPFood")->text(), S("Abril"));
   EXPECT_TRUE(AllTablesClosed());
 }
 
@@ -275,13 +275,13 @@ TEST_F(WizardTest, HoteleriaTakesItsFolderBesideTheProgram) {
   EXPECT_EQ(form->ModuleName, S("Hotelería"));
   EXPECT_EQ(QDir::cleanPath(form->DataFolder), QDir::cleanPath(program + S("/EMPRE003/DATA")));
   EXPECT_EQ(form->Tables->Tabla.TableName(), S("q7Config.dat"));
-  EXPECT_EQ(form->EFechaIniHotel->DateAsQDate(), QDate(2024, 4, 1));
-  EXPECT_EQ(form->EFechaHastaHotel->DateAsQDate(), QDate(2024, 4, 30));
-  EXPECT_EQ(form->EFechaActualHotel->DateAsQDate(), QDate(2024, 4, 15));
-  EXPECT_EQ(form->EDescripcionPeriodoHotel->text(), S("Abril"));
+  EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaIniHotel")->DateAsQDate(), QDate(2024, 4, 1));
+  EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaHastaHotel")->DateAsQDate(), QDate(2024, 4, 30));
+  EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaActualHotel")->DateAsQDate(), QDate(2024, 4, 15));
+  EXPECT_EQ(form->Field<TTarvoEdit>("EDescripcionPeriodoHotel")->text(), S("Abril"));
   // Nothing is read: the designed states stay although the table holds others.
-  EXPECT_TRUE(form->CheckTipoHab->isChecked());
-  EXPECT_FALSE(form->CheckHabita->isChecked());
+  EXPECT_TRUE(form->Field<QCheckBox>("CheckTipoHab")->isChecked());
+  EXPECT_FALSE(form->Field<QCheckBox>("CheckHabita")->isChecked());
   EXPECT_TRUE(AllTablesClosed());
 }
 
@@ -450,7 +450,7 @@ TEST_F(WizardTest, CancelAnsweredNoKeepsEverything) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(q7::ProgramEndRequested());
   EXPECT_EQ(Inner(), 1);
-  EXPECT_EQ(form->EAnoPeriodo->AsInteger(), 2024);
+  EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAnoPeriodo")->AsInteger(), 2024);
 }
 
 // ---- Hotel current date, drop-down boxes ------------------------------------------
@@ -467,21 +467,21 @@ TEST_F(WizardTest, HotelCurrentDateMustLieInThePeriod) {
   ShowActive();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.current.toString(Qt::ISODate).toStdString());
-    form->EFechaActualHotel->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->EFechaActualHotel->hasFocus(); }));
-    form->EFechaActualHotel->SetQDate(c.current);
-    form->EFechaIniHotel->setFocus();
+    form->Field<TTarvoDateEdit>("EFechaActualHotel")->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Field<TTarvoDateEdit>("EFechaActualHotel")->hasFocus(); }));
+    form->Field<TTarvoDateEdit>("EFechaActualHotel")->SetQDate(c.current);
+    form->Field<TTarvoDateEdit>("EFechaIniHotel")->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(form->EFechaActualHotel->hasFocus(), !c.accepted);
-    EXPECT_EQ(form->EFechaActualHotel->DateAsQDate(), c.current);
+    EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaActualHotel")->hasFocus(), !c.accepted);
+    EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaActualHotel")->DateAsQDate(), c.current);
   }
   EXPECT_TRUE(messages.Messages().isEmpty());
 }
 
 TEST_F(WizardTest, TypingIntoTheDropDownBoxesChangesNothing) {
   Open({"1", "INT"});
-  QTest::keyClicks(form->CBTipoImpuesto2, QStringLiteral("Al"));
-  EXPECT_EQ(form->CBTipoImpuesto2->currentIndex(), 0);
+  QTest::keyClicks(form->Field<QComboBox>("CBTipoImpuesto2"), QStringLiteral("Al"));
+  EXPECT_EQ(form->Field<QComboBox>("CBTipoImpuesto2")->currentIndex(), 0);
   QTest::keyClicks(form->ComboPaises, QStringLiteral("Co"));
   EXPECT_EQ(form->ComboPaises->currentIndex(), -1);
   QChar key(u'x');

@@ -9,6 +9,7 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "modules/Registry.h"
 #include "store/Messages.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/moduledata/PriceIndex.h"
@@ -45,56 +46,10 @@ namespace q7 {
 namespace {
 
 const QString kCountryKey = QStringLiteral("ComboPaises");
-// The Contabilidad page of PControlModulos, whose second page edits the
-// price-index years.
-constexpr int kAccountingPage = 1;
-
-// The fields of every inner page, by module page (PControlModulos index) and
-// inner index, in tab order. The price-index page has none: its years are
-// answered in sections of their own.
-QStringList PageFields(int modulePage, int index) {
-  switch (modulePage * 10 + index) {
-    case 0:
-      return {"ENitEmpre", "ERifEmpre", "EDirEmpre", "ERepreEmpre", "ERifRepreEmpre", "ETelefEmpre"};
-    case 1:
-      return {"EDirPostalEmpre", "EFaxEmpre", "EEmailEmpre", "EWebEmpre", "CheckBContribuyenteEsp"};
-    case 2:
-      return {"EFechaInicio", "EFechaFinal", "EDescripPeriodo"};
-    case 3:
-      return {"ENombreImpuesto1", "EAlicuota1", "CBActivo1", "ENombreImpuesto2",
-              "EAlicuotaDos",     "CBTipoImpuesto2", "CBActivo2", "EImpDebitoBancario"};
-    case 4:
-      return {"CheckDepartamentos", "CheckRellenarDepa",   "CheckClientes",      "CheckRellenarClient",
-              "CheckInventario",    "CheckRellenarInve",   "CheckProveedores",   "CheckRellenarProvee",
-              "CheckVendedores",    "CheckRellenarVen",    "CheckZonas",         "CheckRellenarZona",
-              "CheckConceptos",     "CheckRellenarConcep", "CheckBeneficiarios", "CheckRellenarBene"};
-    case 10:
-      return {"EAnoPeriodo"};
-    case 11:
-      return {};
-    case 20:
-      return {"EAnoNomina"};
-    case 30:
-      return {"EFechaIniFood", "EFechaFinalFood", "EDescripPFood", "ENomServMesa", "EAlicuotaServMesa",
-              "CheckBServ1", "ENomCargxEnv", "EAlicuotaCargxEnv", "CheckBServ2"};
-    case 31: {
-      QStringList fields;
-      for (int k = 8; k >= 1; --k) fields << QStringLiteral("CheckRellenarF%1").arg(k);
-      for (int k = 1; k <= 9; ++k) fields << QStringLiteral("chkCodigo%1").arg(k);
-      fields << QStringLiteral("CheckRellenarF9");
-      return fields;
-    }
-    case 40:
-      return {"EDescripcionPeriodoHotel", "EFechaIniHotel", "EFechaHastaHotel", "EFechaActualHotel"};
-    case 41:
-      return {"CheckTemporada",       "CheckTemporadaRellenar",  "CheckTipoTarifa",     "CheckTipoTarifaRellenar",
-              "CheckRegimen",         "CheckRegimenRellenar",    "CheckTipoHab",        "CheckTipoHabRellenar",
-              "CheckUbicaHab",        "CheckUbicaHabRellenar",   "CheckHabita",         "CheckHabitaRellenar",
-              "CheckCaracHabita",     "CheckCaracHabitaRellenar", "CheckInventarioHotel", "CheckInventarioHotelRellenar",
-              "CheckEmpleado",        "CheckEmpleadoRellanar",   "CheckTareas",         "CheckTareasRellenar"};
-    default:
-      return {};
-  }
+// Whether the prepared module edits price-index years (they are answered in
+// sections of their own).
+bool EditsPriceIndex(const Tq7UpdateModuloForm &form) {
+  return form.Description() && form.Description()->priceIndexPage >= 0;
 }
 
 // Where the price-index editor reads and stores its years: the data folder,
@@ -102,25 +57,6 @@ QStringList PageFields(int modulePage, int index) {
 QString PriceIndexFolder(const Tq7UpdateModuloForm &form) {
   if (form.Tables->TbIPC.IsOpen()) return QFileInfo(form.Tables->TbIPC.FilePath()).path() + u'/';
   return form.DataFolder;
-}
-
-int LastPage(int modulePage) {
-  switch (modulePage) {
-    case 0: return 4;
-    case 2: return 0;
-    default: return 1;
-  }
-}
-
-QTabWidget *InnerPages(const Tq7UpdateModuloForm &form) {
-  switch (form.ModulePage) {
-    case 0: return form.PageControlAdministrativo;
-    case 1: return form.PageControContabilidad;
-    case 2: return form.PageControlNomina;
-    case 3: return form.PageControlFood;
-    case 4: return form.PageControlHotel;
-    default: return nullptr;
-  }
 }
 
 // A field a person can type into or click: shown on its page and enabled.
@@ -332,14 +268,14 @@ class Replay {
       // person: what was refused is reported, the pages after it are not judged.
       if (!CheckPage(pages[p].index, m_result.problems.isEmpty())) break;
       for (const QString &name : pages[p].fields) ApplyField(name);
-      if (m_form.ModulePage == kAccountingPage && pages[p].index == 1) CheckPriceIndexYears();
+      if (pages[p].index == m_form.Description()->priceIndexPage) CheckPriceIndexYears();
       if (PeriodRefused()) break;
       if (p + 1 < pages.size()) {
         m_form.BSiguiente033->click();
         if (Ended()) return m_result;
       }
     }
-    if (m_form.ModulePage != kAccountingPage) {
+    if (!EditsPriceIndex(m_form)) {
       for (const PriceIndexAnswer &year : m_answers.priceIndexYears)
         m_result.problems.append({QStringLiteral("EAno"), year.year,
                                   QStringLiteral("sólo Contabilidad guarda años del I.P.C."), year.line});
@@ -348,7 +284,7 @@ class Replay {
     if (!m_result.problems.isEmpty() || Ended()) return m_result;
 
     // Every answer was taken: from here on the tables are written.
-    if (m_form.ModulePage == kAccountingPage && !StorePriceIndexYears()) return m_result;
+    if (EditsPriceIndex(m_form) && !StorePriceIndexYears()) return m_result;
     if (m_form.BGrabar001->isHidden() || !m_form.BGrabar001->isEnabled()) {
       Fail(QStringLiteral("\"&Finalizar\" no está disponible al final de las páginas"));
       return m_result;
@@ -391,7 +327,7 @@ class Replay {
   // Whether the walk stands on the module's inner page index; when it does
   // not, that is a failure of the walk unless told otherwise.
   bool CheckPage(int index, bool failIfNot) {
-    const QTabWidget *pages = InnerPages(m_form);
+    const QTabWidget *pages = m_form.InnerPageControl(m_form.ModulePage);
     if (m_form.PControlModulos->currentIndex() == m_form.ModulePage && pages && pages->currentIndex() == index)
       return true;
     if (failIfNot) Fail(QStringLiteral("la página %1 del módulo no se pudo abrir").arg(index));
@@ -424,7 +360,8 @@ class Replay {
     const AnswerValue *v = Answer(name);
     // The hotel's current date is always entered and left, so its check
     // against the period runs whatever was answered.
-    const bool hotelDate = field && field == m_form.EFechaActualHotel;
+    auto *currentDate = m_form.FieldWith<TTarvoDateEdit>(FieldRule::CurrentDate);
+    const bool hotelDate = field && field == currentDate;
     if (!field || (!v && !hotelDate)) return;
     if (!TakesInput(field)) {
       if (v) Refuse(*v, QStringLiteral("el campo no admite entrada en esta ejecución (oculto o inactivo)"));
@@ -434,12 +371,12 @@ class Replay {
     QString why;
     if (hotelDate) {
       const QString answer = v ? v->value : FieldValue(field);
-      why = ApplyDate(m_form.EFechaActualHotel, answer, next);
+      why = ApplyDate(currentDate, answer, next);
       // Outside the period the check gives the focus back to the field.
-      if (why.isEmpty() && m_form.focusWidget() == m_form.EFechaActualHotel) {
+      if (why.isEmpty() && m_form.focusWidget() == currentDate) {
+        const Tq7UpdateModuloForm::PeriodFields period = m_form.TypedPeriod();
         why = QStringLiteral("la fecha actual queda fuera del período (%1 a %2)")
-                  .arg(AnswerDateText(m_form.EFechaIniHotel->DateAsQDate()),
-                       AnswerDateText(m_form.EFechaHastaHotel->DateAsQDate()));
+                  .arg(AnswerDateText(period.start->DateAsQDate()), AnswerDateText(period.end->DateAsQDate()));
       }
       if (!why.isEmpty()) {
         Refuse(v ? *v : AnswerValue{name, answer, 0}, why);
@@ -449,7 +386,7 @@ class Replay {
     if (auto *number = qobject_cast<TTarvoNumberEdit *>(field)) {
       why = ApplyNumber(number, v->value, next);
       // A year below 1 is no year: the field refuses it, and so would the save.
-      if ((number == m_form.EAnoPeriodo || number == m_form.EAnoNomina) && number->AsInteger() < 1)
+      if (number == m_form.YearField() && number->AsInteger() < 1)
         why = QStringLiteral("no es un año (1 a 9999)");
     }
     else if (auto *date = qobject_cast<TTarvoDateEdit *>(field)) why = ApplyDate(date, v->value, next);
@@ -477,10 +414,17 @@ class Replay {
   // Only the year fields take a confirmation.
   void CheckConfirmationKeys() {
     const TTarvoNumberEdit *year = m_form.YearField();
+    // The year fields by their rows, each with its module: "A (M1) o B (M2)".
+    QStringList yearFields;
+    for (const ModuleDescription *module : Modules())
+      if (const FieldRow *row = module->FieldWith(FieldRule::Year))
+        yearFields << row->name + QStringLiteral(" (") + module->Name() + u')';
+    const QString fields = yearFields.size() < 2 ? yearFields.join(QString())
+                                                 : yearFields.mid(0, yearFields.size() - 1).join(QStringLiteral(", ")) +
+                                                       QStringLiteral(" o ") + yearFields.last();
     for (const AnswerValue &v : m_answers.confirmations)
       if (!year || v.key != year->objectName())
-        Refuse(v, QStringLiteral("sólo se confirma el cambio de año de EAnoPeriodo (Contabilidad) o EAnoNomina "
-                                 "(Nómina)"));
+        Refuse(v, QStringLiteral("sólo se confirma el cambio de año de ") + fields);
   }
 
   // A year that moves the books backward or far ahead is made only when the
@@ -592,10 +536,14 @@ class Replay {
 
 QList<AnswerPage> AnswerPages(const Tq7UpdateModuloForm &form) {
   QList<AnswerPage> pages;
-  if (form.ModulePage > 4) return pages;
-  const int first = form.ModulePage == 0 ? form.FirstAdminPage : 0;
-  for (int index = first; index <= LastPage(form.ModulePage); ++index)
-    pages.append({index, PageFields(form.ModulePage, index)});
+  const ModuleDescription *module = form.Description();
+  if (!module) return pages;
+  for (int index = form.FirstAdminPage; index < module->pageCount; ++index) {
+    AnswerPage page{index, {}};
+    for (const FieldRow *row : module->PageFields(index))
+      if (row->Answered()) page.fields << row->name;
+    pages.append(page);
+  }
   return pages;
 }
 
@@ -618,7 +566,7 @@ AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<
   // confirmed for the year on screen.)
   if (form.ConfirmedYearMove && form.YearField() && form.ConfirmedYearMove->to == form.YearField()->AsInteger())
     answers.confirmations.append({form.YearField()->objectName(), YearMoveAnswer(*form.ConfirmedYearMove), 0});
-  if (form.ModulePage == kAccountingPage) {
+  if (EditsPriceIndex(form)) {
     for (const auto &[year, values] : ReadPriceIndexYears(PriceIndexFolder(form))) {
       const auto before = yearsBefore.find(year);
       if (before != yearsBefore.end() && before->second == values) continue;
@@ -634,7 +582,7 @@ AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<
 void RecordAnswersAtSave(Tq7UpdateModuloForm &form, const QString &path) {
   std::map<int, MonthValues> before;
   try {
-    if (form.ModulePage == kAccountingPage) before = ReadPriceIndexYears(PriceIndexFolder(form));
+    if (EditsPriceIndex(form)) before = ReadPriceIndexYears(PriceIndexFolder(form));
   } catch (const std::exception &) {
     // The preparation has checked the table; a failure here shows at the save.
   }

@@ -9,6 +9,8 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "modules/ModuleValues.h"
+#include "modules/Registry.h"
 #include "resources/ApplicationLook.h"
 #include "store/moduledata/Countries.h"
 #include "resources/DataModuleMenus.h"
@@ -120,87 +122,67 @@ QFrame *MakeShadow(QWidget *parent, const QString &name, int x, int y, int width
   return shadow;
 }
 
-QFrame *ShadowFor(QWidget *parent, const char *fieldName, int x, int y, int width,
-                  int height = kFieldHeight, const char *shadowName = nullptr) {
-  return MakeShadow(parent,
-                    shadowName ? QString::fromLatin1(shadowName)
-                               : QStringLiteral("Shape") + QString::fromLatin1(fieldName),
-                    x, y, width, height);
+// The row of a field; every field the catalogue makes has one.
+const q7::FieldRow &Row(const char *name) {
+  const q7::FieldRow *row = q7::FindField(QString::fromLatin1(name));
+  if (!row) qFatal("q7UpdateModulo: no field row for %s", name);
+  return *row;
 }
 
-TTarvoEdit *MakeTextField(QWidget *parent, const char *name, int x, int y, int width,
-                          const Spoken &spoken, const QString &hint = {},
+Spoken SpokenOf(const q7::FieldRow &row) { return {row.spokenName, row.spokenAbout}; }
+
+template <class T>
+T *NamedAfter(T *widget, const q7::FieldRow &row) {
+  widget->setObjectName(row.name);
+  return widget;
+}
+
+QFrame *ShadowFor(QWidget *parent, const q7::FieldRow &row, int x, int y, int width, int height = kFieldHeight,
+                  const char *shadowName = nullptr) {
+  return MakeShadow(parent, shadowName ? QString::fromLatin1(shadowName) : QStringLiteral("Shape") + row.name, x,
+                    y, width, height);
+}
+
+TTarvoEdit *MakeTextField(QWidget *parent, const q7::FieldRow &row, int x, int y, int width,
                           const char *shadowName = nullptr) {
-  ShadowFor(parent, name, x, y, width, kFieldHeight, shadowName);
-  auto *field = Named(new TTarvoEdit(parent), name);
+  ShadowFor(parent, row, x, y, width, kFieldHeight, shadowName);
+  auto *field = NamedAfter(new TTarvoEdit(parent), row);
   field->SetTipoEdicion(TTarvoEdit::Simple);
   field->SetElementos(0);
   field->SetFillCero(false);
   field->SetMaxLength(0);
   field->setGeometry(x, y, width, kFieldHeight);
-  if (!hint.isEmpty()) field->SetHint(hint);
-  Speak(field, spoken, hint);
+  if (!row.hint.isEmpty()) field->SetHint(row.hint);
+  Speak(field, SpokenOf(row), row.hint);
   return field;
 }
 
-TMemoTarvo *MakeMemo(QWidget *parent, const char *name, int x, int y, int width, int height,
-                     const Spoken &spoken) {
-  ShadowFor(parent, name, x, y, width, height);
-  auto *memo = Named(new TMemoTarvo(parent), name);
+TMemoTarvo *MakeMemo(QWidget *parent, const q7::FieldRow &row, int x, int y, int width, int height) {
+  ShadowFor(parent, row, x, y, width, height);
+  auto *memo = NamedAfter(new TMemoTarvo(parent), row);
   memo->SetMaxLineas(3);
   memo->setGeometry(x, y, width, height);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Speak(memo, spoken);
+  Speak(memo, SpokenOf(row));
   return memo;
 }
 
-TTarvoDateEdit *MakeDateField(QWidget *parent, const char *name, int x, int y,
-                              const Spoken &spoken, const QString &hint) {
+TTarvoDateEdit *MakeDateField(QWidget *parent, const q7::FieldRow &row, int x, int y) {
   constexpr int width = 110;
-  ShadowFor(parent, name, x, y, width);
-  auto *field = Named(new TTarvoDateEdit(parent), name);
+  ShadowFor(parent, row, x, y, width);
+  auto *field = NamedAfter(new TTarvoDateEdit(parent), row);
   field->SetForceCentury(true);
   field->SetEpoch(0);
   field->SetAllowBlank(false);
   field->SetTodayString(QStringLiteral("-"));
   field->SetShowButton(true);
   field->setGeometry(x, y, width, kFieldHeight);
-  if (!hint.isEmpty()) field->SetHint(hint);
-  Speak(field, spoken, hint);
+  if (!row.hint.isEmpty()) field->SetHint(row.hint);
+  Speak(field, SpokenOf(row), row.hint);
   // The button that opens the calendar is named after its field.
   field->DropDownButton()->setAccessibleName(S("Calendario de ") + field->accessibleName());
   return field;
-}
-
-struct NumberSettings {
-  TTarvoNumberEdit::TDato tipo = TTarvoNumberEdit::Reales;
-  double minValor = 0;
-  double maxValor = 100;
-  double actValor = 0;
-  int decimales = 2;
-  TTarvoNumberEdit::TPorcent porcent = TTarvoNumberEdit::Numero;
-  bool hideSeparator = false;
-  bool showButton = false;
-  double initText = 0;
-};
-
-NumberSettings Rate() {  // tax and service rates
-  NumberSettings s;
-  s.porcent = TTarvoNumberEdit::Porcentaje;
-  return s;
-}
-
-NumberSettings Year(double minValor = 0, double actValor = 0) {
-  NumberSettings s;
-  s.tipo = TTarvoNumberEdit::Entero;
-  s.minValor = minValor;
-  s.maxValor = 9999;
-  s.actValor = actValor;
-  s.decimales = 0;
-  s.hideSeparator = true;
-  s.initText = actValor;
-  return s;
 }
 
 // How many lines a plain text takes when wrapped at words within width.
@@ -262,39 +244,39 @@ class ReadOnlyLook : public QObject {
   QColor m_base;
 };
 
-TTarvoNumberEdit *MakeNumberField(QWidget *parent, const char *name, int x, int y, int width,
-                                  const NumberSettings &s, const Spoken &spoken,
-                                  const QString &hint = {}) {
-  ShadowFor(parent, name, x, y, width);
-  auto *field = Named(new TTarvoNumberEdit(parent), name);
-  field->SetTipoDato(s.tipo);
+TTarvoNumberEdit *MakeNumberField(QWidget *parent, const q7::FieldRow &row, int x, int y, int width) {
+  ShadowFor(parent, row, x, y, width);
+  const q7::NumberLimits &s = row.limits;
+  auto *field = NamedAfter(new TTarvoNumberEdit(parent), row);
+  field->SetTipoDato(s.whole ? TTarvoNumberEdit::Entero : TTarvoNumberEdit::Reales);
   field->SetNNegative(false);
-  field->SetDecimales(s.decimales);
-  field->SetMaxValor(s.maxValor);
-  field->SetMinValor(s.minValor);
-  field->SetActValor(s.actValor);
-  field->SetPorcent(s.porcent);
+  field->SetDecimales(s.decimals);
+  field->SetMaxValor(s.max);
+  field->SetMinValor(s.min);
+  field->SetActValor(s.act);
+  field->SetPorcent(s.percent ? TTarvoNumberEdit::Porcentaje : TTarvoNumberEdit::Numero);
   field->SetHideSeparator(s.hideSeparator);
   field->SetShowButton(s.showButton);
-  field->SetInitText(s.initText);
+  field->SetInitText(s.initial);
   field->setGeometry(x, y, width, kFieldHeight);
   field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  if (!hint.isEmpty()) field->setToolTip(hint);
-  Speak(field, spoken, hint);
+  if (!row.hint.isEmpty()) field->setToolTip(row.hint);
+  Speak(field, SpokenOf(row), row.hint);
   // The calculator's button, where shown, is named after its field.
   if (auto *calculator = field->findChild<QAction *>(QStringLiteral("CalculatorButton")))
     calculator->setText(S("Calculadora de ") + field->accessibleName());
+  // A year field refuses a year of 0 when left, as the save refuses it.
+  if (row.rule == q7::FieldRule::Year) field->SetValueRule(TTarvoNumberEdit::YearRule);
   new ReadOnlyLook(field);
   return field;
 }
 
-QCheckBox *MakeLeftCheck(QWidget *parent, const char *name, const QString &caption, int x, int y,
-                         int width, bool checked, const Spoken &spoken, const QString &hint = {}) {
-  auto *box = Named(new LeftCaptionCheckBox(caption, parent), name);
+QCheckBox *MakeLeftCheck(QWidget *parent, const q7::FieldRow &row, int x, int y, int width) {
+  auto *box = NamedAfter(new LeftCaptionCheckBox(row.caption, parent), row);
   box->setGeometry(x, y, width, kFieldHeight);
-  box->setChecked(checked);
-  if (!hint.isEmpty()) box->setToolTip(hint);
-  Speak(box, spoken, hint);
+  box->setChecked(row.on);
+  if (!row.hint.isEmpty()) box->setToolTip(row.hint);
+  Speak(box, SpokenOf(row), row.hint);
   return box;
 }
 
@@ -334,12 +316,8 @@ QWidget *AddPage(QTabWidget *pages, const char *name) {
 // One row of a code page: the box that has the codes of a table generated
 // and, beside it, the box that fills them in automatically.
 struct CodeRow {
-  QCheckBox **record;
-  const char *recordName;
-  const char *caption;
-  QCheckBox **fill;
-  const char *fillName;
-  bool recordOn, fillOn;
+  const char *record;
+  const char *fill;
 };
 // Where a code page puts its rows: the first row's top, the step between rows
 // and the two columns.
@@ -347,57 +325,29 @@ struct CodeColumns {
   int top, step, recordX, recordW, fillX, fillW;
 };
 
-// A caption as read aloud: without accelerator marks and the closing colon.
-QString Plain(const QString &caption) {
-  QString text = caption;
-  text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
-  text.remove(u'&');
-  text.replace(u'\x01', u'&');
-  text = text.simplified();
-  while (text.endsWith(u':')) text = text.chopped(1).trimmed();
-  return text;
-}
-
-// What is said of the two boxes of a code row, the record's name (the row's
-// caption) telling the rows apart.
-Spoken RecordBoxSpoken(const QString &caption) {
-  return {Plain(caption), S("Marcada, los códigos de ") + Plain(caption) + S(" se generan automáticamente")};
-}
-Spoken FillBoxSpoken(const QString &caption) {
-  return {S("Rellenar código automáticamente: ") + Plain(caption),
-          S("Marcada, el código de ") + Plain(caption) + S(" se rellena automáticamente")};
-}
-
 // The rows of a code page, row by row (record box, then its fill box), so the
 // tab order runs across each row and then down.
 void MakeCodeRows(QWidget *parent, std::initializer_list<CodeRow> rows, const CodeColumns &c) {
   int y = c.top;
   for (const CodeRow &r : rows) {
-    const QString caption = S(r.caption);
-    *r.record = MakeLeftCheck(parent, r.recordName, caption, c.recordX, y, c.recordW, r.recordOn,
-                              RecordBoxSpoken(caption));
-    *r.fill = MakeLeftCheck(parent, r.fillName, S("Rellenar Código automáticamente :"), c.fillX, y,
-                            c.fillW, r.fillOn, FillBoxSpoken(caption));
+    MakeLeftCheck(parent, Row(r.record), c.recordX, y, c.recordW);
+    MakeLeftCheck(parent, Row(r.fill), c.fillX, y, c.fillW);
     y += c.step;
   }
 }
 
-// A group naming a tax or charge: "Nombre :" with its field, "Alicuota :"
-// with its rate below. The caller adds what follows (the "Activo :" box, and
-// for the second tax its kind) so that the tab order stays the page's.
+// A group naming a tax or charge: the name with its field, the rate below.
+// The caller adds what follows (the "Activo :" box, and for the second tax
+// its kind) so that the tab order stays the page's.
 struct TaxGroupSpec {
   const char *group;
   const char *caption;
   int y, height;
-  const char *nameLabel, *nameField, *nameHint;
-  const char *rateLabel, *rateField, *rateHint;
-  // What the group is of, as its fields' names end ("del impuesto 1").
-  const char *of;
-  // Where the window keeps the controls (nameLabelOut may be null: not kept).
+  const char *nameLabel, *nameField;
+  const char *rateLabel, *rateField;
+  // Where the window keeps the labels (may be null: not kept).
   QLabel **nameLabelOut;
-  TTarvoEdit **nameOut;
   QLabel **rateLabelOut;
-  TTarvoNumberEdit **rateOut;
 };
 // Columns of the tax groups: captions right-aligned up to the fields; the
 // "Activo :" box further right.
@@ -408,28 +358,20 @@ struct TaxColumns {
 
 QGroupBox *MakeTaxGroup(QWidget *parent, const TaxGroupSpec &s, const TaxColumns &c) {
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
+  const q7::FieldRow &nameRow = Row(s.nameField), &rateRow = Row(s.rateField);
   QGroupBox *box = MakeGroup(parent, s.group, S(s.caption), 8, s.y, 387, s.height);
-  QLabel *nameLabel = MakeLabel(box, s.nameLabel, S("Nombre :"), c.labelX, 20, c.labelW, right);
-  TTarvoEdit *name = MakeTextField(box, s.nameField, c.fieldX, 20, 200,
-                                   {S("Nombre ") + S(s.of), QString()}, S(s.nameHint));
-  nameLabel->setBuddy(name);
-  QLabel *rateLabel = MakeLabel(box, s.rateLabel, S("Alicuota :"), c.labelX, 48, c.labelW, right);
-  TTarvoNumberEdit *rate = MakeNumberField(box, s.rateField, c.fieldX, 48, 90, Rate(),
-                                           {S("Alícuota ") + S(s.of), QString()}, S(s.rateHint));
-  rateLabel->setBuddy(rate);
+  QLabel *nameLabel = MakeLabel(box, s.nameLabel, nameRow.caption, c.labelX, 20, c.labelW, right);
+  nameLabel->setBuddy(MakeTextField(box, nameRow, c.fieldX, 20, 200));
+  QLabel *rateLabel = MakeLabel(box, s.rateLabel, rateRow.caption, c.labelX, 48, c.labelW, right);
+  rateLabel->setBuddy(MakeNumberField(box, rateRow, c.fieldX, 48, 90));
   if (s.nameLabelOut) *s.nameLabelOut = nameLabel;
-  *s.nameOut = name;
-  *s.rateLabelOut = rateLabel;
-  *s.rateOut = rate;
+  if (s.rateLabelOut) *s.rateLabelOut = rateLabel;
   return box;
 }
 
-// The "Activo :" box of a tax group, at the given row; spokenName tells which
-// tax it switches on.
-QCheckBox *MakeActiveCheck(QGroupBox *box, const char *name, int y, const char *hint,
-                           const char *spokenName) {
-  return MakeLeftCheck(box, name, S("Activo :"), TaxColumns::checkX, y, TaxColumns::checkW, false,
-                       {spokenName}, S(hint));
+// The "Activo :" box of a tax group, at the given row.
+QCheckBox *MakeActiveCheck(QGroupBox *box, const char *name, int y) {
+  return MakeLeftCheck(box, Row(name), TaxColumns::checkX, y, TaxColumns::checkW);
 }
 
 // Header picture of a module: a colour band with the suite's mark and the
@@ -665,46 +607,41 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage1() {
                          S("Introduzca los datos de la empresa: dirección postal, NIT, RIF, fax, "
                            "e-mail, website entre   otros."),
                          14, 22, 370, 30);
+  const q7::FieldRow &nit = Row("ENitEmpre"), &rif = Row("ERifEmpre");
   int y = 62;
-  LNit = MakeLabelAbove(g, "LNit", S("N.I.T :"), 14, y, 153);
-  LRif = MakeLabelAbove(g, "LRif", S("R.I.F :"), 193, y, 153);
+  LNit = MakeLabelAbove(g, "LNit", nit.caption, 14, y, 153);
+  LRif = MakeLabelAbove(g, "LRif", rif.caption, 193, y, 153);
   y += 18;
   // The fiscal identities are named by their labels, whose captions the
   // country's template gives.
-  ENitEmpre = MakeTextField(g, "ENitEmpre", 14, y, 153,
-                            {nullptr, "Primera identificación fiscal de la empresa"}, {}, "Shape32");
+  TTarvoEdit *nitField = MakeTextField(g, nit, 14, y, 153, "Shape32");
   Shape32 = g->findChild<QFrame *>(QStringLiteral("Shape32"));
   Shape32->setGeometry(18, y + kShadowOffset, 153, kFieldHeight);
-  ERifEmpre = MakeTextField(g, "ERifEmpre", 193, y, 153,
-                            {nullptr, "Segunda identificación fiscal de la empresa"}, {}, "Shape33");
+  TTarvoEdit *rifField = MakeTextField(g, rif, 193, y, 153, "Shape33");
   Shape33 = g->findChild<QFrame *>(QStringLiteral("Shape33"));
   Shape33->setGeometry(197, y + kShadowOffset, 153, kFieldHeight);
-  LNit->setBuddy(ENitEmpre);
-  LRif->setBuddy(ERifEmpre);
+  LNit->setBuddy(nitField);
+  LRif->setBuddy(rifField);
   y += 32;
-  LDireccion = MakeLabelAbove(g, "LDireccion", S("Dirección :"), 14, y, 200);
+  const q7::FieldRow &address = Row("EDirEmpre");
+  LDireccion = MakeLabelAbove(g, "LDireccion", address.caption, 14, y, 200);
   y += 18;
-  EDirEmpre = MakeMemo(g, "EDirEmpre", 14, y, 332, 50,
-                       {"Dirección", "Dirección de la empresa, hasta tres líneas"});
-  LDireccion->setBuddy(EDirEmpre);
+  LDireccion->setBuddy(MakeMemo(g, address, 14, y, 332, 50));
   y += 60;
-  LRepresentante = MakeLabelAbove(g, "LRepresentante", S("Representante :"), 14, y, 200);
+  const q7::FieldRow &representative = Row("ERepreEmpre");
+  LRepresentante = MakeLabelAbove(g, "LRepresentante", representative.caption, 14, y, 200);
   y += 18;
-  ERepreEmpre = MakeTextField(g, "ERepreEmpre", 14, y, 332,
-                              {"Representante", "Nombre del representante legal de la empresa"});
-  LRepresentante->setBuddy(ERepreEmpre);
+  LRepresentante->setBuddy(MakeTextField(g, representative, 14, y, 332));
   y += 32;
-  LRifRepresentante = MakeLabelAbove(g, "LRifRepresentante", S("R.I.F. Representante :"), 14, y, 332);
+  const q7::FieldRow &representativeRif = Row("ERifRepreEmpre");
+  LRifRepresentante = MakeLabelAbove(g, "LRifRepresentante", representativeRif.caption, 14, y, 332);
   y += 18;
-  ERifRepreEmpre = MakeTextField(g, "ERifRepreEmpre", 14, y, 153,
-                                 {nullptr, "Identificación fiscal del representante"});
-  LRifRepresentante->setBuddy(ERifRepreEmpre);
+  LRifRepresentante->setBuddy(MakeTextField(g, representativeRif, 14, y, 153));
   y += 32;
-  LTelefono = MakeLabelAbove(g, "LTelefono", S("Teléfonos :"), 14, y, 200);
+  const q7::FieldRow &phone = Row("ETelefEmpre");
+  LTelefono = MakeLabelAbove(g, "LTelefono", phone.caption, 14, y, 200);
   y += 18;
-  ETelefEmpre = MakeTextField(g, "ETelefEmpre", 14, y, 332,
-                              {"Teléfonos", "Uno o más números de teléfono de la empresa"});
-  LTelefono->setBuddy(ETelefEmpre);
+  LTelefono->setBuddy(MakeTextField(g, phone, 14, y, 332));
   GBDatosEmp1 = g;
   return TabSheet1;
 }
@@ -713,34 +650,32 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage2() {
   QGroupBox *g = FillPageWithGroup(TabSheet5, "GBDatosEmp", S("Datos de la Empresa"));
   GBDatosEmp = g;
   int y = 26;
-  QLabel *l = MakeLabelAbove(g, "LDirPostal", S("Dirección Postal :"), 14, y, 200);
+  const q7::FieldRow &postal = Row("EDirPostalEmpre");
+  QLabel *l = MakeLabelAbove(g, "LDirPostal", postal.caption, 14, y, 200);
   y += 18;
-  EDirPostalEmpre = MakeMemo(g, "EDirPostalEmpre", 14, y, 332, 50,
-                             {"Dirección Postal", "Dirección postal de la empresa, hasta tres líneas"});
-  l->setBuddy(EDirPostalEmpre);
+  l->setBuddy(MakeMemo(g, postal, 14, y, 332, 50));
   y += 60;
-  l = MakeLabelAbove(g, "LFax", S("Fax :"), 14, y, 200);
+  const q7::FieldRow &fax = Row("EFaxEmpre");
+  l = MakeLabelAbove(g, "LFax", fax.caption, 14, y, 200);
   y += 18;
-  EFaxEmpre = MakeTextField(g, "EFaxEmpre", 14, y, 153, {"Fax", "Número de fax de la empresa"});
-  l->setBuddy(EFaxEmpre);
+  l->setBuddy(MakeTextField(g, fax, 14, y, 153));
   y += 32;
-  l = MakeLabelAbove(g, "LEmail", S("E-Mail :"), 14, y, 200);
+  const q7::FieldRow &email = Row("EEmailEmpre");
+  l = MakeLabelAbove(g, "LEmail", email.caption, 14, y, 200);
   y += 18;
-  EEmailEmpre = MakeTextField(g, "EEmailEmpre", 14, y, 332,
-                              {"E-Mail", "Dirección de correo electrónico de la empresa"});
-  l->setBuddy(EEmailEmpre);
+  l->setBuddy(MakeTextField(g, email, 14, y, 332));
   y += 32;
-  l = MakeLabelAbove(g, "LWebsite", S("Website :"), 14, y, 200);
+  const q7::FieldRow &web = Row("EWebEmpre");
+  l = MakeLabelAbove(g, "LWebsite", web.caption, 14, y, 200);
   y += 18;
-  EWebEmpre = MakeTextField(g, "EWebEmpre", 14, y, 332,
-                            {"Website", "Dirección del sitio web de la empresa"});
-  l->setBuddy(EWebEmpre);
+  l->setBuddy(MakeTextField(g, web, 14, y, 332));
   y += 38;
-  CheckBContribuyenteEsp =
-      Named(new QCheckBox(S("Contribuyente Especial"), g), "CheckBContribuyenteEsp");
-  CheckBContribuyenteEsp->setGeometry(14, y, 250, kFieldHeight);
-  CheckBContribuyenteEsp->setChecked(false);
-  Speak(CheckBContribuyenteEsp, {"Contribuyente Especial", "Marcada, la empresa es contribuyente especial"});
+  // The one box whose caption stands to the right of it.
+  const q7::FieldRow &special = Row("CheckBContribuyenteEsp");
+  auto *box = NamedAfter(new QCheckBox(special.caption, g), special);
+  box->setGeometry(14, y, 250, kFieldHeight);
+  box->setChecked(special.on);
+  Speak(box, SpokenOf(special));
   return TabSheet5;
 }
 
@@ -752,25 +687,19 @@ QWidget *Tq7UpdateModuloForm::BuildAdminPeriodPage() {
              "considerada inválida."),
            14, 24, 370, 48);
   constexpr int labelX = 14, labelW = 190, fieldX = 210;
+  const auto right = Qt::AlignRight | Qt::AlignVCenter;
   int y = 90;
-  QLabel *l = MakeLabel(g, "LFechaInicio", S("Fecha Inicio período en curso :"), labelX, y, labelW,
-                        Qt::AlignRight | Qt::AlignVCenter);
-  EFechaInicio = MakeDateField(g, "EFechaInicio", fieldX, y, {"Fecha Inicio período en curso"},
-                               S("Indique la fecha inicio período en curso"));
-  l->setBuddy(EFechaInicio);
+  const q7::FieldRow &start = Row("EFechaInicio");
+  QLabel *l = MakeLabel(g, "LFechaInicio", start.caption, labelX, y, labelW, right);
+  l->setBuddy(MakeDateField(g, start, fieldX, y));
   y += 34;
-  l = MakeLabel(g, "LFechaFinal", S("Fecha Final período en curso :"), labelX, y, labelW,
-                Qt::AlignRight | Qt::AlignVCenter);
-  EFechaFinal = MakeDateField(g, "EFechaFinal", fieldX, y, {"Fecha Final período en curso"},
-                              S("Indique la fecha final período en curso"));
-  l->setBuddy(EFechaFinal);
+  const q7::FieldRow &end = Row("EFechaFinal");
+  l = MakeLabel(g, "LFechaFinal", end.caption, labelX, y, labelW, right);
+  l->setBuddy(MakeDateField(g, end, fieldX, y));
   y += 34;
-  l = MakeLabel(g, "LDescripPeriodo", S("Descripción del período :"), labelX, y, labelW,
-                Qt::AlignRight | Qt::AlignVCenter);
-  EDescripPeriodo =
-      MakeTextField(g, "EDescripPeriodo", fieldX, y, 150, {"Descripción del período"},
-                    S("Indique la descripcion del período, por ejemplo : 'Enero'"));
-  l->setBuddy(EDescripPeriodo);
+  const q7::FieldRow &name = Row("EDescripPeriodo");
+  l = MakeLabel(g, "LDescripPeriodo", name.caption, labelX, y, labelW, right);
+  l->setBuddy(MakeTextField(g, name, fieldX, y, 150));
   return TabSheet2;
 }
 
@@ -784,33 +713,26 @@ QWidget *Tq7UpdateModuloForm::BuildAdminTaxPage() {
   const TaxColumns columns{10, 80, 94};
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
-  QGroupBox *tax1 = MakeTaxGroup(
-      g,
-      {"GroupBox4", "Impuesto 1", 80, 80, "LNombreImpuesto1", "ENombreImpuesto1",
-       "Indique el nombre del impuesto", "OvcAttachedLabel2", "EAlicuota1",
-       "Indique la alicuota del impuesto", "del impuesto 1", nullptr, &ENombreImpuesto1, &OvcAttachedLabel2,
-       &EAlicuota1},
-      columns);
-  CBActivo1 = MakeActiveCheck(tax1, "CBActivo1", 48, "Status del impuesto ", "Impuesto 1 activo");
+  QGroupBox *tax1 = MakeTaxGroup(g,
+                                 {"GroupBox4", "Impuesto 1", 80, 80, "LNombreImpuesto1", "ENombreImpuesto1",
+                                  "OvcAttachedLabel2", "EAlicuota1", nullptr, &OvcAttachedLabel2},
+                                 columns);
+  MakeActiveCheck(tax1, "CBActivo1", 48);
 
-  QGroupBox *tax2 = MakeTaxGroup(
-      g,
-      {"GroupBox1", "Impuesto 2", 166, 106, "LNombreImpuesto2", "ENombreImpuesto2",
-       "Indique el nombre del impuesto ", "OvcAttachedLabel4", "EAlicuotaDos",
-       "Indique la alicuota del impuesto ", "del impuesto 2", nullptr, &ENombreImpuesto2, &OvcAttachedLabel4,
-       &EAlicuotaDos},
-      columns);
-  QLabel *l = MakeLabel(tax2, "LTipoImpuesto2", S("Aplicar como :"), columns.labelX, 76,
-                        columns.labelW, right);
-  CBTipoImpuesto2 = Named(new QComboBox(tax2), "CBTipoImpuesto2");
-  CBTipoImpuesto2->addItems(
-      {S("Impuesto Adicional"), S("Alicuota Reducida"), S("Alicuota Adicional")});
-  CBTipoImpuesto2->setCurrentIndex(0);
-  CBTipoImpuesto2->setGeometry(columns.fieldX, 76, 140, kFieldHeight + 1);
-  CBTipoImpuesto2->setToolTip(S("Indique el tipo de impuesto"));
-  Speak(CBTipoImpuesto2, {"Aplicar impuesto 2 como"}, CBTipoImpuesto2->toolTip());
-  l->setBuddy(CBTipoImpuesto2);
-  CBActivo2 = MakeActiveCheck(tax2, "CBActivo2", 76, "Status del impuesto", "Impuesto 2 activo");
+  QGroupBox *tax2 = MakeTaxGroup(g,
+                                 {"GroupBox1", "Impuesto 2", 166, 106, "LNombreImpuesto2", "ENombreImpuesto2",
+                                  "OvcAttachedLabel4", "EAlicuotaDos", nullptr, &OvcAttachedLabel4},
+                                 columns);
+  const q7::FieldRow &kind = Row("CBTipoImpuesto2");
+  QLabel *l = MakeLabel(tax2, "LTipoImpuesto2", kind.caption, columns.labelX, 76, columns.labelW, right);
+  auto *list = NamedAfter(new QComboBox(tax2), kind);
+  list->addItems(kind.items);
+  list->setCurrentIndex(0);
+  list->setGeometry(columns.fieldX, 76, 140, kFieldHeight + 1);
+  list->setToolTip(kind.hint);
+  Speak(list, SpokenOf(kind), kind.hint);
+  l->setBuddy(list);
+  MakeActiveCheck(tax2, "CBActivo2", 76);
 
   MakeText(g, "LTextoDebito",
            S("Introduzca  el porcentaje de Impuesto al Débito Bancario, el cual es pautado por "
@@ -818,33 +740,26 @@ QWidget *Tq7UpdateModuloForm::BuildAdminTaxPage() {
            10, 278, 385, 30);
   QGroupBox *g8 = MakeGroup(g, "GroupBox8", QString(), 8, 308, 387, 40);
   g8->setAccessibleName(S("Impuesto al Débito Bancario"));
-  l = MakeLabel(g8, "LImpDebitoBancario", S("Impuesto Débito Bancario (%) :"), 10, 10, 200, right);
-  NumberSettings debit = Rate();
-  debit.showButton = true;
-  debit.initText = 1.5;
-  debit.actValor = 1.5;
-  EImpDebitoBancario =
-      MakeNumberField(g8, "EImpDebitoBancario", 216, 10, 100, debit,
-                      {"Impuesto Débito Bancario (%)", "Porcentaje de 0 a 100, con dos decimales"});
-  l->setBuddy(EImpDebitoBancario);
+  const q7::FieldRow &debit = Row("EImpDebitoBancario");
+  l = MakeLabel(g8, "LImpDebitoBancario", debit.caption, 10, 10, 200, right);
+  l->setBuddy(MakeNumberField(g8, debit, 216, 10, 100));
   return TabSheet6;
 }
 
 QWidget *Tq7UpdateModuloForm::BuildAdminCodePage() {
   QGroupBox *g = FillPageWithGroup(TabSheet7, "GroupBox9", S("Generación de códigos automáticos"));
-  MakeCodeRows(
-      g,
-      {
-          {&CheckDepartamentos, "CheckDepartamentos", "Departamentos :", &CheckRellenarDepa, "CheckRellenarDepa", false, true},
-          {&CheckClientes, "CheckClientes", "Clientes :", &CheckRellenarClient, "CheckRellenarClient", false, true},
-          {&CheckInventario, "CheckInventario", "Inventario :", &CheckRellenarInve, "CheckRellenarInve", false, true},
-          {&CheckProveedores, "CheckProveedores", "Proveedores :", &CheckRellenarProvee, "CheckRellenarProvee", false, true},
-          {&CheckVendedores, "CheckVendedores", "Vendedores :", &CheckRellenarVen, "CheckRellenarVen", false, true},
-          {&CheckZonas, "CheckZonas", "Zonas :", &CheckRellenarZona, "CheckRellenarZona", false, true},
-          {&CheckConceptos, "CheckConceptos", "Conceptos :", &CheckRellenarConcep, "CheckRellenarConcep", false, true},
-          {&CheckBeneficiarios, "CheckBeneficiarios", "Beneficiarios :", &CheckRellenarBene, "CheckRellenarBene", false, true},
-      },
-      {34, 32, 16, 130, 170, 220});
+  MakeCodeRows(g,
+               {
+                   {"CheckDepartamentos", "CheckRellenarDepa"},
+                   {"CheckClientes", "CheckRellenarClient"},
+                   {"CheckInventario", "CheckRellenarInve"},
+                   {"CheckProveedores", "CheckRellenarProvee"},
+                   {"CheckVendedores", "CheckRellenarVen"},
+                   {"CheckZonas", "CheckRellenarZona"},
+                   {"CheckConceptos", "CheckRellenarConcep"},
+                   {"CheckBeneficiarios", "CheckRellenarBene"},
+               },
+               {34, 32, 16, 130, 170, 220});
   return TabSheet7;
 }
 
@@ -857,12 +772,9 @@ QWidget *Tq7UpdateModuloForm::BuildAccountingYearPage() {
              "general comprende doce meses. Ya que la contabilidad se lleva sobre una base "
              "totalmente acumulativa para cada año."),
            14, 24, 370, 60);
-  QLabel *l = MakeLabel(g, "LAnoPeriodo", S("Año del Ejercicio:"), 14, 100, 150,
-                        Qt::AlignRight | Qt::AlignVCenter);
-  EAnoPeriodo = MakeNumberField(g, "EAnoPeriodo", 170, 100, 70, Year(),
-                                {"Año del Ejercicio", "Año de cuatro cifras, hasta 9999"});
-  EAnoPeriodo->SetValueRule(TTarvoNumberEdit::YearRule);  // no year 0, as the save refuses it
-  l->setBuddy(EAnoPeriodo);
+  const q7::FieldRow &year = Row("EAnoPeriodo");
+  QLabel *l = MakeLabel(g, "LAnoPeriodo", year.caption, 14, 100, 150, Qt::AlignRight | Qt::AlignVCenter);
+  l->setBuddy(MakeNumberField(g, year, 170, 100, 70));
   // The fiscal year that stands in the tables, filled by the preparation: a
   // year typed beside it shows how far the save would move the books.
   LEjercicioActual = MakeLabel(g, "LEjercicioActual", QString(), 254, 100, 130);
@@ -880,19 +792,12 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
   QLabel *ipcText = MakeText(g, "LTextoIPC", explanation, 12, 20, explanationWidth, 82);
   new FirstParagraphFit(ipcText, explanationWidth);
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
-  QLabel *l = MakeLabel(g, "LAno", S("Año:"), 10, 106, 70, right);
-  EAno = MakeNumberField(g, "EAno", 86, 106, 60, Year(),
-                         {"Año de los índices", "Año cuyos índices se muestran; se cambia con los botones de año"});
+  const q7::FieldRow &yearRow = Row("EAno");
+  QLabel *l = MakeLabel(g, "LAno", yearRow.caption, 10, 106, 70, right);
+  EAno = MakeNumberField(g, yearRow, 86, 106, 60);
   EAno->setReadOnly(true);
   l->setBuddy(EAno);
 
-  // The month as said in a field's name (the captions keep their own spelling).
-  static const char *const monthNames[12] = {"enero", "febrero", "marzo", "abril", "mayo", "junio",
-                                             "julio", "agosto", "septiembre", "octubre",
-                                             "noviembre", "diciembre"};
-  static const char *const months[12] = {"Enero:", "Febrero:", "Marzo:", "Abri:",
-                                         "Mayo:", "Junio:", "Julio:", "Agosto:",
-                                         "Septiembre:", "Octubre:", "Noviembre:", "Diciembre:"};
   constexpr int columnX[2] = {10, 205};
   constexpr int labelW = 72, fieldW = 110, top = 152, step = 24;
   for (int c = 0; c < 2; ++c) {
@@ -900,19 +805,14 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
     MakeLabel(g, c == 0 ? "LIndice1" : "LIndice2", S("Índice"), columnX[c] + labelW + 6, 130,
               fieldW, Qt::AlignHCenter | Qt::AlignVCenter);
   }
-  NumberSettings index;
-  index.maxValor = 9999999999999.99;
-  index.decimales = 5;
   for (int k = 1; k <= 12; ++k) {
     const int column = (k - 1) / 6, row = (k - 1) % 6;
     const int x = columnX[column], y = top + row * step;
     const QByteArray labelName = "LEIndice" + QByteArray::number(k);
     const QByteArray fieldName = "EIndice" + QByteArray::number(k);
-    QLabel *monthLabel = MakeLabel(g, labelName.constData(), S(months[k - 1]), x, y, labelW, right);
-    EIndice[k - 1] = MakeNumberField(
-        g, fieldName.constData(), x + labelW + 6, y, fieldW, index,
-        {S("I.P.C. de ") + S(monthNames[k - 1]),
-         S("Índice de precios del mes, un número de hasta dos decimales")});
+    const q7::FieldRow &month = Row(fieldName.constData());
+    QLabel *monthLabel = MakeLabel(g, labelName.constData(), month.caption, x, y, labelW, right);
+    EIndice[k - 1] = MakeNumberField(g, month, x + labelW + 6, y, fieldW);
     monthLabel->setBuddy(EIndice[k - 1]);
   }
 
@@ -962,9 +862,7 @@ QWidget *Tq7UpdateModuloForm::BuildPayrollPage() {
   QGroupBox *g = FillPageWithGroup(TabSheet8, "GroupBox12", S("Selección del Año"));
   MakeText(g, "LTextoNomina", S("Indique el año de operación o de período para la nómina."), 14, 30,
            370, 20);
-  EAnoNomina = MakeNumberField(g, "EAnoNomina", 14, 60, 70, Year(1900, 1900),
-                               {"Año de la nómina", "Año de cuatro cifras, de 1900 a 9999"});
-  EAnoNomina->SetValueRule(TTarvoNumberEdit::YearRule);
+  MakeNumberField(g, Row("EAnoNomina"), 14, 60, 70);
   LAnoNominaActual = MakeLabel(g, "LAnoNominaActual", QString(), 98, 60, 150);
   return TabSheet8;
 }
@@ -977,63 +875,41 @@ QWidget *Tq7UpdateModuloForm::BuildFoodGeneralPage() {
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
   QGroupBox *period = MakeGroup(g, "GBPeriodoF", S(" Período "), 8, 20, 387, 106);
-  LFoodPeriodoI = MakeLabel(period, "LFoodPeriodoI", S("Fecha Inicio :"), labelX, 20, labelW, right);
-  EFechaIniFood = MakeDateField(period, "EFechaIniFood", fieldX, 20, {"Fecha Inicio del período"},
-                                S("Indique la fecha inicio período en curso"));
-  LFoodPeriodoI->setBuddy(EFechaIniFood);
-  LFoodPeriodoF = MakeLabel(period, "LFoodPeriodoF", S("Fecha Final :"), labelX, 48, labelW, right);
-  EFechaFinalFood = MakeDateField(period, "EFechaFinalFood", fieldX, 48, {"Fecha Final del período"},
-                                  S("Indique la fecha final período en curso"));
-  LFoodPeriodoF->setBuddy(EFechaFinalFood);
-  LFoodPeriodo = MakeLabel(period, "LFoodPeriodo", S("Descripción :"), labelX, 76, labelW, right);
-  EDescripPFood = MakeTextField(period, "EDescripPFood", fieldX, 76, 150, {"Descripción del período"},
-                                S("Indique la descripcion del período, por ejemplo : 'Enero'"));
-  LFoodPeriodo->setBuddy(EDescripPFood);
+  const q7::FieldRow &start = Row("EFechaIniFood"), &end = Row("EFechaFinalFood"), &name = Row("EDescripPFood");
+  LFoodPeriodoI = MakeLabel(period, "LFoodPeriodoI", start.caption, labelX, 20, labelW, right);
+  LFoodPeriodoI->setBuddy(MakeDateField(period, start, fieldX, 20));
+  LFoodPeriodoF = MakeLabel(period, "LFoodPeriodoF", end.caption, labelX, 48, labelW, right);
+  LFoodPeriodoF->setBuddy(MakeDateField(period, end, fieldX, 48));
+  LFoodPeriodo = MakeLabel(period, "LFoodPeriodo", name.caption, labelX, 76, labelW, right);
+  LFoodPeriodo->setBuddy(MakeTextField(period, name, fieldX, 76, 150));
 
   const TaxColumns columns{labelX, labelW, fieldX};
-  GBServicioF = MakeTaxGroup(
-      g,
-      {"GBServicioF", " Servicios de Mesas ", 134, 80, "LNombreServ1", "ENomServMesa",
-       "Indique el nombre del impuesto", "LAlicuotaServ1", "EAlicuotaServMesa",
-       "Indique la alicuota del impuesto", "del servicio de mesas", &LNombreServ1, &ENomServMesa, &LAlicuotaServ1,
-       &EAlicuotaServMesa},
-      columns);
-  CheckBServ1 = MakeActiveCheck(GBServicioF, "CheckBServ1", 48, "Status del impuesto ",
-                                "Servicio de mesas activo");
-  QGroupBox *delivery = MakeTaxGroup(
-      g,
-      {"GBServicio2F", " Cargo x Envío ", 222, 80, "LNombreServ2", "ENomCargxEnv",
-       "Indique el nombre del impuesto", "LAlicuotaServ2", "EAlicuotaCargxEnv",
-       "Indique la alicuota del impuesto", "del cargo por envío", &LNombreServ2, &ENomCargxEnv, &LAlicuotaServ2,
-       &EAlicuotaCargxEnv},
-      columns);
-  CheckBServ2 = MakeActiveCheck(delivery, "CheckBServ2", 48, "Status del impuesto ",
-                                "Cargo por envío activo");
+  GBServicioF = MakeTaxGroup(g,
+                             {"GBServicioF", " Servicios de Mesas ", 134, 80, "LNombreServ1", "ENomServMesa",
+                              "LAlicuotaServ1", "EAlicuotaServMesa", &LNombreServ1, &LAlicuotaServ1},
+                             columns);
+  MakeActiveCheck(GBServicioF, "CheckBServ1", 48);
+  QGroupBox *delivery = MakeTaxGroup(g,
+                                     {"GBServicio2F", " Cargo x Envío ", 222, 80, "LNombreServ2", "ENomCargxEnv",
+                                      "LAlicuotaServ2", "EAlicuotaCargxEnv", &LNombreServ2, &LAlicuotaServ2},
+                                     columns);
+  MakeActiveCheck(delivery, "CheckBServ2", 48);
   return TabSheet9;
 }
 
 QWidget *Tq7UpdateModuloForm::BuildFoodCodePage() {
   QGroupBox *g = FillPageWithGroup(TabSheet10, "GBCodigoAutoF",
                                    S(" Generación de Códigos Automáticos "));
-  static const char *const captions[9] = {"Familias", "SubFamilias", "Tamaños",
-                                          "Descriptivos", "Áreas de Preparación", "Calendario",
-                                          "Productos", "Configuración de Menús",
-                                          "Configuración de Pantallas"};
   constexpr int top = 30, step = 30, recordX = 12, recordW = 172, fillX = 200, fillW = 196;
   auto rowY = [&](int row) { return top + (row - 1) * step; };
   // Row by row, record box then fill box, so the focus follows the page as it
   // is read (the designed order jumped from the fill boxes of the lower rows
   // to the top and back).
   for (int row = 1; row <= 9; ++row) {
-    const QString record = S(captions[row - 1]);
     const QByteArray recordName = "chkCodigo" + QByteArray::number(row);
-    chkCodigo[row - 1] = MakeLeftCheck(g, recordName.constData(), record, recordX, rowY(row), recordW,
-                                       false, RecordBoxSpoken(record));
+    MakeLeftCheck(g, Row(recordName.constData()), recordX, rowY(row), recordW);
     const QByteArray fillName = "CheckRellenarF" + QByteArray::number(row);
-    const QString caption = row <= 2 ? S("Rellenar Código automáticamente")
-                                     : S("Rellenar Código automáticamente :");
-    CheckRellenarF[row - 1] = MakeLeftCheck(g, fillName.constData(), caption, fillX, rowY(row), fillW,
-                                            true, FillBoxSpoken(record));
+    MakeLeftCheck(g, Row(fillName.constData()), fillX, rowY(row), fillW);
   }
   return TabSheet10;
 }
@@ -1049,49 +925,38 @@ QWidget *Tq7UpdateModuloForm::BuildHotelPeriodPage() {
   g->raise();
   constexpr int labelX = 10, labelW = 100, fieldX = 116;
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
-  QLabel *l = MakeLabel(g, "LDescripcionPeriodoHotel", S("Descripción :"), labelX, 24, labelW, right);
-  EDescripcionPeriodoHotel =
-      MakeTextField(g, "EDescripcionPeriodoHotel", fieldX, 24, 150, {"Descripción del período"},
-                    S("Indique la descripcion del período, por ejemplo : 'Enero'"));
-  l->setBuddy(EDescripcionPeriodoHotel);
-  l = MakeLabel(g, "LFechaIniHotel", S("Fecha Inicio :"), labelX, 54, labelW, right);
-  EFechaIniHotel = MakeDateField(g, "EFechaIniHotel", fieldX, 54, {"Fecha Inicio"},
-                                 S("Indique la fecha inicio período en curso"));
-  l->setBuddy(EFechaIniHotel);
-  l = MakeLabel(g, "LFechaHastaHotel", S("Fecha Final :"), labelX, 84, labelW, right);
-  EFechaHastaHotel = MakeDateField(g, "EFechaHastaHotel", fieldX, 84, {"Fecha Final"},
-                                   S("Indique la fecha final período en curso"));
-  l->setBuddy(EFechaHastaHotel);
-  l = MakeLabel(g, "LFechaActualHotel", S("Fecha Actual :"), labelX, 114, labelW, right);
-  // The hint shown is the end date's, as designed; what is read out says what
-  // this field is.
-  EFechaActualHotel = MakeDateField(
-      g, "EFechaActualHotel", fieldX, 114,
-      {"Fecha Actual", "Indique la fecha actual del hotel; el día anterior queda como fecha de la última auditoría"},
-      S("Indique la fecha final período en curso"));
-  l->setBuddy(EFechaActualHotel);
+  const q7::FieldRow &name = Row("EDescripcionPeriodoHotel");
+  QLabel *l = MakeLabel(g, "LDescripcionPeriodoHotel", name.caption, labelX, 24, labelW, right);
+  l->setBuddy(MakeTextField(g, name, fieldX, 24, 150));
+  const q7::FieldRow &start = Row("EFechaIniHotel");
+  l = MakeLabel(g, "LFechaIniHotel", start.caption, labelX, 54, labelW, right);
+  l->setBuddy(MakeDateField(g, start, fieldX, 54));
+  const q7::FieldRow &end = Row("EFechaHastaHotel");
+  l = MakeLabel(g, "LFechaHastaHotel", end.caption, labelX, 84, labelW, right);
+  l->setBuddy(MakeDateField(g, end, fieldX, 84));
+  const q7::FieldRow &current = Row("EFechaActualHotel");
+  l = MakeLabel(g, "LFechaActualHotel", current.caption, labelX, 114, labelW, right);
+  l->setBuddy(MakeDateField(g, current, fieldX, 114));
   return TabFecha;
 }
 
 QWidget *Tq7UpdateModuloForm::BuildHotelCodePage() {
   QGroupBox *g = FillPageWithGroup(TabCodigosAut, "GroupBox15",
                                    S("Generación de códigos automáticos"));
-  // Every row starts checked but Habitaciones.
-  MakeCodeRows(
-      g,
-      {
-          {&CheckTemporada, "CheckTemporada", "Temporada :", &CheckTemporadaRellenar, "CheckTemporadaRellenar", true, true},
-          {&CheckTipoTarifa, "CheckTipoTarifa", "Tipo de Tarifa :", &CheckTipoTarifaRellenar, "CheckTipoTarifaRellenar", true, true},
-          {&CheckRegimen, "CheckRegimen", "Regímenes :", &CheckRegimenRellenar, "CheckRegimenRellenar", true, true},
-          {&CheckTipoHab, "CheckTipoHab", "Tipo de Habitación :", &CheckTipoHabRellenar, "CheckTipoHabRellenar", true, true},
-          {&CheckUbicaHab, "CheckUbicaHab", "Ubicación de Habitación :", &CheckUbicaHabRellenar, "CheckUbicaHabRellenar", true, true},
-          {&CheckHabita, "CheckHabita", "Habitaciones :", &CheckHabitaRellenar, "CheckHabitaRellenar", false, false},
-          {&CheckCaracHabita, "CheckCaracHabita", "Características de Habitación :", &CheckCaracHabitaRellenar, "CheckCaracHabitaRellenar", true, true},
-          {&CheckInventarioHotel, "CheckInventarioHotel", "Inventario :", &CheckInventarioHotelRellenar, "CheckInventarioHotelRellenar", true, true},
-          {&CheckEmpleado, "CheckEmpleado", "Empleados :", &CheckEmpleadoRellanar, "CheckEmpleadoRellanar", true, true},
-          {&CheckTareas, "CheckTareas", "Tareas :", &CheckTareasRellenar, "CheckTareasRellenar", true, true},
-      },
-      {28, 28, 10, 180, 194, 204});
+  MakeCodeRows(g,
+               {
+                   {"CheckTemporada", "CheckTemporadaRellenar"},
+                   {"CheckTipoTarifa", "CheckTipoTarifaRellenar"},
+                   {"CheckRegimen", "CheckRegimenRellenar"},
+                   {"CheckTipoHab", "CheckTipoHabRellenar"},
+                   {"CheckUbicaHab", "CheckUbicaHabRellenar"},
+                   {"CheckHabita", "CheckHabitaRellenar"},
+                   {"CheckCaracHabita", "CheckCaracHabitaRellenar"},
+                   {"CheckInventarioHotel", "CheckInventarioHotelRellenar"},
+                   {"CheckEmpleado", "CheckEmpleadoRellanar"},
+                   {"CheckTareas", "CheckTareasRellenar"},
+               },
+               {28, 28, 10, 180, 194, 204});
   return TabCodigosAut;
 }
 
@@ -1116,7 +981,7 @@ QWidget *Tq7UpdateModuloForm::BuildCountryPage() {
   band->setAlignment(Qt::AlignCenter);
   band->setGeometry(1, 1, kWindowWidth - 14, 30);
   // The framed page is the group of the country buttons, titled by its band.
-  q7::ExposeAsGroup(frame, Plain(band->text()));
+  q7::ExposeAsGroup(frame, q7::PlainCaption(band->text()));
   q7::MarkDecorative(band);
 
   const auto &countries = q7::Countries();
@@ -1156,10 +1021,17 @@ void Tq7UpdateModuloForm::ConnectHandlers() {
   connect(TBCancelar, &QToolButton::clicked, this, [this] { TBCancelarClick(); });
   connect(BIncluir009, &QToolButton::clicked, this, [this] { BIncluir009Click(); });
   connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
-  EFechaActualHotel->SetOnExit([this] { EFechaActualHotelExit(); });
+  // Leaving a current date runs its check against the period.
+  for (const q7::ModuleDescription *module : q7::Modules())
+    if (const q7::FieldRow *row = module->FieldWith(q7::FieldRule::CurrentDate))
+      Field<TTarvoDateEdit>(row->name)->SetOnExit([this] { CurrentDateExit(); });
   // Typed characters reach the drop-down boxes (and their open lists) only
   // through DBComboImpuesto2KeyPress.
-  for (QComboBox *box : {CBTipoImpuesto2, ComboPaises}) {
+  m_listBoxes = {ComboPaises};
+  for (const q7::ModuleDescription *module : q7::Modules())
+    for (const q7::FieldRow &row : module->fields)
+      if (row.kind == q7::ControlKind::List) m_listBoxes.push_back(Field<QComboBox>(row.name));
+  for (QComboBox *box : m_listBoxes) {
     box->installEventFilter(this);
     box->view()->installEventFilter(this);
   }

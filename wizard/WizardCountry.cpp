@@ -4,11 +4,13 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "modules/ModuleValues.h"
+#include "modules/Registry.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/moduledata/ModuleData.h"
-#include "store/moduledata/ModuleDescription.h"
 #include "store/moduledata/ModuleSettings.h"
+#include "wizard/WizardSteps.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -28,69 +30,68 @@ namespace {
 constexpr int kRifLeft = 193;
 constexpr int kShape33Left = 197;
 
+// The two fiscal identities of the company page, in their order.
+std::pair<QWidget *, QWidget *> IdentityFields(const Tq7UpdateModuloForm &form) {
+  std::vector<QWidget *> fields;
+  for (const q7::FieldRow &row : form.Description()->fields)
+    if (row.rule == q7::FieldRule::Identity) fields.push_back(form.FieldOf(row));
+  return {fields.at(0), fields.at(1)};
+}
+
 void ApplyIdentityLayout(Tq7UpdateModuloForm &form, const q7::IdentityLayout &layout) {
+  const auto [first, second] = IdentityFields(form);
   form.LNit->setText(layout.nitCaption);
   form.LNit->setVisible(layout.nitVisible);
-  form.ENitEmpre->setVisible(layout.nitVisible);
+  first->setVisible(layout.nitVisible);
   form.LRif->setText(layout.rifCaption);
   form.LRif->setVisible(layout.rifVisible);
-  form.ERifEmpre->setVisible(layout.rifVisible);
+  second->setVisible(layout.rifVisible);
   form.Shape32->resize(layout.shape32Width, form.Shape32->height());
   form.Shape33->resize(layout.shape33Width, form.Shape33->height());
   if (layout.rifInFirstSlot) {
     // The second identity takes the first slot.
     form.LRif->move(form.LNit->x(), form.LRif->y());
-    form.ERifEmpre->move(form.LNit->x(), form.ERifEmpre->y());
+    second->move(form.LNit->x(), second->y());
     form.Shape33->move(form.Shape32->x(), form.Shape33->y());
   } else {
     form.LRif->move(kRifLeft, form.LRif->y());
-    form.ERifEmpre->move(kRifLeft, form.ERifEmpre->y());
+    second->move(kRifLeft, second->y());
     form.Shape33->move(kShape33Left, form.Shape33->y());
   }
   form.LDatosEmpre->setText(layout.datosEmpreCaption);
   form.LRifRepresentante->setText(layout.rifRepresentanteCaption);
 }
 
+}  // namespace
+
 // The taxes and the fiscal identities of the Administrativo template. The
 // layout is reset first, so a field hidden for an earlier country shows
 // again; a template that cannot be read leaves the reset layout and throws.
 // A country without a template changes nothing: what an earlier country
 // brought stays, taxes and identities alike.
-void ApplyAdministrativoTemplate(Tq7UpdateModuloForm &form, const QString &countryFolder) {
+void AdministrativoCountry(Tq7UpdateModuloForm &form, const QString &countryFolder) {
   if (!form.TemplateExists(countryFolder, form.SettingsTable)) return;
   ApplyIdentityLayout(form, q7::DefaultIdentityLayout());
   // Read whole before anything is shown: all of the template or none of it.
   const q7::AdminTemplate tmpl = q7::ReadAdministrativoTemplate(form.Tables->TablaDos, countryFolder);
-  form.ENombreImpuesto1->setText(tmpl.taxes.name1);
-  form.ENombreImpuesto2->setText(tmpl.taxes.name2);
-  form.EAlicuota1->SetInitText(tmpl.taxes.rate1);
-  form.EAlicuotaDos->SetInitText(tmpl.taxes.rate2);
-  form.CBActivo1->setChecked(tmpl.taxes.active1);
-  form.CBActivo2->setChecked(tmpl.taxes.active2);
-  // A mode outside the list leaves the box without a selection.
-  const int mode = tmpl.taxes.mode;
-  form.CBTipoImpuesto2->setCurrentIndex(mode >= 0 && mode < form.CBTipoImpuesto2->count() ? mode : -1);
+  form.SetFields(q7::TaxFields(tmpl.taxes));
   ApplyIdentityLayout(form, q7::TemplateIdentityLayout(tmpl.identity1, tmpl.identity2));
+}
+
+// Contabilidad: the periods of the template's company "DEMO".
+void ContabilidadCountry(Tq7UpdateModuloForm &form, const QString &countryFolder) {
+  if (form.TemplateExists(countryFolder, form.SettingsTable))
+    q7::ReadTemplatePeriods(form.Tables->TablaDos, countryFolder, form.PeriodsImage);
 }
 
 // Alimentos && Bebidas: a country template makes the wizard load the module's
 // own settings again, as the preparation does (captions are not touched).
-void ReloadFoodSettings(Tq7UpdateModuloForm &form) {
+void AlimentosCountry(Tq7UpdateModuloForm &form, const QString &countryFolder) {
+  if (!form.TemplateExists(countryFolder, form.SettingsTable)) return;
   const q7::FoodSettings food = q7::ReadFoodSettings(form.Tables->TablaDos, form.DataFolder);
-  const Tq7UpdateModuloForm::Period period = Tq7UpdateModuloForm::DefaultPeriod(form.TodayYear, form.TodayMonth);
-  form.EFechaIniFood->SetQDate(period.start);
-  form.EFechaFinalFood->SetQDate(period.end);
-  form.EDescripPFood->setText(period.description);
-  form.ENomServMesa->setText(food.services.name1);
-  form.ENomCargxEnv->setText(food.services.name2);
-  form.EAlicuotaServMesa->SetInitText(food.services.rate1);
-  form.EAlicuotaCargxEnv->SetInitText(food.services.rate2);
-  form.CheckBServ1->setChecked(food.services.active1);
-  form.CheckBServ2->setChecked(food.services.active2);
-  form.LoadFoodCodeOptions(food.autoCode, food.autoFill);
+  form.ProposePeriod();
+  form.SetFields(q7::FoodFields(food));
 }
-
-}  // namespace
 
 // Runs when "&Siguiente" is pressed on the country page.
 void Tq7UpdateModuloForm::SelectCountry() {
@@ -110,25 +111,12 @@ void Tq7UpdateModuloForm::SelectCountry() {
   // A template that exists but cannot be read is reported and the country
   // page stays; a missing folder or template simply loads nothing.
   try {
-    switch (Module ? Module->module->Number() : 0) {
-      case q7::kAdministrativo:
-        ApplyAdministrativoTemplate(*this, countryFolder);
-        break;
-      case q7::kContabilidad:
-        if (TemplateExists(countryFolder, SettingsTable))
-          q7::ReadTemplatePeriods(Tables->TablaDos, countryFolder, PeriodsImage);
-        break;
-      case q7::kNomina:
-        // The payroll's single page is its last page.
-        BGrabar001->show();
-        BAnterior032->setEnabled(true);
-        BSiguiente033->setEnabled(false);
-        break;
-      case q7::kFood:
-        if (TemplateExists(countryFolder, SettingsTable)) ReloadFoodSettings(*this);
-        break;
-      default:
-        break;
+    if (Module && Module->country) Module->country(*this, countryFolder);
+    if (Description() && Description()->pageCount == 1) {
+      // A module's single page is its last page.
+      BGrabar001->show();
+      BAnterior032->setEnabled(true);
+      BSiguiente033->setEnabled(false);
     }
   } catch (const std::exception &error) {
     Tables->TablaDos.Close();

@@ -5,9 +5,8 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
-#include "store/moduledata/ModuleDescription.h"
+#include "modules/Registry.h"
 #include "store/moduledata/ModuleSettings.h"
-#include "wizard/WizardPages.h"
 #include "wizard/q7UpdateModulo.h"
 
 #include <QLabel>
@@ -17,18 +16,15 @@
 #include <exception>
 
 TTarvoNumberEdit *Tq7UpdateModuloForm::YearField() const {
-  switch (ModulePage) {
-    case kPageContabilidad: return EAnoPeriodo;
-    case kPageNomina: return EAnoNomina;
-    default: return nullptr;
-  }
+  return FieldWith<TTarvoNumberEdit>(q7::FieldRule::Year);
 }
 
 std::optional<q7::YearMove> Tq7UpdateModuloForm::StoredYear(int year) const {
-  if (!Module || !YearField()) return std::nullopt;
-  const q7::TableFiles files = Module->module->SaveTables(DataFolder, CompanyCode());
+  const q7::ModuleDescription *module = Description();
+  if (!module || !module->yearMove || !YearField()) return std::nullopt;
+  const q7::TableFiles files = module->SaveTables(DataFolder, CompanyCode());
   try {
-    return ModulePage == kPageContabilidad ? q7::AccountingYearMove(files, year) : q7::PayrollYearMove(files, year);
+    return module->yearMove(files, year);
   } catch (const std::exception &) {
     // A table that cannot be read is named by the save, which reads it too.
     return std::nullopt;
@@ -36,10 +32,11 @@ std::optional<q7::YearMove> Tq7UpdateModuloForm::StoredYear(int year) const {
 }
 
 void Tq7UpdateModuloForm::ShowStoredYear() {
-  QLabel *label = ModulePage == kPageContabilidad ? LEjercicioActual : ModulePage == kPageNomina ? LAnoNominaActual : nullptr;
+  const q7::ModuleDescription *module = Description();
+  QLabel *label = module && module->storedYearLabel ? findChild<QLabel *>(QLatin1String(module->storedYearLabel)) : nullptr;
   if (!label) return;
   const std::optional<q7::YearMove> stored = StoredYear(0);
-  const QString caption = ModulePage == kPageContabilidad ? QStringLiteral("Ejercicio actual: ") : QStringLiteral("Año actual: ");
+  const QString caption = QString::fromUtf8(module->storedYearCaption);
   label->setText(caption + (stored && stored->from != 0 ? QString::number(stored->from) : QStringLiteral("sin año")));
 }
 
@@ -58,20 +55,20 @@ bool Tq7UpdateModuloForm::ConfirmYearMove() {
     ConfirmedYearMove = move;
     return true;
   }
-  // Back to the year field, nothing written.
-  QTabWidget *pages = ModulePage == kPageContabilidad ? PageControContabilidad : nullptr;
-  while (pages && pages->currentIndex() > 0 && BAnterior032->isEnabled()) BAnterior032Click();
+  // Back to the year field's page, nothing written.
+  QTabWidget *pages = InnerPageControl(ModulePage);
+  const int page = RowWith(q7::FieldRule::Year)->page;
+  while (pages && pages->currentIndex() > page && BAnterior032->isEnabled()) BAnterior032Click();
   FocusWithHint(YearField());
   return false;
 }
 
 Tq7UpdateModuloForm::PeriodFields Tq7UpdateModuloForm::TypedPeriod() const {
-  switch (ModulePage) {
-    case kPageAdministrativo: return {EFechaInicio, EFechaFinal, PageControlAdministrativo, kAdminPeriodPage};
-    case kPageFood: return {EFechaIniFood, EFechaFinalFood, PageControlFood, 0};
-    case kPageHotel: return {EFechaIniHotel, EFechaHastaHotel, PageControlHotel, 0};
-    default: return {};
-  }
+  const q7::FieldRow *start = RowWith(q7::FieldRule::PeriodStart);
+  const q7::FieldRow *end = RowWith(q7::FieldRule::PeriodEnd);
+  if (!start || !end) return {};
+  return {Field<TTarvoDateEdit>(start->name), Field<TTarvoDateEdit>(end->name), InnerPageControl(ModulePage),
+          start->page};
 }
 
 QString Tq7UpdateModuloForm::ReversedPeriodNote() const {

@@ -9,7 +9,7 @@
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
 #include "store/moduledata/ModuleSettings.h"
-#include "wizard/WizardPages.h"
+#include "modules/Registry.h"
 #include "wizard/q7UpdateModulo.h"
 
 #include <QAbstractButton>
@@ -50,20 +50,9 @@ void Tq7UpdateModuloForm::EnableUnlessAt(std::uint8_t index, std::uint8_t limit,
 }
 
 QTabWidget *Tq7UpdateModuloForm::InnerPageControl(int modulePage) const {
-  switch (modulePage) {
-    case kPageAdministrativo:
-      return PageControlAdministrativo;
-    case kPageContabilidad:
-      return PageControContabilidad;
-    case kPageNomina:
-      return PageControlNomina;
-    case kPageFood:
-      return PageControlFood;
-    case kPageHotel:
-      return PageControlHotel;
-    default:
-      return nullptr;
-  }
+  for (const q7::ModuleDescription *module : q7::Modules())
+    if (module->Page() == modulePage) return findChild<QTabWidget *>(QLatin1String(module->innerPages));
+  return nullptr;
 }
 
 // Moves the module's inner pages by one and enables "&Siguiente" unless the
@@ -71,19 +60,19 @@ QTabWidget *Tq7UpdateModuloForm::InnerPageControl(int modulePage) const {
 // in use. Returns the new index, or -1 when the page has nothing to move.
 int Tq7UpdateModuloForm::StepInnerPage(int outer, int delta) {
   QTabWidget *pages = InnerPageControl(outer);
-  if (!pages || outer == kPageNomina) return -1;
+  const q7::ModuleDescription *module = Description();
+  if (!pages || !module || outer != module->Page() || module->pageCount < 2) return -1;
   const int index = pages->currentIndex() + delta;
   pages->setCurrentIndex(index);
   const auto at = static_cast<std::uint8_t>(index);
-  const bool admin = outer == kPageAdministrativo;
-  EnableUnlessAt(at, admin ? 4 : 1, BSiguiente033);
-  EnableUnlessAt(at, admin ? FirstAdminPage : 0, BAnterior032);
+  EnableUnlessAt(at, static_cast<std::uint8_t>(module->pageCount - 1), BSiguiente033);
+  EnableUnlessAt(at, FirstAdminPage, BAnterior032);
   return index;
 }
 
 void Tq7UpdateModuloForm::BSiguiente033Click() {
   const int outer = PControlModulos->currentIndex();
-  if (outer == kPageCountry) {
+  if (outer == q7::kCountryPage) {
     SelectCountry();
     return;
   }
@@ -95,19 +84,11 @@ void Tq7UpdateModuloForm::BSiguiente033Click() {
   if (!HotelCurrentDateAccepted()) return;
   if (!TTarvoNumberEdit::AcceptAll(PControlModulos->currentWidget())) return;
 
+  // The page entered takes the focus in its first field; the price-index
+  // page shows its year first.
   const int index = StepInnerPage(outer, +1);
-  if (index == 1) {
-    switch (outer) {
-      case kPageAdministrativo: FocusWithHint(EDirPostalEmpre); break;
-      case kPageContabilidad: EnterPriceIndexPage(); break;
-      case kPageFood: FocusWithHint(chkCodigo[0]); break;
-      case kPageHotel: FocusWithHint(CheckTemporada); break;
-      default: break;
-    }
-  } else if (outer == kPageAdministrativo) {
-    if (index == 2) FocusWithHint(EFechaInicio);
-    else if (index == 3) FocusWithHint(ENombreImpuesto1);
-  }
+  if (index >= 0 && index == Description()->priceIndexPage) EnterPriceIndexPage();
+  else if (QWidget *first = index >= 0 ? FirstFieldOfPage(index) : nullptr) FocusWithHint(first);
 
   if (!BSiguiente033->isEnabled()) BGrabar001->show();
 }
@@ -116,7 +97,9 @@ void Tq7UpdateModuloForm::BAnterior032Click() {
   QTabWidget *modulePages = InnerPageControl(ModulePage);
   if (modulePages && modulePages->currentIndex() == 0 && IsInstallationRun()) {
     ReturnToCountryPage();
-    if (ModulePage == kPageNomina) {
+    // A module of a single page shows "&Finalizar" on it: not on the
+    // country page.
+    if (Description() && Description()->pageCount == 1) {
       BSiguiente033->setEnabled(true);
       BGrabar001->hide();
     }
@@ -126,17 +109,8 @@ void Tq7UpdateModuloForm::BAnterior032Click() {
   const int outer = PControlModulos->currentIndex();
   const int index = StepInnerPage(outer, -1);
   if (index >= 0) {
-    switch (outer) {
-      case kPageAdministrativo: {
-        QWidget *const focus[] = {ENitEmpre, EDirPostalEmpre, EFechaInicio, ENombreImpuesto1};
-        if (index < 4) FocusWithHint(focus[index]);
-        break;
-      }
-      case kPageContabilidad: FocusWithHint(EAnoPeriodo); break;
-      case kPageFood: FocusWithHint(EFechaIniFood); break;
-      case kPageHotel: FocusWithHint(EDescripcionPeriodoHotel); break;
-      default: break;
-    }
+    // The page returned to takes the focus in its first field.
+    if (QWidget *first = FirstFieldOfPage(index)) FocusWithHint(first);
     // In an installation run the first page leads back to the country page.
     if (IsInstallationRun()) BAnterior032->setEnabled(true);
   }
@@ -181,30 +155,35 @@ QString HotelDateNote(int start, int end) {
 
 }  // namespace
 
-void Tq7UpdateModuloForm::EFechaActualHotelExit() {
-  EFechaActualHotel->TarvoDateEditOnExit();
-  const int start = EFechaIniHotel->Date();
-  const int current = EFechaActualHotel->Date();
-  const int end = EFechaHastaHotel->Date();
-  if (start <= current && current <= end) return;
+void Tq7UpdateModuloForm::CurrentDateExit() {
+  auto *current = FieldWith<TTarvoDateEdit>(q7::FieldRule::CurrentDate);
+  if (!current) return;
+  current->TarvoDateEditOnExit();
+  const int start = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodStart)->Date();
+  const int end = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodEnd)->Date();
+  const int date = current->Date();
+  if (start <= date && date <= end) return;
   // A period that ends before it starts holds no date: the period is what
   // must be corrected, and "&Siguiente" says so beside its end date.
   if (!ReversedPeriodNote().isEmpty()) return;
-  FocusWithHint(EFechaActualHotel);
-  q7::ShowFieldNote(EFechaActualHotel, HotelDateNote(start, end));
+  FocusWithHint(current);
+  q7::ShowFieldNote(current, HotelDateNote(start, end));
 }
 
 bool Tq7UpdateModuloForm::HotelCurrentDateAccepted() {
-  if (ModulePage != kPageHotel || PControlModulos->currentIndex() != kPageHotel) return true;
+  auto *current = FieldWith<TTarvoDateEdit>(q7::FieldRule::CurrentDate);
+  if (!current || PControlModulos->currentIndex() != ModulePage) return true;
   // The check of leaving the field, also when a button or its accelerator is
   // pressed while the focus is still in it.
-  EFechaActualHotel->TarvoDateEditOnExit();
-  const int current = EFechaActualHotel->Date();
-  const int start = EFechaIniHotel->Date();
-  const int end = EFechaHastaHotel->Date();
-  if (start <= current && current <= end) return true;
-  while (PageControlHotel->currentIndex() > 0 && BAnterior032->isEnabled()) BAnterior032Click();
-  FocusWithHint(EFechaActualHotel);
-  q7::ShowFieldNote(EFechaActualHotel, HotelDateNote(start, end));
+  current->TarvoDateEditOnExit();
+  const int date = current->Date();
+  const int start = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodStart)->Date();
+  const int end = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodEnd)->Date();
+  if (start <= date && date <= end) return true;
+  QTabWidget *pages = InnerPageControl(ModulePage);
+  const int page = RowWith(q7::FieldRule::CurrentDate)->page;
+  while (pages->currentIndex() > page && BAnterior032->isEnabled()) BAnterior032Click();
+  FocusWithHint(current);
+  q7::ShowFieldNote(current, HotelDateNote(start, end));
   return false;
 }

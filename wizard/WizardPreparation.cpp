@@ -7,12 +7,13 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "modules/ModuleValues.h"
+#include "modules/Registry.h"
 #include "store/moduledata/Answers.h"
 #include "store/sqlite/BlobFields.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/moduledata/ModuleData.h"
-#include "store/moduledata/ModuleDescription.h"
 #include "store/moduledata/ModuleSettings.h"
 #include "store/Paths.h"
 #include "store/history/SavePreview.h"
@@ -81,32 +82,16 @@ void Tq7UpdateModuloForm::ShowModuleHeader(const QString &name, QLabel *picture,
   ModuleName = name;
 }
 
-void Tq7UpdateModuloForm::ProposePeriod(TTarvoDateEdit *start, TTarvoDateEdit *end,
-                                        TTarvoEdit *description) {
-  const Period period = DefaultPeriod(TodayYear, TodayMonth);
-  start->SetQDate(period.start);
-  end->SetQDate(period.end);
-  description->setText(period.description);
-}
-
-void Tq7UpdateModuloForm::LoadFoodCodeOptions(const std::array<bool, 9> &autoCode,
-                                              const std::array<bool, 9> &autoFill) {
-  for (int k = 0; k < 9; ++k) {
-    chkCodigo[k]->setChecked(autoCode[k]);
-    CheckRellenarF[k]->setChecked(autoFill[k]);
-  }
-}
-
 void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
   const bool demo = company.toUpper() == QLatin1String(q7::kDemoCompany);
+  QTabWidget *pages = InnerPageControl(Module->module->Page());
   if (demo) {
     // The demonstration company's data are not asked for: its walk starts
     // on the period page.
-    PageControlAdministrativo->setCurrentIndex(2);
-    PageControlAdministrativo->setTabVisible(0, false);
-    PageControlAdministrativo->setTabVisible(1, false);
-    PageControlAdministrativo->setCurrentIndex(2);
-    FirstAdminPage = 2;
+    FirstAdminPage = static_cast<std::uint8_t>(RowWith(q7::FieldRule::PeriodStart)->page);
+    pages->setCurrentIndex(FirstAdminPage);
+    for (int page = 0; page < FirstAdminPage; ++page) pages->setTabVisible(page, false);
+    pages->setCurrentIndex(FirstAdminPage);
   } else {
     FirstAdminPage = 0;
   }
@@ -116,37 +101,18 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
   DataFolder = stored.dataFolder;
   // The company pages show the stored company data: the save writes these
   // fields back, and untouched pages must not blank the company's record.
-  ENitEmpre->setText(stored.company.nit);
-  ERifEmpre->setText(stored.company.rif);
-  EDirEmpre->SetText(stored.company.address);
-  ERepreEmpre->setText(stored.company.representative);
-  ERifRepreEmpre->setText(stored.company.representativeRif);
-  EDirPostalEmpre->SetText(stored.company.postalAddress);
-  ETelefEmpre->setText(stored.company.phone);
-  EFaxEmpre->setText(stored.company.fax);
-  EEmailEmpre->setText(stored.company.email);
-  EWebEmpre->setText(stored.company.website);
+  SetFields(q7::CompanyFields(stored.company));
+  ProposePeriod();
+  SetFields(q7::TaxFields(q7::ReadAdministrativoTaxes(Tables->Tabla, DataFolder)));
 
-  ProposePeriod(EFechaInicio, EFechaFinal, EDescripPeriodo);
-  const q7::TaxSettings taxes = q7::ReadAdministrativoTaxes(Tables->Tabla, DataFolder);
-  ENombreImpuesto1->setText(taxes.name1);
-  ENombreImpuesto2->setText(taxes.name2);
-  EAlicuota1->SetInitText(taxes.rate1);
-  EAlicuotaDos->SetInitText(taxes.rate2);
-  CBActivo1->setChecked(taxes.active1);
-  CBActivo2->setChecked(taxes.active2);
-  // A mode outside the list leaves the box without a selection.
-  CBTipoImpuesto2->setCurrentIndex(
-      taxes.mode >= 0 && taxes.mode < CBTipoImpuesto2->count() ? taxes.mode : -1);
-
-  FocusWithHint(ENitEmpre);
+  FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
 }
 
 void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
   ShowDescribedModule();
   DataFolder = Module->module->DataFolder();
-  EAnoPeriodo->SetInitText(TodayYear);
+  YearField()->SetInitText(TodayYear);
 
   if (!q7::PriceIndexTableExists(DataFolder)) {
     FailPreparation(kInitError, q7::FileCause(DataFolder + QLatin1String(q7::kPriceIndexTable) + ".dat"));
@@ -171,16 +137,16 @@ void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
     // Read again, and reported, when the save or the editor needs the table.
   }
   ShowStoredYear();
-  FocusWithHint(EAnoPeriodo);
+  FocusWithHint(YearField());
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
 }
 
 void Tq7UpdateModuloForm::PrepareNomina(const QString &) {
   ShowDescribedModule();
   DataFolder = Module->module->DataFolder();
-  EAnoNomina->SetInitText(TodayYear);
+  YearField()->SetInitText(TodayYear);
   ShowStoredYear();
-  FocusWithHint(EAnoNomina);
+  FocusWithHint(YearField());
   Tables->Tabla.Close();
   Tables->Tabla.SetFolder(DataFolder);
   Tables->Tabla.SetTableName(SettingsTable);
@@ -209,37 +175,33 @@ void Tq7UpdateModuloForm::PrepareAlimentos(const QString &) {
   LNombreServ2->setText(QStringLiteral("Nombre"));
   LAlicuotaServ1->setText(QStringLiteral("Alicuota"));
   LAlicuotaServ2->setText(QStringLiteral("Alicuota"));
-  CheckBServ1->setText(QStringLiteral("Activo"));
-  CheckBServ2->setText(QStringLiteral("Activo"));
-  for (int n = 1; n <= 9; ++n) {
-    if (auto *fill = findChild<QCheckBox *>(QStringLiteral("CheckRellenarF") + QString::number(n)))
-      fill->setText(QStringLiteral("Rellenar código automáticamente"));
+  // The captions of the check boxes: "Activo" without the colon, the fill
+  // boxes in one wording, the record boxes as the code bits name them.
+  for (const q7::FieldRow &row : Module->module->fields) {
+    if (row.kind != q7::ControlKind::Check) continue;
+    if (row.value == q7::ValueKind::Boolean) Field<QCheckBox>(row.name)->setText(QStringLiteral("Activo"));
+    else if (row.column == QLatin1String("FCO_AUTOFILL"))
+      Field<QCheckBox>(row.name)->setText(QStringLiteral("Rellenar código automáticamente"));
   }
-  chkCodigo[4]->setText(QStringLiteral("Áreas de P&reparación"));
+  for (const q7::CodeBit &bit : q7::FoodCodeBits())
+    Field<QCheckBox>(QString::fromLatin1(bit.codeCheck))->setText(QString::fromUtf8(bit.caption));
 
-  ProposePeriod(EFechaIniFood, EFechaFinalFood, EDescripPFood);
-  const q7::FoodSettings food = q7::ReadFoodSettings(Tables->Tabla, DataFolder);
-  ENomServMesa->setText(food.services.name1);
-  ENomCargxEnv->setText(food.services.name2);
-  EAlicuotaServMesa->SetInitText(food.services.rate1);
-  EAlicuotaCargxEnv->SetInitText(food.services.rate2);
-  CheckBServ1->setChecked(food.services.active1);
-  CheckBServ2->setChecked(food.services.active2);
-  LoadFoodCodeOptions(food.autoCode, food.autoFill);
+  ProposePeriod();
+  SetFields(q7::FoodFields(q7::ReadFoodSettings(Tables->Tabla, DataFolder)));
 
-  FocusWithHint(EFechaIniFood);
+  FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
 }
 
 void Tq7UpdateModuloForm::PrepareHoteleria(const QString &) {
   ShowDescribedModule();
   DataFolder = Module->module->DataFolder();
-  ProposePeriod(EFechaIniHotel, EFechaHastaHotel, EDescripcionPeriodoHotel);
-  EFechaActualHotel->SetQDate(QDate(TodayYear, TodayMonth, TodayDay));
+  ProposePeriod();
+  FieldWith<TTarvoDateEdit>(q7::FieldRule::CurrentDate)->SetQDate(QDate(TodayYear, TodayMonth, TodayDay));
   // Nothing is read: the hotel's code options start as the page designs them.
   Tables->Tabla.Close();
   Tables->Tabla.SetFolder(DataFolder);
   Tables->Tabla.SetTableName(SettingsTable);
-  FocusWithHint(EDescripcionPeriodoHotel);
+  FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
 }

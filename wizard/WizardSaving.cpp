@@ -11,12 +11,13 @@
 #include "controls/TarvoNumberEdit.h"
 #include "deploy/InstallCopy.h"
 #include "deploy/InstallPlan.h"
+#include "modules/ModuleValues.h"
+#include "modules/Registry.h"
 #include "store/moduledata/AccountingRollover.h"
 #include "store/moduledata/Answers.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
 #include "store/moduledata/ModuleData.h"
-#include "store/moduledata/ModuleDescription.h"
 #include "store/moduledata/ModuleSettings.h"
 #include "store/moduledata/PayrollPeriods.h"
 #include "store/moduledata/PriceIndex.h"
@@ -25,6 +26,7 @@
 #include "store/history/SavePreview.h"
 #include "store/history/SaveSummary.h"
 #include "wizard/WizardAnswers.h"
+#include "wizard/WizardSteps.h"
 #include "wizard/WizardSummary.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
@@ -173,6 +175,22 @@ q7::PriceIndexEntry PriceIndexOnScreen(Tq7UpdateModuloForm &form) {
   return entry;
 }
 
+// The rates the summary names (their rows say how), with the values the save
+// writes, from the table of the first of them.
+QList<q7::ChangeItem> RateChanges(const Tq7UpdateModuloForm &form, const q7::TableFiles &files,
+                                  const q7::FieldValues &values) {
+  QList<q7::RateSetting> rates;
+  QString table;
+  for (const q7::FieldRow &row : form.Description()->fields) {
+    if (row.summary.isEmpty() || row.value != q7::ValueKind::Currency) continue;
+    if (table.isEmpty()) table = row.table;
+    rates.append({row.summary, row.column, values.value(row.name).toDouble()});
+  }
+  return rates.isEmpty() ? QList<q7::ChangeItem>{} : q7::RateChanges(q7::FindTableFile(files, table), rates);
+}
+
+}  // namespace
+
 void SaveAdministrativo(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   RepaintNotice(form);
   form.Tables->Tablasempresas.Close();
@@ -180,57 +198,12 @@ void SaveAdministrativo(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   labels.module = ModuleLabel(form);
   labels.table = QString::fromLatin1(q7::kAdminSettingsTable);
 
-  q7::CompanyData company;
-  company.nit = form.ENitEmpre->text();
-  company.rif = form.ERifEmpre->text();
-  company.address = form.EDirEmpre->Text();
-  company.representative = form.ERepreEmpre->text();
-  company.representativeRif = form.ERifRepreEmpre->text();
-  company.postalAddress = form.EDirPostalEmpre->Text();
-  company.phone = form.ETelefEmpre->text();
-  company.fax = form.EFaxEmpre->text();
-  company.email = form.EEmailEmpre->text();
-  company.website = form.EWebEmpre->text();
-
-  q7::AdminSettings values;
-  values.period.start = form.EFechaInicio->DateAsQDate();
-  values.period.end = form.EFechaFinal->DateAsQDate();
-  values.period.name = form.EDescripPeriodo->text();
-  values.taxes.name1 = form.ENombreImpuesto1->text();
-  values.taxes.name2 = form.ENombreImpuesto2->text();
-  values.taxes.rate1 = form.EAlicuota1->AsFloat();
-  values.taxes.rate2 = form.EAlicuotaDos->AsFloat();
-  values.taxes.active1 = form.CBActivo1->isChecked();
-  values.taxes.active2 = form.CBActivo2->isChecked();
-  values.taxes.mode = form.CBTipoImpuesto2->currentIndex();
-  values.bankDebitTax = form.EImpDebitoBancario->AsFloat();
-  const struct {
-    q7::AdminCodeKind kind;
-    QCheckBox *code;
-    QCheckBox *fill;
-  } codes[] = {
-      {q7::kCodeCategoria, form.CheckDepartamentos, form.CheckRellenarDepa},
-      {q7::kCodeInventario, form.CheckInventario, form.CheckRellenarInve},
-      {q7::kCodeZona, form.CheckZonas, form.CheckRellenarZona},
-      {q7::kCodeCliente, form.CheckClientes, form.CheckRellenarClient},
-      {q7::kCodeVendedor, form.CheckVendedores, form.CheckRellenarVen},
-      {q7::kCodeProveedor, form.CheckProveedores, form.CheckRellenarProvee},
-      {q7::kCodeConcepto, form.CheckConceptos, form.CheckRellenarConcep},
-      {q7::kCodeBeneficiario, form.CheckBeneficiarios, form.CheckRellenarBene},
-  };
-  for (const auto &c : codes) {
-    values.autoCode[c.kind] = c.code->isChecked();
-    values.fillCode[c.kind] = c.fill->isChecked();
-  }
-  values.specialTaxpayer = form.CheckBContribuyenteEsp->isChecked();
-
+  const q7::FieldValues fields = form.ReadFields();
+  const q7::CompanyData company = q7::CompanyFrom(fields);
+  const q7::AdminSettings values = q7::AdminSettingsFrom(fields);
   const q7::TableFiles files = SaveTables(form);
   // The rates as they stand, read before the save writes them.
-  const QList<q7::ChangeItem> rates = q7::RateChanges(
-      q7::FindTableFile(files, QString::fromLatin1(q7::kAdminSettingsTable)),
-      {{QStringLiteral("Alícuota 1"), QStringLiteral("MTO_IMPUESTO1"), values.taxes.rate1},
-       {QStringLiteral("Alícuota 2"), QStringLiteral("MTO_IMPUESTO2"), values.taxes.rate2},
-       {QStringLiteral("Impuesto Débito Bancario"), QStringLiteral("IMP_DEBITOBANCARIO"), values.bankDebitTax}});
+  const QList<q7::ChangeItem> rates = RateChanges(form, files, fields);
   q7::SaveAdministrativo(files, form.CompanyCode(), company, values);
   labels.summary.items += q7::AdministrativoSummary(!form.IsDemoCompany(), values);
   labels.summary.items += rates;
@@ -259,7 +232,7 @@ void SaveContabilidad(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   const bool onScreenPending =
       std::any_of(years.begin(), years.end(), [&](const q7::PriceIndexEntry &e) { return e.year == index.year; });
   if ((index.year != 0 || index.insert) && !onScreenPending) years.push_back(index);
-  const int year = form.EAnoPeriodo->AsInteger();
+  const int year = form.YearField()->AsInteger();
   const q7::RolloverResult rolled = q7::RollAccountingYear(SaveTables(form), year, form.PeriodsImage, years);
   form.PeriodsImage = rolled.periods;
   // Only what the save changed: assets moved, the company record when it
@@ -287,7 +260,7 @@ void SaveNomina(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   InstallationStep(form, labels);
   labels.table = QString::fromLatin1(q7::kPayrollTable);
   const QDate today(form.TodayYear, form.TodayMonth, form.TodayDay);
-  const int year = form.EAnoNomina->AsInteger();
+  const int year = form.YearField()->AsInteger();
   const q7::PayrollRebuild rebuilt = q7::RebuildPayrollPeriods(SaveTables(form), year, today);
   form.PayrollImages = rebuilt.lists;
   labels.summary.items += q7::PayrollSummary(rebuilt.recordsWritten, year);
@@ -300,25 +273,10 @@ void SaveAlimentos(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   labels.module = ModuleLabel(form);
   labels.table = QString::fromLatin1(q7::kConfigTable);
 
-  q7::FoodSettings values;
-  for (int k = 0; k < 9; ++k) {
-    values.autoCode[k] = form.chkCodigo[k]->isChecked();
-    values.autoFill[k] = form.CheckRellenarF[k]->isChecked();
-  }
-  values.period.start = form.EFechaIniFood->DateAsQDate();
-  values.period.end = form.EFechaFinalFood->DateAsQDate();
-  values.period.name = form.EDescripPFood->text();
-  values.services.name1 = form.ENomServMesa->text();
-  values.services.name2 = form.ENomCargxEnv->text();
-  values.services.rate1 = form.EAlicuotaServMesa->AsFloat();
-  values.services.rate2 = form.EAlicuotaCargxEnv->AsFloat();
-  values.services.active1 = form.CheckBServ1->isChecked();
-  values.services.active2 = form.CheckBServ2->isChecked();
+  const q7::FieldValues fields = form.ReadFields();
+  const q7::FoodSettings values = q7::FoodSettingsFrom(fields);
   const q7::TableFiles files = SaveTables(form);
-  const QList<q7::ChangeItem> rates = q7::RateChanges(
-      q7::FindTableFile(files, QString::fromLatin1(q7::kConfigTable)),
-      {{QStringLiteral("Alícuota de Servicios de Mesas"), QStringLiteral("FCO_MTOSERVICIO1"), values.services.rate1},
-       {QStringLiteral("Alícuota de Cargo x Envío"), QStringLiteral("FCO_MTOSERVICIO2"), values.services.rate2}});
+  const QList<q7::ChangeItem> rates = RateChanges(form, files, fields);
   q7::SaveFood(files, values);
   labels.summary.items += q7::FoodSummary(values);
   labels.summary.items += rates;
@@ -330,21 +288,12 @@ void SaveHoteleria(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   labels.module = ModuleLabel(form);
   labels.table = QString::fromLatin1(q7::kConfigTable);
 
-  q7::HotelSettings values;
-  const auto bits = q7::HotelCodeBits();
-  for (std::size_t i = 0; i < bits.size() && i < values.autoCode.size(); ++i) {
-    const auto *code = form.findChild<QCheckBox *>(QString::fromLatin1(bits[i].codeCheck));
-    const auto *fill = form.findChild<QCheckBox *>(QString::fromLatin1(bits[i].fillCheck));
-    values.autoCode[i] = code && code->isChecked();
-    values.autoFill[i] = fill && fill->isChecked();
-  }
-  values.period.start = form.EFechaIniHotel->DateAsQDate();
-  values.period.end = form.EFechaHastaHotel->DateAsQDate();
-  values.period.name = form.EDescripcionPeriodoHotel->text();
-  values.currentDate = form.EFechaActualHotel->DateAsQDate();
+  const q7::HotelSettings values = q7::HotelSettingsFrom(form.ReadFields());
   q7::SaveHotel(SaveTables(form), values);
   labels.summary.items += q7::HotelSummary(values);
 }
+
+namespace {
 
 void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
   form.PanelMensaje->hide();
@@ -367,7 +316,7 @@ void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
 // The price-index year on screen, as an answer, when the failed save would
 // have stored something that did not stand when the run began.
 std::optional<q7::PriceIndexAnswer> UnsavedPriceIndexYear(Tq7UpdateModuloForm &form) {
-  if (!form.Module || form.Module->module->Number() != q7::kContabilidad) return std::nullopt;
+  if (!form.Description() || form.Description()->priceIndexPage < 0) return std::nullopt;
   const q7::PriceIndexEntry entry = PriceIndexOnScreen(form);
   if (entry.year == 0) return std::nullopt;
   const auto before = form.PriceIndexYearsAtStart.find(entry.year);
@@ -477,11 +426,13 @@ void Tq7UpdateModuloForm::RecordRunRestorePoint(const q7::WrittenFiles &written)
 // The window's part of each module's description: its preparation and its save.
 const Tq7UpdateModuloForm::ModuleSteps *Tq7UpdateModuloForm::StepsOf(int number) {
   static const ModuleSteps steps[] = {
-      {q7::DescribeModule(q7::kAdministrativo), &Tq7UpdateModuloForm::PrepareAdministrativo, &SaveAdministrativo},
-      {q7::DescribeModule(q7::kContabilidad), &Tq7UpdateModuloForm::PrepareContabilidad, &SaveContabilidad},
-      {q7::DescribeModule(q7::kNomina), &Tq7UpdateModuloForm::PrepareNomina, &SaveNomina},
-      {q7::DescribeModule(q7::kFood), &Tq7UpdateModuloForm::PrepareAlimentos, &SaveAlimentos},
-      {q7::DescribeModule(q7::kHotel), &Tq7UpdateModuloForm::PrepareHoteleria, &SaveHoteleria},
+      {&q7::AdministrativoModule(), &Tq7UpdateModuloForm::PrepareAdministrativo, &AdministrativoCountry,
+       &SaveAdministrativo},
+      {&q7::ContabilidadModule(), &Tq7UpdateModuloForm::PrepareContabilidad, &ContabilidadCountry,
+       &SaveContabilidad},
+      {&q7::NominaModule(), &Tq7UpdateModuloForm::PrepareNomina, nullptr, &SaveNomina},
+      {&q7::AlimentosBebidasModule(), &Tq7UpdateModuloForm::PrepareAlimentos, &AlimentosCountry, &SaveAlimentos},
+      {&q7::HoteleriaModule(), &Tq7UpdateModuloForm::PrepareHoteleria, nullptr, &SaveHoteleria},
   };
   for (const ModuleSteps &step : steps)
     if (step.module->Number() == number) return &step;

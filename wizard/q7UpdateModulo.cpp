@@ -6,7 +6,7 @@
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
 #include "store/moduledata/Countries.h"
-#include "store/moduledata/ModuleDescription.h"
+#include "modules/Registry.h"
 #include "store/history/SavePreview.h"
 #include "wizard/WizardTables.h"
 
@@ -69,7 +69,7 @@ void Tq7UpdateModuloForm::FormCreate() {
   // than open a window with no module in it, the program says so and ends.
   bool isNumber = false;
   const int module = m_args.first().toInt(&isNumber, 10);
-  if (!isNumber || module < 1 || module > 5) {
+  if (!isNumber || !q7::DescribeModule(module)) {
     q7::ShowMessage(q7::MsgType::Error, q7::MbOK,
                     QStringLiteral("Error al inicializar la aplicación."));
     q7::RequestProgramEnd(q7::ExitBadModule);
@@ -157,7 +157,7 @@ void Tq7UpdateModuloForm::closeEvent(QCloseEvent *event) {
 
 bool Tq7UpdateModuloForm::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
-    for (QComboBox *box : {CBTipoImpuesto2, ComboPaises}) {
+    for (QComboBox *box : m_listBoxes) {
       if (!box || (watched != box && watched != box->view())) continue;
       auto *key = static_cast<QKeyEvent *>(event);
       const QString text = key->text();

@@ -13,9 +13,13 @@
 //   WizardCountry.cpp      SelectCountry, ReturnToCountryPage, templates
 //   WizardPriceIndex.cpp   the price-index editor of the Contabilidad module
 //   WizardGuards.cpp       the year-move question and the reversed-period check
-// Every control is reachable through its member below and, by its catalogue
-// name, through findChild (its objectName).
+//   WizardFields.cpp       reading and setting the fields through their rows
+// The fields of the pages are described once, one row each, in the module
+// descriptions (modules/): the window reaches a field's control by its row's
+// name (Field<T>(name), its objectName). The other controls (regions,
+// buttons, labels the window changes) are also members below.
 #include "controls/EnterForms.h"
+#include "modules/FieldRow.h"
 #include "store/sqlite/BlobImages.h"
 #include "store/moduledata/AccountingRollover.h"
 #include "store/moduledata/PriceIndex.h"
@@ -85,12 +89,14 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // ---- The module of this run ----------------------------------------------
   // The window's part of a module's description (q7::ModuleDescription holds
-  // the rest): its preparation and its save. The command line picks one in
+  // the rest): its preparation, what it takes from a country's template
+  // (null: nothing) and its save. The command line picks one in
   // PrepareModule; nothing else decides which module runs.
   struct SaveRun;
   struct ModuleSteps {
     const q7::ModuleDescription *module;
     void (Tq7UpdateModuloForm::*prepare)(const QString &company);
+    void (*country)(Tq7UpdateModuloForm &form, const QString &countryFolder);
     void (*save)(Tq7UpdateModuloForm &form, SaveRun &run);
   };
   static const ModuleSteps *StepsOf(int number);  // nullptr outside 1 to 5 (WizardSaving.cpp)
@@ -151,15 +157,43 @@ class Tq7UpdateModuloForm : public TEForm {
   // Enables button unless index equals limit (compared as 8-bit values).
   static void EnableUnlessAt(std::uint8_t index, std::uint8_t limit, QAbstractButton *button);
 
+  // ---- Fields (WizardFields.cpp) -------------------------------------------
+  // The control of a field by its row's name; null when there is none.
+  template <class T = QWidget>
+  T *Field(const QString &name) const {
+    return findChild<T *>(name);
+  }
+  QWidget *FieldOf(const q7::FieldRow &row) const { return Field(row.name); }
+  // The prepared module's description; null before a module is prepared.
+  const q7::ModuleDescription *Description() const;
+  // The prepared module's field with a rule of its own; null when it has none.
+  template <class T = QWidget>
+  T *FieldWith(q7::FieldRule rule) const {
+    const q7::FieldRow *row = RowWith(rule);
+    return row ? Field<T>(row->name) : nullptr;
+  }
+  const q7::FieldRow *RowWith(q7::FieldRule rule) const;
+  // The values of the prepared module's fields that are stored (every page,
+  // shown or not), by name.
+  q7::FieldValues ReadFields() const;
+  // Sets fields of the prepared module as the program does (no user change).
+  void SetFields(const q7::FieldValues &values);
+  // The inner page control of an outer page, or null (the country page).
+  QTabWidget *InnerPageControl(int modulePage) const;
+  // The first field of an inner page of the prepared module in the focus
+  // order; null when the page has none.
+  QWidget *FirstFieldOfPage(int page) const;
+
   // ---- Handlers -------------------------------------------------------------
   void BSiguiente033Click();   // "&Siguiente"
   void BAnterior032Click();    // "&Anterior"
   void BCancelar002Click();    // "&Cancelar"
   void BGrabar001Click();      // "&Finalizar" (WizardSaving.cpp)
   void BSalir005Click();       // "&Salir" of the final panel
-  // Character typed into CBTipoImpuesto2 or ComboPaises; set to null to drop it.
+  // Character typed into a drop-down box; set to null to drop it.
   void DBComboImpuesto2KeyPress(QChar &key);
-  void EFechaActualHotelExit();
+  // Leaving the hotel's current date: it must lie inside the period.
+  void CurrentDateExit();
   // The hotel's current-date check as every way off its page runs it: true
   // when the module is not Hotelería or the date lies inside the period;
   // otherwise the date's page shows with the focus in the date.
@@ -170,8 +204,8 @@ class Tq7UpdateModuloForm : public TEForm {
   bool UserChanged() const;
 
   // ---- Guard rails (WizardGuards.cpp) --------------------------------------
-  // The year field of Contabilidad (EAnoPeriodo) or Nómina (EAnoNomina); null
-  // for the other modules.
+  // The module's year field (its row's rule is Year); null for the modules
+  // without one.
   TTarvoNumberEdit *YearField() const;
   // The move from the year that stands in the module's tables to `year`;
   // nullopt outside those two modules or when the tables cannot be read.
@@ -187,8 +221,8 @@ class Tq7UpdateModuloForm : public TEForm {
   // The move confirmed in this run (by the person, or by an answers file):
   // asked no more, and recorded by --save-answers.
   std::optional<q7::YearMove> ConfirmedYearMove;
-  // The period typed in Administrativo, Alimentos && Bebidas or Hotelería,
-  // with the inner page that holds it; empty for the other modules.
+  // The period typed (the module's PeriodStart and PeriodEnd fields), with the
+  // inner page that holds it; empty for the modules without one.
   struct PeriodFields {
     TTarvoDateEdit *start = nullptr;
     TTarvoDateEdit *end = nullptr;
@@ -205,8 +239,9 @@ class Tq7UpdateModuloForm : public TEForm {
   // ---- Preparation (WizardPreparation.cpp) --------------------------------
   void PrepareModule(std::uint8_t module, const QString &company);
   void ShowModuleHeader(const QString &name, QLabel *picture, int pageIndex);
-  // chkCodigo<k> and CheckRellenarF<k> on exactly when entry k-1 is true.
-  void LoadFoodCodeOptions(const std::array<bool, 9> &autoCode, const std::array<bool, 9> &autoFill);
+  // Puts the default period of TodayYear/TodayMonth into the module's period
+  // fields (PeriodStart, PeriodEnd, PeriodName).
+  void ProposePeriod();
 
   // ---- Country page (WizardCountry.cpp) -----------------------------------
   void SelectCountry();
@@ -293,57 +328,22 @@ class Tq7UpdateModuloForm : public TEForm {
   QWidget *TabSheet9 = nullptr, *TabSheet10 = nullptr; // Alimentos && Bebidas 0..1
   QWidget *TabFecha = nullptr, *TabCodigosAut = nullptr;  // Hotelería 0..1
 
-  // Administrativo, company data (TabSheet1, TabSheet5).
+  // Labels and shapes the country's template changes (Administrativo).
   QGroupBox *GBDatosEmp1 = nullptr;
   QLabel *LDatosEmpre = nullptr;
   QLabel *LNit = nullptr;
-  TTarvoEdit *ENitEmpre = nullptr;
   QFrame *Shape32 = nullptr;
   QLabel *LRif = nullptr;
-  TTarvoEdit *ERifEmpre = nullptr;
   QFrame *Shape33 = nullptr;
   QLabel *LDireccion = nullptr;
-  TMemoTarvo *EDirEmpre = nullptr;
   QLabel *LRepresentante = nullptr;
-  TTarvoEdit *ERepreEmpre = nullptr;
   QLabel *LRifRepresentante = nullptr;
-  TTarvoEdit *ERifRepreEmpre = nullptr;
   QLabel *LTelefono = nullptr;
-  TTarvoEdit *ETelefEmpre = nullptr;
   QGroupBox *GBDatosEmp = nullptr;
-  TMemoTarvo *EDirPostalEmpre = nullptr;
-  TTarvoEdit *EFaxEmpre = nullptr;
-  TTarvoEdit *EEmailEmpre = nullptr;
-  TTarvoEdit *EWebEmpre = nullptr;
-  QCheckBox *CheckBContribuyenteEsp = nullptr;
-
-  // Administrativo, period (TabSheet2) and taxes (TabSheet6).
-  TTarvoDateEdit *EFechaInicio = nullptr;
-  TTarvoDateEdit *EFechaFinal = nullptr;
-  TTarvoEdit *EDescripPeriodo = nullptr;
-  TTarvoEdit *ENombreImpuesto1 = nullptr;
-  TTarvoNumberEdit *EAlicuota1 = nullptr;
   QLabel *OvcAttachedLabel2 = nullptr;
-  QCheckBox *CBActivo1 = nullptr;
-  TTarvoEdit *ENombreImpuesto2 = nullptr;
-  TTarvoNumberEdit *EAlicuotaDos = nullptr;
   QLabel *OvcAttachedLabel4 = nullptr;
-  QComboBox *CBTipoImpuesto2 = nullptr;
-  QCheckBox *CBActivo2 = nullptr;
-  TTarvoNumberEdit *EImpDebitoBancario = nullptr;
 
-  // Administrativo, automatic codes (TabSheet7).
-  QCheckBox *CheckDepartamentos = nullptr, *CheckRellenarDepa = nullptr;
-  QCheckBox *CheckClientes = nullptr, *CheckRellenarClient = nullptr;
-  QCheckBox *CheckInventario = nullptr, *CheckRellenarInve = nullptr;
-  QCheckBox *CheckProveedores = nullptr, *CheckRellenarProvee = nullptr;
-  QCheckBox *CheckVendedores = nullptr, *CheckRellenarVen = nullptr;
-  QCheckBox *CheckZonas = nullptr, *CheckRellenarZona = nullptr;
-  QCheckBox *CheckConceptos = nullptr, *CheckRellenarConcep = nullptr;
-  QCheckBox *CheckBeneficiarios = nullptr, *CheckRellenarBene = nullptr;
-
-  // Contabilidad.
-  TTarvoNumberEdit *EAnoPeriodo = nullptr;
+  // Contabilidad: the price-index editor.
   QLabel *LEjercicioActual = nullptr;  // the fiscal year that stands in the tables
   TTarvoNumberEdit *EAno = nullptr;
   std::array<TTarvoNumberEdit *, 12> EIndice{};  // EIndice[k - 1] is "EIndice<k>"
@@ -356,41 +356,13 @@ class Tq7UpdateModuloForm : public TEForm {
   QLabel *Label11 = nullptr;
 
   // Nómina.
-  TTarvoNumberEdit *EAnoNomina = nullptr;
   QLabel *LAnoNominaActual = nullptr;  // the payroll year that stands in the table
 
-  // Alimentos && Bebidas.
+  // Alimentos && Bebidas: the captions its preparation changes.
   QLabel *LFoodPeriodoI = nullptr, *LFoodPeriodoF = nullptr, *LFoodPeriodo = nullptr;
-  TTarvoDateEdit *EFechaIniFood = nullptr;
-  TTarvoDateEdit *EFechaFinalFood = nullptr;
-  TTarvoEdit *EDescripPFood = nullptr;
   QGroupBox *GBServicioF = nullptr;
   QLabel *LNombreServ1 = nullptr, *LAlicuotaServ1 = nullptr;
-  TTarvoEdit *ENomServMesa = nullptr;
-  TTarvoNumberEdit *EAlicuotaServMesa = nullptr;
-  QCheckBox *CheckBServ1 = nullptr;
   QLabel *LNombreServ2 = nullptr, *LAlicuotaServ2 = nullptr;
-  TTarvoEdit *ENomCargxEnv = nullptr;
-  TTarvoNumberEdit *EAlicuotaCargxEnv = nullptr;
-  QCheckBox *CheckBServ2 = nullptr;
-  std::array<QCheckBox *, 9> chkCodigo{};        // chkCodigo[k - 1] is "chkCodigo<k>"
-  std::array<QCheckBox *, 9> CheckRellenarF{};   // CheckRellenarF[k - 1] is "CheckRellenarF<k>"
-
-  // Hotelería.
-  TTarvoEdit *EDescripcionPeriodoHotel = nullptr;
-  TTarvoDateEdit *EFechaIniHotel = nullptr;
-  TTarvoDateEdit *EFechaHastaHotel = nullptr;
-  TTarvoDateEdit *EFechaActualHotel = nullptr;
-  QCheckBox *CheckTemporada = nullptr, *CheckTemporadaRellenar = nullptr;
-  QCheckBox *CheckTipoTarifa = nullptr, *CheckTipoTarifaRellenar = nullptr;
-  QCheckBox *CheckRegimen = nullptr, *CheckRegimenRellenar = nullptr;
-  QCheckBox *CheckTipoHab = nullptr, *CheckTipoHabRellenar = nullptr;
-  QCheckBox *CheckUbicaHab = nullptr, *CheckUbicaHabRellenar = nullptr;
-  QCheckBox *CheckHabita = nullptr, *CheckHabitaRellenar = nullptr;
-  QCheckBox *CheckCaracHabita = nullptr, *CheckCaracHabitaRellenar = nullptr;
-  QCheckBox *CheckInventarioHotel = nullptr, *CheckInventarioHotelRellenar = nullptr;
-  QCheckBox *CheckEmpleado = nullptr, *CheckEmpleadoRellanar = nullptr;
-  QCheckBox *CheckTareas = nullptr, *CheckTareasRellenar = nullptr;
 
   // Country page.
   std::vector<QRadioButton *> RadioBP;  // one per country of the page; RadioBP[n - 1] is "RadioBP<n>"
@@ -407,6 +379,7 @@ class Tq7UpdateModuloForm : public TEForm {
   void WatchUserChanges();
   bool m_userChanged = false;
   QList<QPair<TMemoTarvo *, QString>> m_preparedMemos;  // memo and its prepared text
+  std::vector<QComboBox *> m_listBoxes;  // the drop-down boxes that take no typing
 
   void BuildCatalogue();
   void BuildHeader();
@@ -436,13 +409,9 @@ class Tq7UpdateModuloForm : public TEForm {
   void PrepareHoteleria(const QString &company);
   // ShowModuleHeader, ModulePage and SettingsTable from the module's description.
   void ShowDescribedModule();
-  // Puts the default period of TodayYear/TodayMonth into three controls.
-  void ProposePeriod(TTarvoDateEdit *start, TTarvoDateEdit *end, TTarvoEdit *description);
   void FailPreparation(const QString &message, const QString &cause = {});
   void CloseAllTables();
 
-  // The inner page control of a module page index 0..4, or null.
-  QTabWidget *InnerPageControl(int modulePage) const;
   int StepInnerPage(int outer, int delta);
 
   QStringList m_args;  // positional: module, company, "LOG"

@@ -9,12 +9,12 @@
 //   Modulo=2
 //   [Campos]
 //   ComboPaises=Colombia
-//   EAnoPeriodo=2027
+//   NOMBRE=valor                 (one line per field, by its name)
 //   [EAno=2027]
 //   EIndice1=101.25
 //   ...
 //   [Confirmado]
-//   EAnoPeriodo=2024->3834
+//   NOMBRE=2024->3834            (the year field, a move confirmed)
 //
 // Keys are the catalogue names of the controls. [Campos] holds the fields of
 // the pages in the order they were walked (the country by its name under
@@ -75,7 +75,7 @@ struct AnswerProblem {
   int line = 0;
 };
 
-// "línea 7: EAlicuota1=150: mayor que el máximo (100)".
+// "línea 7: CAMPO=150: mayor que el máximo (100)".
 QString ProblemLine(const AnswerProblem &problem);
 
 // The result of reading a file: the answers, or why it cannot be used.

@@ -1,7 +1,5 @@
 #include "store/moduledata/ModuleData.h"
 
-#include "store/moduledata/ModuleDescription.h"
-
 #include "store/Paths.h"
 #include "store/sqlite/Sqlite.h"
 
@@ -11,6 +9,15 @@ namespace q7 {
 
 namespace {
 
+// Which module keeps its settings in which table, and its page in the
+// window; the rest of each module's description is in modules/.
+constexpr std::array<ModuleRow, 5> kModuleRows{{
+    {kAdministrativo, "Administrativo", 0, kAdminSettingsTable},
+    {kContabilidad, "Contabilidad", 1, kAccountingCompanyTable},
+    {kNomina, "Nómina", 2, kPayrollTable},
+    {kFood, "Alimentos && Bebidas", 3, kConfigTable},
+    {kHotel, "Hotelería", 4, kConfigTable},
+}};
 
 constexpr std::array<CodeBit, 9> kFoodBits{{
     {30, 0x40000000u, "chkCodigo1", "Familias", "CheckRellenarF1"},
@@ -40,8 +47,9 @@ constexpr std::array<CodeBit, 10> kHotelBits{{
 }  // namespace
 
 const ModuleRow *FindModule(int number) {
-  const ModuleDescription *module = DescribeModule(number);
-  return module ? &module->row : nullptr;
+  for (const ModuleRow &row : kModuleRows)
+    if (row.number == number) return &row;
+  return nullptr;
 }
 
 bool IsModuleNumber(int number) { return FindModule(number) != nullptr; }
@@ -69,12 +77,6 @@ QString AdministrativoDataFolder(const QString &feDirDatos) {
   if (feDirDatos.trimmed().isEmpty())
     throw StoreError(QStringLiteral("La carpeta de datos de la empresa (FE_DIRDATOS) está vacía"));
   return NormalizeSeparators(feDirDatos) + u'/';
-}
-
-QString ModuleDataFolder(int number, const QString &feDirDatos) {
-  const ModuleDescription *module = DescribeModule(number);
-  if (!module) throw StoreError(QStringLiteral("Número de módulo no válido: %1").arg(number));
-  return module->DataFolder(feDirDatos);
 }
 
 std::span<const CodeBit> FoodCodeBits() { return kFoodBits; }

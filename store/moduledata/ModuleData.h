@@ -21,10 +21,11 @@ enum ModuleNumber : int {
   kHotel = 5,
 };
 
-// Page index of the country page in PControlModulos.
+// Page index of the country page in the window's outer page control, after
+// the pages of the modules.
 inline constexpr int kCountryPage = 5;
 
-// The identifying part of a module's description (store/moduledata/ModuleDescription.h).
+// The identifying part of a module's description (modules/ModuleDescription.h).
 struct ModuleRow {
   int number;             // 1..5
   const char *name;       // ModuleName, UTF-8 ("Alimentos && Bebidas" keeps "&&")
@@ -67,11 +68,6 @@ QString CountryFolder(const QString &country);
 // would give "/", the root of the file system: that is refused with a
 // StoreError instead of silently reading or writing there.
 QString AdministrativoDataFolder(const QString &feDirDatos);
-
-// DataFolder of a module: 1 -> AdministrativoDataFolder(feDirDatos);
-// 2, 3 -> "DataSistema/"; 4 -> "EMPRE002/DATA/";
-// 5 -> ProgramFolder() + "EMPRE003/DATA/". Outside 1..5: StoreError.
-QString ModuleDataFolder(int number, const QString &feDirDatos = {});
 
 // One bit of FCO_AUTOCODE / FCO_AUTOFILL with the check boxes that show it.
 struct CodeBit {

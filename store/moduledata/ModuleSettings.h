@@ -38,68 +38,68 @@ struct PeriodValues {
 // The two taxes of Administrativo (page of the taxes; also what a country
 // template supplies).
 struct TaxSettings {
-  QString name1;         // IMPUESTO1 - ENombreImpuesto1
-  QString name2;         // IMPUESTO2 - ENombreImpuesto2
-  double rate1 = 0;      // MTO_IMPUESTO1 - EAlicuota1
-  double rate2 = 0;      // MTO_IMPUESTO2 - EAlicuotaDos
-  bool active1 = false;  // ACTIVAR_IMPUESTO1 - CBActivo1
-  bool active2 = false;  // ACTIVAR_IMPUESTO2 - CBActivo2
-  int mode = 0;          // MODO_IVA - item index of CBTipoImpuesto2
+  QString name1;         // IMPUESTO1
+  QString name2;         // IMPUESTO2
+  double rate1 = 0;      // MTO_IMPUESTO1
+  double rate2 = 0;      // MTO_IMPUESTO2
+  bool active1 = false;  // ACTIVAR_IMPUESTO1
+  bool active2 = false;  // ACTIVAR_IMPUESTO2
+  int mode = 0;          // MODO_IVA index of CBTipoImpuesto2
 };
 
 // Company data of "sempresas.dat". The two addresses may hold several lines;
 // they are stored with CR LF between lines whatever line ends the control gives.
 struct CompanyData {
-  QString nit;                // FE_NIT - ENitEmpre
-  QString rif;                // FE_RIF - ERifEmpre
-  QString address;            // FE_DIRECCION1 - EDirEmpre
-  QString representative;     // FE_REPRESENTANTE - ERepreEmpre
-  QString representativeRif;  // FE_RIFREPRESENTANTE - ERifRepreEmpre
-  QString postalAddress;      // FE_DIRECCION2 - EDirPostalEmpre
-  QString phone;              // FE_TELEFONO - ETelefEmpre
-  QString fax;                // FE_TELEFAX - EFaxEmpre
-  QString email;              // FE_EMAIL - EEmailEmpre
-  QString website;            // FE_WEBSITE - EWebEmpre
+  QString nit;                // FE_NIT
+  QString rif;                // FE_RIF
+  QString address;            // FE_DIRECCION1
+  QString representative;     // FE_REPRESENTANTE
+  QString representativeRif;  // FE_RIFREPRESENTANTE
+  QString postalAddress;      // FE_DIRECCION2
+  QString phone;              // FE_TELEFONO
+  QString fax;                // FE_TELEFAX
+  QString email;              // FE_EMAIL
+  QString website;            // FE_WEBSITE
 };
 
 // The kinds of record with automatic codes in Administrativo, in the order of
 // their AUTOCODE.../FILLCODE... field pairs.
 enum AdminCodeKind {
-  kCodeCategoria,     // CheckDepartamentos / CheckRellenarDepa
-  kCodeInventario,    // CheckInventario / CheckRellenarInve
-  kCodeZona,          // CheckZonas / CheckRellenarZona
-  kCodeCliente,       // CheckClientes / CheckRellenarClient
-  kCodeVendedor,      // CheckVendedores / CheckRellenarVen
-  kCodeProveedor,     // CheckProveedores / CheckRellenarProvee
-  kCodeConcepto,      // CheckConceptos / CheckRellenarConcep
-  kCodeBeneficiario,  // CheckBeneficiarios / CheckRellenarBene
+  kCodeCategoria,
+  kCodeInventario,
+  kCodeZona,
+  kCodeCliente,
+  kCodeVendedor,
+  kCodeProveedor,
+  kCodeConcepto,
+  kCodeBeneficiario,
   kAdminCodeKinds
 };
 
 // Everything the Administrativo save writes into "ssistema.dat".
 struct AdminSettings {
-  PeriodValues period;  // EFechaInicio, EFechaFinal, EDescripPeriodo
+  PeriodValues period;  // FECHA_INICIOPERIODO, FECHA_FINALPERIODO, NAMEPERIODO
   TaxSettings taxes;
-  double bankDebitTax = 0;  // IMP_DEBITOBANCARIO - EImpDebitoBancario
+  double bankDebitTax = 0;  // IMP_DEBITOBANCARIO
   std::array<bool, kAdminCodeKinds> autoCode{};  // AUTOCODE...
   std::array<bool, kAdminCodeKinds> fillCode{};  // FILLCODE...
-  bool specialTaxpayer = false;                  // CONTRIBUYENTE_ESPECIAL - CheckBContribuyenteEsp
+  bool specialTaxpayer = false;                  // CONTRIBUYENTE_ESPECIAL
 };
 
 // The two services of Alimentos && Bebidas.
 struct FoodServices {
-  QString name1;         // FCO_SERVICIO1 - ENomServMesa
-  QString name2;         // FCO_SERVICIO2 - ENomCargxEnv
-  double rate1 = 0;      // FCO_MTOSERVICIO1 - EAlicuotaServMesa
-  double rate2 = 0;      // FCO_MTOSERVICIO2 - EAlicuotaCargxEnv
-  bool active1 = false;  // FCO_ACTIVARSERVICIO1 - CheckBServ1
-  bool active2 = false;  // FCO_ACTIVARSERVICIO2 - CheckBServ2
+  QString name1;         // FCO_SERVICIO1
+  QString name2;         // FCO_SERVICIO2
+  double rate1 = 0;      // FCO_MTOSERVICIO1
+  double rate2 = 0;      // FCO_MTOSERVICIO2
+  bool active1 = false;  // FCO_ACTIVARSERVICIO1
+  bool active2 = false;  // FCO_ACTIVARSERVICIO2
 };
 
-// Alimentos && Bebidas. Index i of autoCode is chkCodigo(i+1), of autoFill
-// CheckRellenarF(i+1).
+// Alimentos && Bebidas. Index i of autoCode / autoFill is code row i+1 of the
+// module's code page (FoodCodeBits names its boxes).
 struct FoodSettings {
-  PeriodValues period;  // EFechaIniFood, EFechaFinalFood, EDescripPFood (saved only)
+  PeriodValues period;  // FCO_FECHAINI, FCO_FECHAFIN, FCO_PERIODO (saved only)
   FoodServices services;
   std::array<bool, 9> autoCode{};  // FCO_AUTOCODE
   std::array<bool, 9> autoFill{};  // FCO_AUTOFILL
@@ -109,8 +109,8 @@ struct FoodSettings {
 // HotelCodeBits() (CheckTemporada, CheckTipoHab, ... CheckTareas and their
 // "...Rellenar" boxes).
 struct HotelSettings {
-  PeriodValues period;  // EFechaIniHotel, EFechaHastaHotel, EDescripcionPeriodoHotel
-  QDate currentDate;    // EFechaActualHotel; the day before is the last audit
+  PeriodValues period;  // FCO_FECHAINI, FCO_FECHAFIN, FCO_PERIODO
+  QDate currentDate;    // the hotel's current date; the day before is FCO_LASTAUDIT
   std::array<bool, 10> autoCode{};  // FCO_AUTOCODE
   std::array<bool, 10> autoFill{};  // FCO_AUTOFILL
 };
@@ -193,9 +193,9 @@ bool ReadTemplatePeriods(TableHandle &tablaDos, const QString &countryFolder, Pe
 struct IdentityLayout {
   QString nitCaption;               // LNit
   QString rifCaption;               // LRif
-  bool nitVisible = true;           // LNit, ENitEmpre
-  bool rifVisible = true;           // LRif, ERifEmpre
-  bool rifInFirstSlot = false;      // LRif, ERifEmpre, Shape33 moved to the first slot
+  bool nitVisible = true;           // LNit and the first identity
+  bool rifVisible = true;           // LRif and the second identity
+  bool rifInFirstSlot = false;      // LRif, the second identity and Shape33 moved to the first slot
   int shape32Width = 153;
   int shape33Width = 153;
   QString datosEmpreCaption;        // LDatosEmpre

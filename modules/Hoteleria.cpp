@@ -1,0 +1,124 @@
+// Hotelería (module 5): the first record of "q7Config.dat" in EMPRE003/DATA/
+// beside the program: the working period, the hotel's current date (the day
+// before it is the last audit) and which kinds of record get automatic
+// codes, kept as two bit sets. Nothing is read: the page starts as designed.
+#include "modules/ModuleValues.h"
+#include "modules/Registry.h"
+
+#include "store/Paths.h"
+
+#include <array>
+
+namespace q7 {
+
+namespace {
+
+constexpr int kPagePeriod = 0, kPageCodes = 1;
+
+// The code rows in page order: record box, caption, fill box, both on.
+struct CodeRow {
+  const char *record;
+  const char *caption;
+  const char *fill;
+  bool on;
+};
+constexpr std::array<CodeRow, 10> kCodeRows{{
+    {"CheckTemporada", "Temporada :", "CheckTemporadaRellenar", true},
+    {"CheckTipoTarifa", "Tipo de Tarifa :", "CheckTipoTarifaRellenar", true},
+    {"CheckRegimen", "Regímenes :", "CheckRegimenRellenar", true},
+    {"CheckTipoHab", "Tipo de Habitación :", "CheckTipoHabRellenar", true},
+    {"CheckUbicaHab", "Ubicación de Habitación :", "CheckUbicaHabRellenar", true},
+    {"CheckHabita", "Habitaciones :", "CheckHabitaRellenar", false},
+    {"CheckCaracHabita", "Características de Habitación :", "CheckCaracHabitaRellenar", true},
+    {"CheckInventarioHotel", "Inventario :", "CheckInventarioHotelRellenar", true},
+    {"CheckEmpleado", "Empleados :", "CheckEmpleadoRellanar", true},
+    {"CheckTareas", "Tareas :", "CheckTareasRellenar", true},
+}};
+
+int CodeBitOf(const char *record) {
+  for (const CodeBit &bit : HotelCodeBits())
+    if (qstrcmp(record, bit.codeCheck) == 0) return bit.bit;
+  return -1;
+}
+
+std::vector<FieldRow> Rows() {
+  const int m = kHotel;
+  const QString config = QString::fromLatin1(kConfigTable);
+  std::vector<FieldRow> rows = {
+      {.name = "EDescripcionPeriodoHotel", .module = m, .page = kPagePeriod, .kind = ControlKind::Text,
+       .caption = "Descripción :", .hint = "Indique la descripcion del período, por ejemplo : 'Enero'",
+       .table = config, .column = "FCO_PERIODO", .value = ValueKind::Text, .spokenName = "Descripción del período",
+       .rule = FieldRule::PeriodName},
+      {.name = "EFechaIniHotel", .module = m, .page = kPagePeriod, .kind = ControlKind::Date,
+       .caption = "Fecha Inicio :", .hint = "Indique la fecha inicio período en curso", .table = config,
+       .column = "FCO_FECHAINI", .value = ValueKind::Date, .spokenName = "Fecha Inicio",
+       .rule = FieldRule::PeriodStart},
+      {.name = "EFechaHastaHotel", .module = m, .page = kPagePeriod, .kind = ControlKind::Date,
+       .caption = "Fecha Final :", .hint = "Indique la fecha final período en curso", .table = config,
+       .column = "FCO_FECHAFIN", .value = ValueKind::Date, .spokenName = "Fecha Final",
+       .rule = FieldRule::PeriodEnd},
+      // The hint shown is the end date's, as designed; what is read out says
+      // what this field is. The save stores the day before as the last audit.
+      {.name = "EFechaActualHotel", .module = m, .page = kPagePeriod, .kind = ControlKind::Date,
+       .caption = "Fecha Actual :", .hint = "Indique la fecha final período en curso", .table = config,
+       .column = "FCO_LASTAUDIT", .value = ValueKind::Date, .spokenName = "Fecha Actual",
+       .spokenAbout = "Indique la fecha actual del hotel; el día anterior queda como fecha de la última auditoría",
+       .rule = FieldRule::CurrentDate},
+  };
+  for (const CodeRow &code : kCodeRows) {
+    const QString caption = QString::fromUtf8(code.caption);
+    const QString kind = PlainCaption(caption);
+    rows.push_back({.name = code.record, .module = m, .page = kPageCodes, .kind = ControlKind::Check,
+                    .caption = caption, .table = config, .column = "FCO_AUTOCODE", .value = ValueKind::Bit,
+                    .bit = CodeBitOf(code.record), .spokenName = kind,
+                    .spokenAbout = "Marcada, los códigos de " + kind + " se generan automáticamente",
+                    .on = code.on});
+    rows.push_back({.name = code.fill, .module = m, .page = kPageCodes, .kind = ControlKind::Check,
+                    .caption = "Rellenar Código automáticamente :", .table = config, .column = "FCO_AUTOFILL",
+                    .value = ValueKind::Bit, .bit = CodeBitOf(code.record),
+                    .spokenName = "Rellenar código automáticamente: " + kind,
+                    .spokenAbout = "Marcada, el código de " + kind + " se rellena automáticamente",
+                    .on = code.on});
+  }
+  return rows;
+}
+
+QString DataFolder(const QString &) { return ProgramFolder() + QString::fromUtf8(kHotelSubfolder); }
+
+TableFiles SaveTables(const QString &dataFolder, const QString &, const QString &) { return ConfigFiles(dataFolder); }
+
+}  // namespace
+
+const ModuleDescription &HoteleriaModule() {
+  static const ModuleDescription module{
+      .row = FindModule(kHotel),
+      .headerPicture = "CabeceraHotel",
+      .outerPage = "TabHotel",
+      .innerPages = "PageControlHotel",
+      .pageCount = 2,
+      .tablesRead = "",
+      .deploysInstallation = false,
+      .priceIndexPage = -1,
+      .fields = Rows(),
+      .dataFolderOf = DataFolder,
+      .saveTablesOf = SaveTables,
+  };
+  return module;
+}
+
+HotelSettings HotelSettingsFrom(const FieldValues &values) {
+  const QMap<QString, QVariant> c = ByColumn(HoteleriaModule().fields, values);
+  HotelSettings s;
+  s.period.start = c.value("FCO_FECHAINI").toDate();
+  s.period.end = c.value("FCO_FECHAFIN").toDate();
+  s.period.name = c.value("FCO_PERIODO").toString();
+  s.currentDate = c.value("FCO_LASTAUDIT").toDate();
+  const auto bits = HotelCodeBits();
+  for (std::size_t i = 0; i < bits.size() && i < s.autoCode.size(); ++i) {
+    s.autoCode[i] = c.value(QStringLiteral("FCO_AUTOCODE#%1").arg(bits[i].bit)).toBool();
+    s.autoFill[i] = c.value(QStringLiteral("FCO_AUTOFILL#%1").arg(bits[i].bit)).toBool();
+  }
+  return s;
+}
+
+}  // namespace q7

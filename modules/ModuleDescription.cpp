@@ -1,0 +1,39 @@
+#include "modules/ModuleDescription.h"
+
+namespace q7 {
+
+QStringList ModuleDescription::TablesRead() const {
+  return QString::fromUtf8(tablesRead).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+}
+
+const FieldRow *ModuleDescription::Field(const QString &name) const {
+  for (const FieldRow &field : fields)
+    if (field.name == name) return &field;
+  return nullptr;
+}
+
+const FieldRow *ModuleDescription::FieldWith(FieldRule rule) const {
+  for (const FieldRow &field : fields)
+    if (field.rule == rule) return &field;
+  return nullptr;
+}
+
+std::vector<const FieldRow *> ModuleDescription::PageFields(int page) const {
+  std::vector<const FieldRow *> rows;
+  for (const FieldRow &field : fields)
+    if (field.page == page) rows.push_back(&field);
+  return rows;
+}
+
+CommandLine ParseCommandLine(const QStringList &args) {
+  CommandLine line;
+  for (const QString &arg : args) {
+    if (arg == QLatin1String("--dry-run"))
+      line.dryRun = true;
+    else
+      line.positional << arg;
+  }
+  return line;
+}
+
+}  // namespace q7

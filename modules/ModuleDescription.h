@@ -1,0 +1,79 @@
+#pragma once
+// One description per module of the suite, each in its own file
+// (modules/Administrativo.cpp, ...), listed in modules/Registry.cpp: its
+// number, name and page, its inner pages, its field rows, the tables its
+// preparation reads, its data folder and settings table, whether its save
+// deploys the installation files, and the table files its save may write
+// given the company and the data folder. The command line picks one
+// description; the window, the preparation, the save, the restore point
+// before it, the answers and the preview all take what they need from it.
+#include "modules/FieldRow.h"
+#include "store/moduledata/ModuleData.h"
+#include "store/moduledata/YearMove.h"
+#include "store/history/SaveTransaction.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace q7 {
+
+struct ModuleDescription {
+  const ModuleRow *row;        // number, name ("Alimentos && Bebidas" keeps "&&"), page, settings table
+  const char *headerPicture;   // control name of the header picture
+  const char *outerPage;       // control name of its page in the outer page control
+  const char *innerPages;      // control name of its inner page control
+  int pageCount;               // inner pages
+  const char *tablesRead;      // the tables its preparation reads, ", "-separated
+  bool deploysInstallation;    // an installation run deploys the country's files before this save
+  // The inner page that edits the price-index years, or -1.
+  int priceIndexPage;
+  // The module's fields, in tab order page by page.
+  std::vector<FieldRow> fields;
+  // The data folder: feDirDatos is the Administrativo company's FE_DIRDATOS.
+  QString (*dataFolderOf)(const QString &feDirDatos);
+  // The table files the save may write (see SaveTables).
+  TableFiles (*saveTablesOf)(const QString &dataFolder, const QString &companyCode, const QString &workFolder);
+  // The move from the year in the tables to `year` (modules with a Year
+  // field); null for the others.
+  YearMove (*yearMove)(const TableFiles &files, int year) = nullptr;
+  // The label beside the year field that shows the year in the tables, and
+  // its caption ("Ejercicio actual: ").
+  const char *storedYearLabel = nullptr;
+  const char *storedYearCaption = nullptr;
+
+  int Number() const { return row->number; }
+  QString Name() const { return QString::fromUtf8(row->name); }
+  int Page() const { return row->page; }
+  QString SettingsTable() const { return QString::fromUtf8(row->settingsTable); }
+  QStringList TablesRead() const;
+
+  // The folder of the module's tables. Throws StoreError for an empty
+  // FE_DIRDATOS.
+  QString DataFolder(const QString &feDirDatos = {}) const { return dataFolderOf(feDirDatos); }
+
+  // The table files the save may write under workFolder ("" = the working
+  // folder), with the data folder the preparation fixed.
+  TableFiles SaveTables(const QString &dataFolderPath, const QString &companyCode,
+                        const QString &workFolder = {}) const {
+    return saveTablesOf(dataFolderPath, companyCode, workFolder);
+  }
+
+  // The row of a field by its name; nullptr when the module has none.
+  const FieldRow *Field(const QString &name) const;
+  // The module's first field with a rule; nullptr when none.
+  const FieldRow *FieldWith(FieldRule rule) const;
+  // The fields of one inner page, in tab order.
+  std::vector<const FieldRow *> PageFields(int page) const;
+};
+
+// The program's arguments: "--dry-run" anywhere asks for a preview and is
+// taken out; the rest keep their positions (module, company, "LOG").
+struct CommandLine {
+  QStringList positional;
+  bool dryRun = false;
+};
+CommandLine ParseCommandLine(const QStringList &args);
+
+}  // namespace q7

@@ -1,0 +1,34 @@
+#include "modules/Registry.h"
+
+#include "store/sqlite/Sqlite.h"
+
+namespace q7 {
+
+const std::vector<const ModuleDescription *> &Modules() {
+  // One row per module: a new module is its file and one row here.
+  static const std::vector<const ModuleDescription *> modules = {
+      &AdministrativoModule(), &ContabilidadModule(), &NominaModule(), &AlimentosBebidasModule(),
+      &HoteleriaModule(),
+  };
+  return modules;
+}
+
+const ModuleDescription *DescribeModule(int number) {
+  for (const ModuleDescription *module : Modules())
+    if (module->Number() == number) return module;
+  return nullptr;
+}
+
+const FieldRow *FindField(const QString &name) {
+  for (const ModuleDescription *module : Modules())
+    if (const FieldRow *row = module->Field(name)) return row;
+  return nullptr;
+}
+
+QString ModuleDataFolder(int number, const QString &feDirDatos) {
+  const ModuleDescription *module = DescribeModule(number);
+  if (!module) throw StoreError(QStringLiteral("Número de módulo no válido: %1").arg(number));
+  return module->DataFolder(feDirDatos);
+}
+
+}  // namespace q7
