@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "modules/Registry.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
@@ -35,6 +37,12 @@ const std::array<QString, 8> &OptionNames() {
 bool TakesValue(const QString &name) { return name == kAnswers || name == kSaveAnswers; }
 
 QString Dashed(const QString &name) { return QStringLiteral("--") + name; }
+
+// The module numbers as a person reads them: "1 a 5".
+QString ModuleNumbers() {
+  const auto &modules = Modules();
+  return QStringLiteral("%1 a %2").arg(modules.front()->Number()).arg(modules.back()->Number());
+}
 
 // Edit distance, for "¿quiso decir ...?" after a misspelt option.
 qsizetype Distance(const QString &a, const QString &b) {
@@ -202,12 +210,12 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments) {
     const QString option = !request.answers.isEmpty()        ? Dashed(kAnswers)
                            : !request.saveAnswers.isEmpty() ? Dashed(kSaveAnswers)
                                                             : Dashed(kDryRun);
-    return Refuse(QStringLiteral("falta MODULO (un número de 1 a 5) para %1").arg(option));
+    return Refuse(QStringLiteral("falta MODULO (un número de %1) para %2").arg(ModuleNumbers(), option));
   }
   bool isNumber = false;
   const int number = module.toInt(&isNumber, 10);
-  if (!isNumber || number < 1 || number > 5)
-    return Refuse(QStringLiteral("MODULO es un número de 1 a 5, no «%1»").arg(module));
+  if (!isNumber || !q7::DescribeModule(number))
+    return Refuse(QStringLiteral("MODULO es un número de %1, no «%2»").arg(ModuleNumbers(), module));
   request.action = request.answers.isEmpty() ? Action::Window : Action::Replay;
   return request;
 }

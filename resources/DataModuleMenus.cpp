@@ -13,32 +13,24 @@ using q7res::Glyph;
 // n - 1). Indexes without a picture of their own show a plain sheet.
 constexpr int kButtonImages = 40;
 
+// The buttons with a picture of their own, by the number their name ends in.
+struct NumberedGlyph {
+  int number;
+  Glyph glyph;
+};
+constexpr NumberedGlyph kButtonGlyphs[] = {
+    {1, Glyph::Save},      {2, Glyph::Cancel},   {3, Glyph::Accept},     {4, Glyph::Delete},
+    {5, Glyph::Exit},      {6, Glyph::Print},    {7, Glyph::Search},     {8, Glyph::Edit},
+    {9, Glyph::Include},   {10, Glyph::First},   {11, Glyph::Last},      {12, Glyph::Up},
+    {13, Glyph::Down},     {14, Glyph::Refresh}, {15, Glyph::Help},      {16, Glyph::Calendar},
+    {17, Glyph::Calculator}, {18, Glyph::Folder}, {19, Glyph::Key},      {20, Glyph::Info},
+    {32, Glyph::Previous}, {33, Glyph::Next},
+};
+
 Glyph ButtonGlyph(int index) {
-  switch (index + 1) {
-    case 1: return Glyph::Save;
-    case 2: return Glyph::Cancel;
-    case 3: return Glyph::Accept;
-    case 4: return Glyph::Delete;
-    case 5: return Glyph::Exit;
-    case 6: return Glyph::Print;
-    case 7: return Glyph::Search;
-    case 8: return Glyph::Edit;
-    case 9: return Glyph::Include;
-    case 10: return Glyph::First;
-    case 11: return Glyph::Last;
-    case 12: return Glyph::Up;
-    case 13: return Glyph::Down;
-    case 14: return Glyph::Refresh;
-    case 15: return Glyph::Help;
-    case 16: return Glyph::Calendar;
-    case 17: return Glyph::Calculator;
-    case 18: return Glyph::Folder;
-    case 19: return Glyph::Key;
-    case 20: return Glyph::Info;
-    case 32: return Glyph::Previous;
-    case 33: return Glyph::Next;
-    default: return Glyph::Document;
-  }
+  for (const NumberedGlyph &g : kButtonGlyphs)
+    if (g.number == index + 1) return g.glyph;
+  return Glyph::Document;
 }
 
 // Picture i of ImageBotones: the normal glyph and its disabled copy.
