@@ -6,6 +6,7 @@
 #include "modules/Registry.h"
 
 #include "store/Paths.h"
+#include "store/history/SaveSummary.h"
 
 #include <array>
 
@@ -169,6 +170,21 @@ TableFiles SaveTables(const QString &dataFolder, const QString &companyCode, con
 QMap<QString, QVariant> Columns(const FieldValues &values) { return ByColumn(AdministrativoModule().fields, values); }
 FieldValues Fields(const QMap<QString, QVariant> &columns) { return ByName(AdministrativoModule().fields, columns); }
 
+// Both records or neither: the company (unless the demonstration company's)
+// and the settings with the period; the period's end becomes the wizard's
+// today, as stored in ESTADANO2000..1998.
+SaveResult Save(const SaveRequest &request) {
+  const CompanyData company = CompanyFrom(request.fields);
+  const AdminSettings values = AdminSettingsFrom(request.fields);
+  // The rates as they stand, read before the save writes them.
+  const QList<ChangeItem> rates = RateSummary(AdministrativoModule().fields, request.files, request.fields);
+  SaveAdministrativo(request.files, request.company, company, values);
+  SaveResult result;
+  result.summary = AdministrativoSummary(request.company.toUpper() != QLatin1String(kDemoCompany), values) + rates;
+  result.periodEnd = values.period.end;
+  return result;
+}
+
 }  // namespace
 
 const ModuleDescription &AdministrativoModule() {
@@ -184,6 +200,7 @@ const ModuleDescription &AdministrativoModule() {
       .fields = Rows(),
       .dataFolderOf = DataFolder,
       .saveTablesOf = SaveTables,
+      .save = Save,
   };
   return module;
 }

@@ -4,6 +4,7 @@
 // two bit sets.
 #include "modules/ModuleValues.h"
 #include "modules/Registry.h"
+#include "store/history/SaveSummary.h"
 
 namespace q7 {
 
@@ -95,6 +96,15 @@ TableFiles SaveTables(const QString &dataFolder, const QString &, const QString 
 
 QMap<QString, QVariant> Columns(const FieldValues &values) { return ByColumn(AlimentosBebidasModule().fields, values); }
 
+SaveResult Save(const SaveRequest &request) {
+  const FoodSettings values = FoodSettingsFrom(request.fields);
+  const QList<ChangeItem> rates = RateSummary(AlimentosBebidasModule().fields, request.files, request.fields);
+  SaveFood(request.files, values);
+  SaveResult result;
+  result.summary = FoodSummary(values) + rates;
+  return result;
+}
+
 }  // namespace
 
 const ModuleDescription &AlimentosBebidasModule() {
@@ -110,6 +120,7 @@ const ModuleDescription &AlimentosBebidasModule() {
       .fields = Rows(),
       .dataFolderOf = DataFolder,
       .saveTablesOf = SaveTables,
+      .save = Save,
   };
   return module;
 }

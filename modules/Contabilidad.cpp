@@ -5,6 +5,7 @@
 #include "modules/Registry.h"
 
 #include "store/moduledata/AccountingRollover.h"
+#include "store/history/SaveSummary.h"
 
 namespace q7 {
 
@@ -59,6 +60,28 @@ TableFiles SaveTables(const QString &, const QString &, const QString &workFolde
   return AccountingFiles(workFolder);
 }
 
+// The year typed, the fixed assets, the company record and the price-index
+// years, together or not at all. The summary names only what the save
+// changed: assets moved, the company record when it did not hold the year
+// already, each price-index year written (the year the page showed with its
+// months before and after).
+SaveResult Save(const SaveRequest &request) {
+  const int year = request.fields.value(ContabilidadModule().FieldWith(FieldRule::Year)->name).toInt();
+  const RolloverResult rolled = RollAccountingYear(request.files, year, request.periods, request.priceIndexYears);
+  SaveResult result;
+  result.periods = rolled.periods;
+  const QList<ChangeItem> accounting = AccountingSummary(rolled.assetsMoved, rolled.yearsMoved, year, 0, false);
+  if (rolled.assetsMoved > 0) result.summary += accounting.value(0);
+  if (rolled.companyChanged) result.summary += accounting.value(1);
+  for (const PriceIndexEntry &stored : rolled.priceIndexYearsStored) {
+    const PriceIndexYear shown = request.shownIndexYear && request.shownIndexYear->year == stored.year && !stored.insert
+                                     ? *request.shownIndexYear
+                                     : PriceIndexYear{};
+    result.summary += AccountingSummary(0, 0, year, stored.year, stored.insert, shown.values, stored.values).mid(2);
+  }
+  return result;
+}
+
 }  // namespace
 
 const ModuleDescription &ContabilidadModule() {
@@ -74,6 +97,7 @@ const ModuleDescription &ContabilidadModule() {
       .fields = Rows(),
       .dataFolderOf = DataFolder,
       .saveTablesOf = SaveTables,
+      .save = Save,
       .yearMove = AccountingYearMove,
       .storedYearLabel = "LEjercicioActual",
       .storedYearCaption = "Ejercicio actual: ",

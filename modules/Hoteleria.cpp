@@ -6,6 +6,7 @@
 #include "modules/Registry.h"
 
 #include "store/Paths.h"
+#include "store/history/SaveSummary.h"
 
 #include <array>
 
@@ -87,6 +88,15 @@ QString DataFolder(const QString &) { return ProgramFolder() + QString::fromUtf8
 
 TableFiles SaveTables(const QString &dataFolder, const QString &, const QString &) { return ConfigFiles(dataFolder); }
 
+// FCO_LASTAUDIT is the day before the current date.
+SaveResult Save(const SaveRequest &request) {
+  const HotelSettings values = HotelSettingsFrom(request.fields);
+  SaveHotel(request.files, values);
+  SaveResult result;
+  result.summary = HotelSummary(values);
+  return result;
+}
+
 }  // namespace
 
 const ModuleDescription &HoteleriaModule() {
@@ -102,6 +112,7 @@ const ModuleDescription &HoteleriaModule() {
       .fields = Rows(),
       .dataFolderOf = DataFolder,
       .saveTablesOf = SaveTables,
+      .save = Save,
   };
   return module;
 }

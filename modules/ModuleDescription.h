@@ -8,6 +8,7 @@
 // description; the window, the preparation, the save, the restore point
 // before it, the answers and the preview all take what they need from it.
 #include "modules/FieldRow.h"
+#include "modules/ModuleSave.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/moduledata/YearMove.h"
 #include "store/history/SaveTransaction.h"
@@ -35,6 +36,8 @@ struct ModuleDescription {
   QString (*dataFolderOf)(const QString &feDirDatos);
   // The table files the save may write (see SaveTables).
   TableFiles (*saveTablesOf)(const QString &dataFolder, const QString &companyCode, const QString &workFolder);
+  // Writes the module's tables from the request, in one transaction.
+  SaveResult (*save)(const SaveRequest &request) = nullptr;
   // The move from the year in the tables to `year` (modules with a Year
   // field); null for the others.
   YearMove (*yearMove)(const TableFiles &files, int year) = nullptr;

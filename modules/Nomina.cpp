@@ -3,6 +3,7 @@
 #include "modules/Registry.h"
 
 #include "store/moduledata/PayrollPeriods.h"
+#include "store/history/SaveSummary.h"
 
 namespace q7 {
 
@@ -30,6 +31,16 @@ TableFiles SaveTables(const QString &, const QString &, const QString &workFolde
   return PayrollFiles(workFolder);
 }
 
+// The three period lists rebuilt for the year typed.
+SaveResult Save(const SaveRequest &request) {
+  const int year = request.fields.value(NominaModule().FieldWith(FieldRule::Year)->name).toInt();
+  const PayrollRebuild rebuilt = RebuildPayrollPeriods(request.files, year, request.today);
+  SaveResult result;
+  result.payroll = rebuilt.lists;
+  result.summary = PayrollSummary(rebuilt.recordsWritten, year);
+  return result;
+}
+
 }  // namespace
 
 const ModuleDescription &NominaModule() {
@@ -45,6 +56,7 @@ const ModuleDescription &NominaModule() {
       .fields = Rows(),
       .dataFolderOf = DataFolder,
       .saveTablesOf = SaveTables,
+      .save = Save,
       .yearMove = PayrollYearMove,
       .storedYearLabel = "LAnoNominaActual",
       .storedYearCaption = "Año actual: ",

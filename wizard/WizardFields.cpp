@@ -59,7 +59,7 @@ q7::FieldValues Tq7UpdateModuloForm::ReadFields() const {
   q7::FieldValues values;
   if (!Description()) return values;
   for (const q7::FieldRow &row : Description()->fields)
-    if (row.value != q7::ValueKind::None)
+    if (row.Answered())
       if (const QWidget *control = FieldOf(row)) values.insert(row.name, ReadValue(row, control));
   return values;
 }

@@ -90,8 +90,6 @@ QString RestorePointCause(const std::exception &error) {
              : store->Message() + QStringLiteral(" (") + q7::ManifestPath(QString(), store->File()) + u')';
 }
 
-// The module's name as its description gives it, for the final message.
-QString ModuleLabel(const Tq7UpdateModuloForm &form) { return form.Module->module->Name(); }
 
 // Opens a handle again on what it named when it was closed; a table the
 // deployment broke is left closed, and the save's own open names it.
@@ -175,122 +173,63 @@ q7::PriceIndexEntry PriceIndexOnScreen(Tq7UpdateModuloForm &form) {
   return entry;
 }
 
-// The rates the summary names (their rows say how), with the values the save
-// writes, from the table of the first of them.
-QList<q7::ChangeItem> RateChanges(const Tq7UpdateModuloForm &form, const q7::TableFiles &files,
-                                  const q7::FieldValues &values) {
-  QList<q7::RateSetting> rates;
-  QString table;
-  for (const q7::FieldRow &row : form.Description()->fields) {
-    if (row.summary.isEmpty() || row.value != q7::ValueKind::Currency) continue;
-    if (table.isEmpty()) table = row.table;
-    rates.append({row.summary, row.column, values.value(row.name).toDouble()});
-  }
-  return rates.isEmpty() ? QList<q7::ChangeItem>{} : q7::RateChanges(q7::FindTableFile(files, table), rates);
-}
-
 }  // namespace
 
-void SaveAdministrativo(Tq7UpdateModuloForm &form, SaveLabels &labels) {
+// The module's save, one route for every module: the window reads its fields
+// once, through their rows, into a plain request; the module's save writes its
+// tables in one transaction and says what it changed; the window keeps what
+// was written and shows it. In an installation run of a module that deploys,
+// the country's files are copied first.
+void SaveModule(Tq7UpdateModuloForm &form, SaveLabels &labels) {
+  const q7::ModuleDescription &module = *form.Description();
+  form.PanelMensaje->setText(QStringLiteral("Espere guardando...."));
   RepaintNotice(form);
+  // The save writes through a connection of its own: the window's handles on
+  // the files it writes are closed (the accounting company and the price
+  // index stay open for the page; the save's connection waits for them).
   form.Tables->Tablasempresas.Close();
-  InstallationStep(form, labels);
-  labels.module = ModuleLabel(form);
-  labels.table = QString::fromLatin1(q7::kAdminSettingsTable);
-
-  const q7::FieldValues fields = form.ReadFields();
-  const q7::CompanyData company = q7::CompanyFrom(fields);
-  const q7::AdminSettings values = q7::AdminSettingsFrom(fields);
-  const q7::TableFiles files = SaveTables(form);
-  // The rates as they stand, read before the save writes them.
-  const QList<q7::ChangeItem> rates = RateChanges(form, files, fields);
-  q7::SaveAdministrativo(files, form.CompanyCode(), company, values);
-  labels.summary.items += q7::AdministrativoSummary(!form.IsDemoCompany(), values);
-  labels.summary.items += rates;
-
-  // The end of the period becomes the wizard's "today", as stored in
-  // ESTADANO2000..1998, and the period names built from it are kept.
-  const QDate end = values.period.end;
-  form.TodayYear = static_cast<std::uint16_t>(end.year());
-  form.TodayMonth = static_cast<std::uint16_t>(end.month());
-  form.TodayDay = static_cast<std::uint16_t>(end.day());
-  form.PeriodDescriptions = q7::BuildPeriodDescriptions(end.month());
-}
-
-void SaveContabilidad(Tq7UpdateModuloForm &form, SaveLabels &labels) {
-  RepaintNotice(form);
   form.Tables->TbActivosCont.Close();
-  InstallationStep(form, labels);
-  labels.table = QString::fromLatin1(q7::kAccountingCompanyTable);
-  // The year on the price-index page, the fixed assets and the company
-  // record are written together or not at all; a failure names the table
-  // that failed.
-  // A replay's price-index years come first; the year on the page follows
-  // unless one of them is that year.
-  const q7::PriceIndexEntry index = PriceIndexOnScreen(form);
-  std::vector<q7::PriceIndexEntry> years = form.PendingIndexYears;
-  const bool onScreenPending =
-      std::any_of(years.begin(), years.end(), [&](const q7::PriceIndexEntry &e) { return e.year == index.year; });
-  if ((index.year != 0 || index.insert) && !onScreenPending) years.push_back(index);
-  const int year = form.YearField()->AsInteger();
-  const q7::RolloverResult rolled = q7::RollAccountingYear(SaveTables(form), year, form.PeriodsImage, years);
-  form.PeriodsImage = rolled.periods;
-  // Only what the save changed: assets moved, the company record when it
-  // did not hold the year already, each price-index year written (the year on
-  // the page with its months before and after).
-  const QList<q7::ChangeItem> accounting = q7::AccountingSummary(rolled.assetsMoved, rolled.yearsMoved, year, 0, false);
-  if (rolled.assetsMoved > 0) labels.summary.items += accounting.value(0);
-  if (rolled.companyChanged) labels.summary.items += accounting.value(1);
-  for (const q7::PriceIndexEntry &stored : rolled.priceIndexYearsStored) {
-    const q7::PriceIndexYear shown = form.IndexEditor && form.IndexEditor->Shown() &&
-                                             form.IndexEditor->Shown()->year == stored.year && !stored.insert
-                                         ? *form.IndexEditor->Shown()
-                                         : q7::PriceIndexYear{};
-    labels.summary.items +=
-        q7::AccountingSummary(0, 0, year, stored.year, stored.insert, shown.values, stored.values).mid(2);
+  if (module.deploysInstallation) InstallationStep(form, labels);
+  labels.module = module.Name();
+  labels.table = form.SettingsTable;
+
+  q7::SaveRequest request;
+  request.company = form.CompanyCode();
+  request.files = SaveTables(form);
+  request.fields = form.ReadFields();
+  request.today = QDate(form.TodayYear, form.TodayMonth, form.TodayDay);
+  request.periods = form.PeriodsImage;
+  q7::PriceIndexEntry onScreen;
+  if (module.priceIndexPage >= 0) {
+    // A replay's price-index years come first; the year on the page follows
+    // unless one of them is that year.
+    onScreen = PriceIndexOnScreen(form);
+    request.priceIndexYears = form.PendingIndexYears;
+    const bool pending = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
+                                     [&](const q7::PriceIndexEntry &e) { return e.year == onScreen.year; });
+    if ((onScreen.year != 0 || onScreen.insert) && !pending) request.priceIndexYears.push_back(onScreen);
+    if (form.IndexEditor && form.IndexEditor->Shown()) request.shownIndexYear = *form.IndexEditor->Shown();
   }
-  // The page shows the year as stored, as "Guardar" leaves it.
-  if (form.Tables->TbIPC.IsOpen() && index.year != 0 && form.Tables->TbIPC.FindKey(QString::number(index.year)))
+
+  const q7::SaveResult result = module.save(request);
+  labels.summary.items += result.summary;
+
+  // What was written, as the window keeps it.
+  if (result.periods) form.PeriodsImage = *result.periods;
+  if (result.payroll) form.PayrollImages = *result.payroll;
+  if (result.periodEnd) {
+    // The end of the period becomes the wizard's "today", and the period
+    // names built from it are kept.
+    const QDate end = *result.periodEnd;
+    form.TodayYear = static_cast<std::uint16_t>(end.year());
+    form.TodayMonth = static_cast<std::uint16_t>(end.month());
+    form.TodayDay = static_cast<std::uint16_t>(end.day());
+    form.PeriodDescriptions = q7::BuildPeriodDescriptions(end.month());
+  }
+  // The price-index page shows the year as stored, as "Guardar" leaves it.
+  if (module.priceIndexPage >= 0 && form.Tables->TbIPC.IsOpen() && onScreen.year != 0 &&
+      form.Tables->TbIPC.FindKey(QString::number(onScreen.year)))
     form.ShowPriceIndexYear();
-  labels.module = ModuleLabel(form);
-}
-
-void SaveNomina(Tq7UpdateModuloForm &form, SaveLabels &labels) {
-  RepaintNotice(form);
-  InstallationStep(form, labels);
-  labels.table = QString::fromLatin1(q7::kPayrollTable);
-  const QDate today(form.TodayYear, form.TodayMonth, form.TodayDay);
-  const int year = form.YearField()->AsInteger();
-  const q7::PayrollRebuild rebuilt = q7::RebuildPayrollPeriods(SaveTables(form), year, today);
-  form.PayrollImages = rebuilt.lists;
-  labels.summary.items += q7::PayrollSummary(rebuilt.recordsWritten, year);
-  labels.module = ModuleLabel(form);
-}
-
-void SaveAlimentos(Tq7UpdateModuloForm &form, SaveLabels &labels) {
-  form.PanelMensaje->setText(QStringLiteral("Espere guardando...."));
-  RepaintNotice(form);
-  labels.module = ModuleLabel(form);
-  labels.table = QString::fromLatin1(q7::kConfigTable);
-
-  const q7::FieldValues fields = form.ReadFields();
-  const q7::FoodSettings values = q7::FoodSettingsFrom(fields);
-  const q7::TableFiles files = SaveTables(form);
-  const QList<q7::ChangeItem> rates = RateChanges(form, files, fields);
-  q7::SaveFood(files, values);
-  labels.summary.items += q7::FoodSummary(values);
-  labels.summary.items += rates;
-}
-
-void SaveHoteleria(Tq7UpdateModuloForm &form, SaveLabels &labels) {
-  form.PanelMensaje->setText(QStringLiteral("Espere guardando...."));
-  RepaintNotice(form);
-  labels.module = ModuleLabel(form);
-  labels.table = QString::fromLatin1(q7::kConfigTable);
-
-  const q7::HotelSettings values = q7::HotelSettingsFrom(form.ReadFields());
-  q7::SaveHotel(SaveTables(form), values);
-  labels.summary.items += q7::HotelSummary(values);
 }
 
 namespace {
@@ -426,13 +365,11 @@ void Tq7UpdateModuloForm::RecordRunRestorePoint(const q7::WrittenFiles &written)
 // The window's part of each module's description: its preparation and its save.
 const Tq7UpdateModuloForm::ModuleSteps *Tq7UpdateModuloForm::StepsOf(int number) {
   static const ModuleSteps steps[] = {
-      {&q7::AdministrativoModule(), &Tq7UpdateModuloForm::PrepareAdministrativo, &AdministrativoCountry,
-       &SaveAdministrativo},
-      {&q7::ContabilidadModule(), &Tq7UpdateModuloForm::PrepareContabilidad, &ContabilidadCountry,
-       &SaveContabilidad},
-      {&q7::NominaModule(), &Tq7UpdateModuloForm::PrepareNomina, nullptr, &SaveNomina},
-      {&q7::AlimentosBebidasModule(), &Tq7UpdateModuloForm::PrepareAlimentos, &AlimentosCountry, &SaveAlimentos},
-      {&q7::HoteleriaModule(), &Tq7UpdateModuloForm::PrepareHoteleria, nullptr, &SaveHoteleria},
+      {&q7::AdministrativoModule(), &Tq7UpdateModuloForm::PrepareAdministrativo, &AdministrativoCountry},
+      {&q7::ContabilidadModule(), &Tq7UpdateModuloForm::PrepareContabilidad, &ContabilidadCountry},
+      {&q7::NominaModule(), &Tq7UpdateModuloForm::PrepareNomina, nullptr},
+      {&q7::AlimentosBebidasModule(), &Tq7UpdateModuloForm::PrepareAlimentos, &AlimentosCountry},
+      {&q7::HoteleriaModule(), &Tq7UpdateModuloForm::PrepareHoteleria, nullptr},
   };
   for (const ModuleSteps &step : steps)
     if (step.module->Number() == number) return &step;
@@ -503,7 +440,7 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
 
   try {
     q7::BeforeFirstWrite guard(beforeFirstWrite);
-    Module->save(*this, run);
+    SaveModule(*this, run);
   } catch (const q7::SaveStepError &error) {
     return failed(error.Table().isEmpty() ? run.table : error.Table(), error.Cause());
   } catch (const q7::StoreError &error) {

@@ -1,6 +1,7 @@
 #pragma once
 // The window's part of each module's description: what it takes from a
-// country's template (WizardCountry.cpp) and how it saves (WizardSaving.cpp).
+// country's template (WizardCountry.cpp); and the one save of every module
+// (WizardSaving.cpp).
 // The table of the modules' window steps is Tq7UpdateModuloForm::StepsOf.
 #include "wizard/q7UpdateModulo.h"
 
@@ -8,8 +9,5 @@ void AdministrativoCountry(Tq7UpdateModuloForm &form, const QString &countryFold
 void ContabilidadCountry(Tq7UpdateModuloForm &form, const QString &countryFolder);
 void AlimentosCountry(Tq7UpdateModuloForm &form, const QString &countryFolder);
 
-void SaveAdministrativo(Tq7UpdateModuloForm &form, Tq7UpdateModuloForm::SaveRun &run);
-void SaveContabilidad(Tq7UpdateModuloForm &form, Tq7UpdateModuloForm::SaveRun &run);
-void SaveNomina(Tq7UpdateModuloForm &form, Tq7UpdateModuloForm::SaveRun &run);
-void SaveAlimentos(Tq7UpdateModuloForm &form, Tq7UpdateModuloForm::SaveRun &run);
-void SaveHoteleria(Tq7UpdateModuloForm &form, Tq7UpdateModuloForm::SaveRun &run);
+// The save of the prepared module (WizardSaving.cpp).
+void SaveModule(Tq7UpdateModuloForm &form, Tq7UpdateModuloForm::SaveRun &run);

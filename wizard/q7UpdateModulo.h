@@ -89,15 +89,14 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // ---- The module of this run ----------------------------------------------
   // The window's part of a module's description (q7::ModuleDescription holds
-  // the rest): its preparation, what it takes from a country's template
-  // (null: nothing) and its save. The command line picks one in
+  // the rest, its save included): its preparation and what it takes from a
+  // country's template (null: nothing). The command line picks one in
   // PrepareModule; nothing else decides which module runs.
   struct SaveRun;
   struct ModuleSteps {
     const q7::ModuleDescription *module;
     void (Tq7UpdateModuloForm::*prepare)(const QString &company);
     void (*country)(Tq7UpdateModuloForm &form, const QString &countryFolder);
-    void (*save)(Tq7UpdateModuloForm &form, SaveRun &run);
   };
   static const ModuleSteps *StepsOf(int number);  // nullptr outside 1 to 5 (WizardSaving.cpp)
   const ModuleSteps *Module = nullptr;
@@ -173,8 +172,8 @@ class Tq7UpdateModuloForm : public TEForm {
     return row ? Field<T>(row->name) : nullptr;
   }
   const q7::FieldRow *RowWith(q7::FieldRule rule) const;
-  // The values of the prepared module's fields that are stored (every page,
-  // shown or not), by name.
+  // The values of the prepared module's fields (every page, shown or not;
+  // the price-index editor's apart), by name.
   q7::FieldValues ReadFields() const;
   // Sets fields of the prepared module as the program does (no user change).
   void SetFields(const q7::FieldValues &values);

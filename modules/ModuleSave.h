@@ -1,0 +1,52 @@
+#pragma once
+// A module's save as one plain request. The window reads its fields once,
+// through their rows, into a SaveRequest with the table files the save may
+// write; the module's save (each module's file) writes them in one
+// transaction and returns what it changed, as the final panel, the restore
+// point and a preview say it. No widget here. A failure throws
+// (SaveStepError, StoreError) naming the file, as the store's saves do; the
+// restore point is kept by the store's BeforeFirstWrite hook, right before
+// the first statement that changes a value.
+#include "modules/FieldRow.h"
+#include "store/history/RestorePoint.h"
+#include "store/history/SaveTransaction.h"
+#include "store/moduledata/AccountingRollover.h"
+#include "store/moduledata/PayrollPeriods.h"
+#include "store/moduledata/PriceIndex.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace q7 {
+
+struct SaveRequest {
+  QString company;       // the company code of the run
+  TableFiles files;      // the table files the save writes (a preview's private copies)
+  FieldValues fields;    // every field of the module's pages, by name
+  QDate today;           // the wizard's today
+  // Contabilidad: PERIODOS as prepared, the price-index years to store with
+  // the save, and the year the page showed as it stood before (for the
+  // summary's "before" values).
+  PeriodsImage periods{};
+  std::vector<PriceIndexEntry> priceIndexYears;
+  std::optional<PriceIndexYear> shownIndexYear;
+};
+
+struct SaveResult {
+  QList<ChangeItem> summary;             // what the save changed, line by line
+  std::optional<PeriodsImage> periods;   // Contabilidad: PERIODOS as written
+  std::optional<std::array<PayrollPeriodList, kPayrollLists>> payroll;  // Nómina: the lists as written
+  std::optional<QDate> periodEnd;        // the end of the period saved, where it moves the wizard's today
+};
+
+// The rates the summary names (the rows with a summary name and a CURRENCY
+// column), read as they stand before the save: one line per rate the save
+// changes. Empty when the module has none.
+QList<ChangeItem> RateSummary(const std::vector<FieldRow> &rows, const TableFiles &files, const FieldValues &values);
+
+}  // namespace q7
