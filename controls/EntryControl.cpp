@@ -168,6 +168,14 @@ class StorableTextValidator : public QValidator {
   }
 };
 
+// Shown, enabled and not read-only: a person can type into it.
+bool TakesTyping(const QWidget *control) {
+  if (!control->isVisible() || !control->isEnabled()) return false;
+  if (const auto *line = qobject_cast<const QLineEdit *>(control)) return !line->isReadOnly();
+  if (const auto *memo = qobject_cast<const QPlainTextEdit *>(control)) return !memo->isReadOnly();
+  return true;
+}
+
 // The entry behaviour of each control that has one, for the page check.
 QHash<const QWidget *, const EntryControl *> &Registry() {
   static QHash<const QWidget *, const EntryControl *> registry;
@@ -235,7 +243,7 @@ void EntryControl::RefuseExit(const QString &why) {
   // the middle of it.
   QWidget *control = m_control;
   QTimer::singleShot(0, control, [control, why] {
-    if (!control->isVisible() || !control->isEnabled()) return;
+    if (!TakesTyping(control)) return;  // gone from view, or locked, meanwhile
     if (!control->hasFocus()) control->setFocus(Qt::OtherFocusReason);
     ShowFieldNote(control, why);
   });
@@ -264,14 +272,9 @@ void EntryControl::GuardStorableText(QLineEdit *field) {
 
 bool AcceptEntries(QWidget *root) {
   if (!root) return true;
-  const auto readOnly = [](const QWidget *w) {
-    if (const auto *line = qobject_cast<const QLineEdit *>(w)) return line->isReadOnly();
-    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w)) return memo->isReadOnly();
-    return false;
-  };
   for (QWidget *control : root->findChildren<QWidget *>()) {
     const EntryControl *entry = EntryControl::Of(control);
-    if (!entry || !control->isVisible() || !control->isEnabled() || readOnly(control)) continue;
+    if (!entry || !TakesTyping(control)) continue;
     const QString why = entry->Judge();
     if (why.isEmpty()) continue;
     control->setFocus(Qt::OtherFocusReason);

@@ -264,7 +264,10 @@ QString TTarvoNumberEdit::RangeNote() const {
       .arg(FormatNumber(MinValor(), decimals, !hideSeparator_), FormatNumber(MaxValor(), decimals, !hideSeparator_));
 }
 
-QString TTarvoNumberEdit::RuleNote(double value) const { return valueRule_ ? valueRule_(value) : QString(); }
+QString TTarvoNumberEdit::RuleNote(double value) const {
+  // A field that takes no typing shows what the program put there.
+  return valueRule_ && !isReadOnly() ? valueRule_(value) : QString();
+}
 
 QString TTarvoNumberEdit::YearRule(double value) {
   return value == 0 ? QStringLiteral("No existe el año 0: escriba un año de 1 a 9999") : QString();

@@ -151,9 +151,9 @@ class TTarvoNumberEdit : public QLineEdit {
   // neighbour; clamped to the int range.
   int AsInteger() const;
 
-  // A rule of the field's own, judged after its range: why a value is
-  // refused (a year of 0: YearRule), an empty text when it is taken. An
-  // empty rule takes every value in the range.
+  // A rule of the field's own, judged after its range while the field takes
+  // typing: why a value is refused (a year of 0: YearRule), an empty text
+  // when it is taken. An empty rule takes every value in the range.
   using ValueRule = std::function<QString(double value)>;
   void SetValueRule(ValueRule rule) { valueRule_ = std::move(rule); }
   // A year of the calendar: there is no year 0.

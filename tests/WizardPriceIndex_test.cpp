@@ -2,6 +2,7 @@
 // sample's table (2021 to 2024; 2024 with January to June stored): entering
 // the page, browsing to both ends, including a new year, a year that exists,
 // abandoning an inclusion, locked months and an empty table.
+#include "controls/FieldNote.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoNumberEdit.h"
 #include "resources/DataModuleMenus.h"
@@ -202,6 +203,31 @@ TEST_F(WizardPriceIndexTest, IncludingAYearThatExistsIsRefusedAndCanBeCorrected)
   EXPECT_DOUBLE_EQ((*Stored(2026))[0], 1.0);
   EXPECT_EQ(StoredYears(), 5);
   EXPECT_EQ(form->LastIndexYear, S("2026"));
+}
+
+// The year 0, which the table refuses, is refused at the year being included:
+// "Guardar" stores nothing and says why beside the year, with no message box.
+TEST_F(WizardPriceIndexTest, IncludingTheYearZeroIsRefusedAtTheYear) {
+  EnterPage();
+  ShowActive();
+  form->BIncluir009->click();
+  form->EAno->setFocus(Qt::TabFocusReason);  // the year shown, selected
+  QTest::keyClick(form->EAno, Qt::Key_0);
+  QTest::mouseClick(form->ToolButton5, Qt::LeftButton);
+  QTest::qWait(50);
+
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(Including());
+  EXPECT_EQ(QApplication::focusWidget(), form->EAno);
+  EXPECT_EQ(q7::CurrentFieldNote(), S("No existe el año 0: escriba un año de 1 a 9999"));
+  EXPECT_EQ(StoredYears(), 4);
+
+  // Corrected, the year is included.
+  QTest::keyClick(form->EAno, Qt::Key_Backspace);
+  QTest::keyClicks(form->EAno, S("2026"));
+  QTest::mouseClick(form->ToolButton5, Qt::LeftButton);
+  EXPECT_FALSE(Including());
+  EXPECT_TRUE(Stored(2026));
 }
 
 TEST_F(WizardPriceIndexTest, CancelarAbandonsTheInclusionAndShowsTheLastYear) {

@@ -796,6 +796,7 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
   QLabel *l = MakeLabel(g, "LAno", yearRow.caption, 10, 106, 70, right);
   EAno = MakeNumberField(g, yearRow, 86, 106, 60);
   EAno->setReadOnly(true);
+  EAno->SetValueRule(TTarvoNumberEdit::YearRule);
   l->setBuddy(EAno);
 
   constexpr int columnX[2] = {10, 205};
