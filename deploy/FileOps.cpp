@@ -14,7 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "store/FileSystem.h"
 #include "store/Paths.h"
+#include "store/sqlite/Sqlite.h"
 #include "store/history/Sha256.h"
 #include "store/sqlite/TableHandle.h"
 
@@ -62,7 +64,7 @@ bool HasPendingJournal(const QString &resolvedPath) {
          ExistsExactly(resolvedPath + QStringLiteral("-wal"));
 }
 
-QString ErrnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString ErrnoText(int err) { return NativeErrorText(err); }
 
 bool WriteAll(int fd, const char *data, size_t size) {
   while (size > 0) {
@@ -93,12 +95,6 @@ bool CopyContent(int from, int to, Sha256 *hash) {
   }
 }
 
-void SyncFolder(const std::string &folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // the rename is done; a folder that cannot be flushed changes nothing
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -163,7 +159,7 @@ void CopyBatch::SettleIfWaiting(const QString &path) {
 
 void CopyBatch::Finish() {
   PutAllInPlace();
-  for (const std::string &folder : m_folders) SyncFolder(folder);
+  for (const std::string &folder : m_folders) SyncFolderNative(folder);
   m_folders.clear();
 }
 
@@ -265,41 +261,34 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
     batch->SettleIfWaiting(to);
   }
   if (!batch || batch->FirstVisit(folderNative)) RemoveStaleCopies(folderNative);
-  std::string tempName = folderNative + "/.q7copy-XXXXXX";
-
   const int in = ::open(fromNative.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (in < 0) return refuse(ErrnoText(errno));
-  const int out = ::mkstemp(tempName.data());
-  if (out < 0) {
-    const int err = errno;
-    ::close(in);
-    return refuse(ErrnoText(err));
-  }
-  std::optional<Sha256> hash;
-  if (written) hash.emplace();
-  bool ok = CopyContent(in, out, hash ? &*hash : nullptr);
-  int err = ok ? 0 : errno;
-  ::close(in);
-  if (ok && ::fchmod(out, fromStat.st_mode & 0777) != 0) ok = false, err = errno;
-  if (ok) {
-    const struct timespec times[2] = {fromStat.st_atim, fromStat.st_mtim};
-    ::futimens(out, times);  // times are a courtesy of the copy, not its purpose
-  }
   struct stat outStat {};
-  if (ok && written && ::fstat(out, &outStat) != 0) ok = false, err = errno;
-  if (ok && batch) {
-    // The disk starts writing now; the batch flushes and renames it later.
-    ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
-    batch->Add(out, tempName, toNative, folderNative, static_cast<qint64>(fromStat.st_size));
-  } else {
-    if (ok && ::fsync(out) != 0) ok = false, err = errno;
-    if (::close(out) != 0 && ok) ok = false, err = errno;
-    if (ok && ::rename(tempName.c_str(), toNative.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-      ::unlink(tempName.c_str());
-      return refuse(ErrnoText(err));
+  std::optional<Sha256> hash;
+  bool inOpen = true;
+  try {
+    AtomicFile out(to, QFile::decodeName(folderNative.c_str()) + QStringLiteral("/.q7copy-XXXXXX"));
+    if (written) hash.emplace();
+    const bool copied = CopyContent(in, out.Handle(), hash ? &*hash : nullptr);
+    const int err = copied ? 0 : errno;
+    ::close(in);
+    inOpen = false;
+    if (!copied) return refuse(ErrnoText(err));
+    out.SetMode(static_cast<int>(fromStat.st_mode & 0777));
+    const struct timespec times[2] = {fromStat.st_atim, fromStat.st_mtim};
+    ::futimens(out.Handle(), times);  // times are a courtesy of the copy, not its purpose
+    if (written && ::fstat(out.Handle(), &outStat) != 0) return refuse(ErrnoText(errno));
+    if (batch) {
+      // The disk starts writing now; the batch flushes and renames it later.
+      ::sync_file_range(out.Handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+      batch->Add(out.Handle(), out.TempNative(), toNative, folderNative, static_cast<qint64>(fromStat.st_size));
+      out.Release();
+    } else {
+      out.Commit();
     }
-    SyncFolder(folderNative);
+  } catch (const StoreError &error) {
+    if (inOpen) ::close(in);
+    return refuse(error.Message());
   }
   if (written) {
     written->sha256 = hash->Hex();

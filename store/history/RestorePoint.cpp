@@ -1,6 +1,7 @@
 #include "store/history/RestorePoint.h"
 
 #include "store/BoundedInput.h"
+#include "store/FileSystem.h"
 #include "store/Paths.h"
 #include "store/history/Sha256.h"
 #include "store/sqlite/Sqlite.h"
@@ -41,11 +42,16 @@ StepHook &Hook() {
   return hook;
 }
 
-QString WorkFolderPath(const QString &workFolder) {
-  return QDir::cleanPath(QDir(workFolder.isEmpty() ? QDir::currentPath() : workFolder).absolutePath());
-}
 
-QString NativeError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString NativeError() { return NativeErrorText(errno); }
+
+// A manifest is replaced through "manifest.json.tmp" beside it, which the
+// next start removes when a kill left it.
+void WriteManifestFile(const QString &path, const QByteArray &bytes) {
+  AtomicFile file(path, path + QStringLiteral(".tmp"));
+  file.Write(bytes);
+  file.Commit();
+}
 
 // Flushes a file written and closed to disk.
 void FsyncFile(const QString &path) {
@@ -375,24 +381,6 @@ RestorePointInfo PointFromJson(const QJsonObject &o) {
   return p;
 }
 
-// Writes bytes to path through a temporary file, synced, renamed over it.
-void WriteFileAtomically(const QString &path, const QByteArray &bytes) {
-  const QString temp = path + QStringLiteral(".tmp");
-  QFile::remove(temp);
-  {
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush())
-      throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
-  }
-  FsyncFile(temp);
-  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-    const QString why = NativeError();
-    QFile::remove(temp);
-    throw StoreError(QStringLiteral("No se puede reemplazar: ") + why, path);
-  }
-  SyncFolder(QFileInfo(path).absolutePath());
-}
-
 }  // namespace
 
 QString RestorePointFolderName(const QDateTime &time, const QString &description) {
@@ -583,12 +571,6 @@ QString AbsoluteManifestPath(const QString &workFolder, const QString &manifestP
   return QDir::cleanPath(WorkFolderPath(workFolder) + u'/' + manifestPath);
 }
 
-void SyncFolder(const QString &folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 // ------------------------------------------------------------ lock
 
@@ -800,7 +782,7 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
       ReachedStep(QStringLiteral("restore-point:file-copied"));
     }
     SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
-    WriteFileAtomically(temp + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
+    WriteManifestFile(temp + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
     SyncFolder(temp);
     ReachedStep(QStringLiteral("restore-point:manifest-written"));
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(point.folder).constData()) != 0)
@@ -879,7 +861,7 @@ void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, con
 }
 
 void WriteManifest(const RestorePointInfo &point) {
-  WriteFileAtomically(point.folder + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
+  WriteManifestFile(point.folder + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
 }
 
 RestorePointInfo RestorePointFromJson(const QJsonObject &manifest, const QString &folder) {

@@ -20,6 +20,7 @@
 // kept by a hard link to their old inode where the file system allows it; of
 // installation sources only the permission bits are kept. No widget header
 // here.
+#include "store/FileSystem.h"
 #include "store/NumberFormat.h"
 
 #include <QDateTime>
@@ -246,8 +247,6 @@ class RestorePointLock {
   QString m_key;
 };
 
-// Flushes a folder's entries (a rename into it) to disk; failures ignored.
-void SyncFolder(const QString &folder);
 
 // Test hook: called with the name of each step of making a restore point, of
 // recording the save's result and of an undo, after that step is on disk. A

@@ -26,9 +26,6 @@ constexpr qsizetype kMaxArguments = 64;
 constexpr qsizetype kMaxSummaryItems = 10000;
 constexpr int kPermissionBits = 0777;
 
-QString WorkFolderPath(const QString &workFolder) {
-  return QDir::cleanPath(QDir(workFolder.isEmpty() ? QDir::currentPath() : workFolder).absolutePath());
-}
 
 QString Canonical(const QString &path) { return QFileInfo(path).canonicalFilePath(); }
 

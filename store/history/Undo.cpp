@@ -28,11 +28,8 @@ namespace {
 
 constexpr const char *kJournalName = "deshacer-en-curso.json";
 
-QString WorkFolderPath(const QString &workFolder) {
-  return QDir::cleanPath(QDir(workFolder.isEmpty() ? QDir::currentPath() : workFolder).absolutePath());
-}
 
-QString NativeError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString NativeError() { return NativeErrorText(errno); }
 
 bool OwnerWriteBitClear(const QString &path) {
   struct stat st {};
@@ -76,18 +73,9 @@ void WriteJournal(const QString &work, const Journal &journal) {
   o[QStringLiteral("target")] = journal.target;
   o[QStringLiteral("own")] = journal.own;
   const QString path = JournalPath(work);
-  const QString temp = path + QStringLiteral(".tmp");
-  QFile::remove(temp);
-  {
-    QFile out(temp);
-    const QByteArray bytes = QJsonDocument(o).toJson();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() ||
-        ::fsync(out.handle()) != 0)
-      throw StoreError(QStringLiteral("No se puede escribir el diario del deshacer: ") + out.errorString(), temp);
-  }
-  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
-    throw StoreError(QStringLiteral("No se puede escribir el diario del deshacer: ") + NativeError(), path);
-  SyncFolder(RestorePointsFolder(work));
+  AtomicFile file(path, path + QStringLiteral(".tmp"));
+  file.Write(QJsonDocument(o).toJson());
+  file.Commit();
 }
 
 void RemoveJournal(const QString &work) {
@@ -141,8 +129,7 @@ void PutBack(const QString &work, const RestorePointInfo &point, const QString &
   const QFileInfo info(destination);
   const QString folder = info.absolutePath();
   if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("No se puede crear la carpeta"), folder);
-  const QString temp = folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".q7deshacer");
-  QFile::remove(temp);
+  AtomicFile out(destination, folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".q7deshacer"));
   {
     const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
@@ -153,39 +140,24 @@ void PutBack(const QString &work, const RestorePointInfo &point, const QString &
     QFile in;
     if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
       throw StoreError(QStringLiteral("No se puede leer la copia: ") + in.errorString(), copy);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-      throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     while (!in.atEnd()) {
       const QByteArray chunk = in.read(64 * 1024);
       if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
         throw StoreError(QStringLiteral("No se puede leer la copia: ") + in.errorString(), copy);
       hash.addData(chunk);
-      if (out.write(chunk) != chunk.size())
-        throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
+      out.Write(chunk);
     }
-    if (QString::fromLatin1(hash.result().toHex()) != file.sha256Before) {
-      out.close();
-      QFile::remove(temp);
+    if (QString::fromLatin1(hash.result().toHex()) != file.sha256Before)
       throw RestorePointRefused(point.name, entry, QStringLiteral("la copia cambió durante el deshacer"));
-    }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-      throw StoreError(QStringLiteral("No se puede escribir: ") + out.errorString(), temp);
   }
   // Permission bits only: never set-user-id, set-group-id or sticky.
-  if (::chmod(QFile::encodeName(temp).constData(), static_cast<mode_t>(file.mode & 0777)) != 0)
-    throw StoreError(QStringLiteral("No se pueden poner los permisos: ") + NativeError(), temp);
+  out.SetMode(file.mode & 0777);
 
   std::optional<LockedTable> lock;
   if (file.kind == SavedFileKind::Table && info.isFile()) lock.emplace(destination);
   CheckedUndoTarget(work, point.name, entry, file.path);
-  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) != 0) {
-    const QString why = NativeError();
-    QFile::remove(temp);
-    throw StoreError(QStringLiteral("No se puede reemplazar: ") + why, destination);
-  }
-  SyncFolder(folder);
+  out.Commit();
 }
 
 // A file of which the save changed the permission bits alone gets its old

@@ -1,6 +1,7 @@
 #include "store/moduledata/Answers.h"
 
 #include "store/BoundedInput.h"
+#include "store/FileSystem.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/Paths.h"
 #include "store/sqlite/Sqlite.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -303,12 +303,11 @@ QByteArray FormatAnswers(const AnswersFile &answers) {
 }
 
 void WriteAnswersFile(const QString &path, const AnswersFile &answers) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw StoreError(QStringLiteral("no se puede crear el archivo de respuestas: ") + file.errorString(), path);
-  file.write(FormatAnswers(answers));
-  if (!file.commit())
-    throw StoreError(QStringLiteral("no se pudo escribir el archivo de respuestas: ") + file.errorString(), path);
+  try {
+    WriteFileAtomically(path, FormatAnswers(answers));
+  } catch (const StoreError &error) {
+    throw StoreError(QStringLiteral("no se pudo escribir el archivo de respuestas: ") + error.Message(), path);
+  }
 }
 
 // ---- Price-index years ---------------------------------------------------------
