@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRadioButton>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -196,6 +197,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
     std::function<void(WizardRestoreTest &)> run;  // one run, from Open on
     int points;                                    // restore points the run leaves
     int exitStatus;
+    std::function<void(WizardRestoreTest &)> prepare = {};  // the folders before the runs
   } cases[] = {
       {"a price-index year, then the save",
        [&](WizardRestoreTest &t) {
@@ -222,6 +224,31 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
              << t.messages.Texts()[0].toStdString();
        },
        1, q7::ExitLeft},
+      {"an installation run: a price-index year, another country, then the save",
+       [&](WizardRestoreTest &t) {
+         t.Open({"2", "INT", "LOG"});
+         t.form->BSiguiente033->click();  // the country proposed
+         storeYear(t);
+         // Back to the country page: the point made for the year now takes
+         // the other country's files too.
+         for (int i = 0; i < 4 && !t.form->RadioBP[0]->isVisibleTo(t.form.get()); ++i) t.form->BAnterior032->click();
+         ASSERT_TRUE(t.form->RadioBP[0]->isVisibleTo(t.form.get()));
+         for (QRadioButton *radio : t.form->RadioBP)
+           if (radio->text() == S("Colombia")) radio->setChecked(true);
+         t.WalkAndSave();
+         EXPECT_TRUE(t.SummaryShown().contains(S("1 de sólo lectura"))) << t.SummaryShown().toStdString();
+       },
+       1, q7::ExitSaved,
+       [](WizardRestoreTest &t) {
+         // A read-only report, replaced on the copy's second try, which
+         // leaves the chosen country's source read-only until the undo.
+         QDir().mkpath(t.work + QStringLiteral("/Reportes"));
+         QFile old(t.work + QStringLiteral("/Reportes/BALANCE.SPR"));
+         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+         old.write("[Reporte]\r\nTitulo=anterior\r\n");
+         old.close();
+         old.setPermissions(QFile::ReadOwner | QFile::ReadGroup);
+       }},
       {"a save refused before it wrote",
        [&](WizardRestoreTest &t) {
          t.Open({"2", "DEMO"});
@@ -243,6 +270,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     FreshFolders();
+    if (c.prepare) c.prepare(*this);
     // An earlier run whose save must stay the one --undo takes when this run
     // leaves nothing to undo.
     Open({"2", "DEMO"});

@@ -294,7 +294,11 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
 }  // namespace
 
 void Tq7UpdateModuloForm::KeepRunRestorePoint(const q7::InstallPlan *plan) {
-  if (Preview() || RunPoint || !Module) return;
+  if (Preview() || !Module) return;
+  // A point made by an earlier write of the run (a price-index year) takes
+  // the installation the save is about to copy, whatever country is chosen
+  // by now; its tables it holds already.
+  if (RunPoint && !plan) return;
   q7::RestoreRequest request;
   request.module = Module->module->Number();
   request.moduleName = Module->module->Name();
@@ -310,14 +314,20 @@ void Tq7UpdateModuloForm::KeepRunRestorePoint(const q7::InstallPlan *plan) {
   // A copy the installation list sends outside the working folder cannot be
   // put back by an undo (it never writes there): it is left out and said.
   RunFilesOutside = 0;
+  QList<q7::SaveTarget> installation;
   if (plan) {
     q7::UndoReach reach;
     for (const q7::SaveTarget &target : q7::FilesInstallationMayChange(*plan)) {
       if (target.lookedUp ? reach.CanReach(target.path) : q7::UndoCanReach(QString(), target.path))
-        request.files.append(target);
+        installation.append(target);
       else ++RunFilesOutside;
     }
   }
+  if (RunPoint) {
+    q7::AddToRestorePoint(*RunPoint, installation);
+    return;
+  }
+  request.files += installation;
   RunPoint = q7::MakeRestorePoint(request);
   LastRestorePoint = RunPoint->folder;
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QMutex>
 
@@ -693,6 +694,43 @@ QString CopyTableFile(const QString &source, const QString &copy) {
 
 // ------------------------------------------------------------ making
 
+// Keeps one file in a point's copies folder as `kind` asks, as the index-th
+// copy: its mode alone, a link to it (a file the save replaces through a
+// rename), a consistent copy of a table, or a copy of its bytes.
+RestoreFile KeepFile(const QString &work, const QString &copies, const QString &absolute, SavedFileKind kind,
+                     int index) {
+  RestoreFile file;
+  file.path = ManifestPath(work, absolute);
+  file.kind = kind;
+  struct stat st {};
+  file.existed = ::stat(QFile::encodeName(absolute).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  if (file.existed && kind == SavedFileKind::Attributes) {
+    file.mode = static_cast<int>(st.st_mode & 07777);
+    file.size = static_cast<qint64>(st.st_size);
+  } else if (file.existed) {
+    file.mode = static_cast<int>(st.st_mode & 07777);
+    file.copy = QStringLiteral("%1_%2").arg(index, 3, 10, QLatin1Char('0')).arg(QFileInfo(absolute).fileName());
+    const QString copy = copies + u'/' + file.copy;
+    CopyResult copied;
+    if (kind == SavedFileKind::Replaced) file.linked = LinkKept(absolute, copy, copied);
+    bool asTable = kind == SavedFileKind::Table;
+    if (asTable) {
+      try {
+        TableReader reader(absolute);
+        copied = CopyTable(reader, copy);
+      } catch (const StoreError &e) {
+        if (!e.IsNotADatabase()) throw;
+        QFile::remove(copy);
+        asTable = false;
+      }
+    }
+    if (!asTable && !file.linked) copied = CopyPlain(absolute, copy);
+    file.size = copied.size;
+    file.sha256Before = copied.sha256;
+  }
+  return file;
+}
+
 RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
   const QString work = WorkFolderPath(request.workFolder);
   RestorePointLock lock(work);
@@ -749,36 +787,7 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
       throw StoreError(QStringLiteral("No se puede crear la carpeta del punto de restauración"), temp);
     int index = 0;
     for (const auto &[absolute, kind] : files) {
-      RestoreFile file;
-      file.path = ManifestPath(work, absolute);
-      file.kind = kind;
-      struct stat st {};
-      file.existed = ::stat(QFile::encodeName(absolute).constData(), &st) == 0 && S_ISREG(st.st_mode);
-      if (file.existed && kind == SavedFileKind::Attributes) {
-        file.mode = static_cast<int>(st.st_mode & 07777);
-        file.size = static_cast<qint64>(st.st_size);
-      } else if (file.existed) {
-        file.mode = static_cast<int>(st.st_mode & 07777);
-        file.copy = QStringLiteral("%1_%2").arg(++index, 3, 10, QLatin1Char('0')).arg(QFileInfo(absolute).fileName());
-        const QString copy = temp + u'/' + QLatin1String(kCopiesFolder) + u'/' + file.copy;
-        CopyResult copied;
-        if (kind == SavedFileKind::Replaced) file.linked = LinkKept(absolute, copy, copied);
-        bool asTable = kind == SavedFileKind::Table;
-        if (asTable) {
-          try {
-            TableReader reader(absolute);
-            copied = CopyTable(reader, copy);
-          } catch (const StoreError &e) {
-            if (!e.IsNotADatabase()) throw;
-            QFile::remove(copy);
-            asTable = false;
-          }
-        }
-        if (!asTable && !file.linked) copied = CopyPlain(absolute, copy);
-        file.size = copied.size;
-        file.sha256Before = copied.sha256;
-      }
-      point.files << file;
+      point.files << KeepFile(work, temp + u'/' + QLatin1String(kCopiesFolder), absolute, kind, ++index);
       ReachedStep(QStringLiteral("restore-point:file-copied"));
     }
     SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
@@ -826,6 +835,33 @@ bool Unshare(const QString &kept, const struct stat &live) {
 }
 
 }  // namespace
+
+void AddToRestorePoint(RestorePointInfo &point, const QList<SaveTarget> &files) {
+  const QString work = QDir::cleanPath(point.folder + QStringLiteral("/../../.."));
+  RestorePointLock lock(work);
+  QSet<QString> held;
+  int index = 0;
+  for (const RestoreFile &file : point.files) {
+    held.insert(AbsoluteManifestPath(work, file.path));
+    index = std::max(index, file.copy.left(3).toInt());
+  }
+  const QString copies = point.folder + u'/' + QLatin1String(kCopiesFolder);
+  bool added = false;
+  for (const SaveTarget &target : files) {
+    const QString absolute =
+        target.lookedUp ? QDir::cleanPath(target.path)
+                        : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
+    if (held.contains(absolute)) continue;
+    held.insert(absolute);
+    // The copy is written before the manifest names it: a kill leaves the
+    // point as it was, with an unnamed copy in it at most.
+    point.files << KeepFile(work, copies, absolute, target.kind, ++index);
+    added = true;
+  }
+  if (!added) return;
+  SyncFolder(copies);
+  WriteManifest(point);
+}
 
 void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, const WrittenFiles &written) {
   const QString work = QDir::cleanPath(point.folder + QStringLiteral("/../../.."));

@@ -193,6 +193,12 @@ using WrittenFiles = QHash<QString, WrittenFile>;  // by absolute path, spelled 
 // live file can reach the restore point.
 void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, const WrittenFiles &written = {});
 
+// Adds to a point already made, before the run writes them, files it did not
+// hold yet (an installation run whose country changed after its first
+// write): each kept as MakeRestorePoint keeps it, then the manifest is
+// replaced whole. Files it holds already are left as they were kept.
+void AddToRestorePoint(RestorePointInfo &point, const QList<SaveTarget> &files);
+
 // Whether a restore point whose result is recorded holds no change: every
 // file exists after as before, with the same bytes.
 bool ChangedNothing(const RestorePointInfo &point);
