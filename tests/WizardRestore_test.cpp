@@ -128,6 +128,21 @@ const Case kCases[] = {
        q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
      },
      "archivos instalados, 1 de sólo lectura"},
+    // A list line that sends a copy outside the working folder: the copy is
+    // made, the summary says the undo leaves it, and the rest is undone.
+    {"installation copying outside the working folder",
+     {"2", "INT", "LOG"},
+     [](WizardRestoreTest &t) {
+       ASSERT_TRUE(QDir().mkpath(t.work + QStringLiteral("/../afuera")));
+       QFile list(t.work + QStringLiteral("/q7Folder/Install.txt"));
+       ASSERT_TRUE(list.open(QIODevice::Append));
+       list.write("LEEME.TXT,..\\afuera\\,Notas fuera\r\n");
+     },
+     [](Tq7UpdateModuloForm &f) {
+       f.BSiguiente033->click();
+       q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
+     },
+     "1 copiado(s) fuera de la carpeta de trabajo: «q7UpdateModulo --undo» no los deshace"},
 };
 
 TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndUndoGivesEveryFileBack) {

@@ -293,6 +293,31 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
 
 }  // namespace
 
+namespace {
+
+// The summary's line for installation copies an undo cannot take back.
+q7::ChangeItem CopiedOutsideItem(int files) {
+  return {QString(), files,
+          QStringLiteral("%1 copiado(s) fuera de la carpeta de trabajo: «q7UpdateModulo --undo» no los deshace")
+              .arg(q7::FormatCount(files))};
+}
+
+// The installation's files an undo can put back, and how many it cannot
+// (copies the list sends outside the working folder).
+QList<q7::SaveTarget> UndoableInstallation(const q7::InstallPlan &plan, int &outside) {
+  QList<q7::SaveTarget> files;
+  outside = 0;
+  q7::UndoReach reach;
+  for (const q7::SaveTarget &target : q7::FilesInstallationMayChange(plan)) {
+    if (target.lookedUp ? reach.CanReach(target.path) : q7::UndoCanReach(QString(), target.path))
+      files.append(target);
+    else ++outside;
+  }
+  return files;
+}
+
+}  // namespace
+
 void Tq7UpdateModuloForm::KeepRunRestorePoint(const q7::InstallPlan *plan) {
   if (Preview() || !Module) return;
   // A point made by an earlier write of the run (a price-index year) takes
@@ -315,14 +340,7 @@ void Tq7UpdateModuloForm::KeepRunRestorePoint(const q7::InstallPlan *plan) {
   // put back by an undo (it never writes there): it is left out and said.
   RunFilesOutside = 0;
   QList<q7::SaveTarget> installation;
-  if (plan) {
-    q7::UndoReach reach;
-    for (const q7::SaveTarget &target : q7::FilesInstallationMayChange(*plan)) {
-      if (target.lookedUp ? reach.CanReach(target.path) : q7::UndoCanReach(QString(), target.path))
-        installation.append(target);
-      else ++RunFilesOutside;
-    }
-  }
+  if (plan) installation = UndoableInstallation(*plan, RunFilesOutside);
   if (RunPoint) {
     q7::AddToRestorePoint(*RunPoint, installation);
     return;
@@ -354,10 +372,7 @@ void Tq7UpdateModuloForm::RecordRunRestorePoint(const q7::WrittenFiles &written)
       }
       if (!known || changed) kept.items.append(item);
     }
-    if (RunFilesOutside > 0)
-      kept.items.append({QString(), RunFilesOutside,
-                         QStringLiteral("%1 copiado(s) fuera de la carpeta de trabajo: «q7UpdateModulo --undo» no los deshace")
-                             .arg(q7::FormatCount(RunFilesOutside))});
+    if (RunFilesOutside > 0) kept.items.append(CopiedOutsideItem(RunFilesOutside));
     RunSummary = kept;
     if (!(RunPoint->summary == kept)) {
       RunPoint->summary = kept;
@@ -460,6 +475,10 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   }
   Tables->Tabla.Close();
   if (run.preview) {
+    // The preview says what the save will say about copies an undo leaves.
+    int outside = 0;
+    if (run.plan) UndoableInstallation(*run.plan, outside);
+    if (outside > 0) run.summary.items.append(CopiedOutsideItem(outside));
     LastChanged = wrote || (run.plan && !run.summary.IsEmpty());
     LastSummary = LastChanged ? run.summary : q7::ChangeSummary{};
   } else {
