@@ -194,13 +194,25 @@ bool LinkKept(const QString &source, const QString &copy, CopyResult &result) {
     hash.Add(buffer.data(), static_cast<std::size_t>(got));
     result.size += got;
   }
-  const int synced =
-      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-  const QString why = synced != 0 ? NativeError() : QString();
+  // The disk starts writing what of it is not written yet; the point waits
+  // for all its links at once (FlushLinkedFiles) before its manifest names them.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   ::close(fd);
-  if (synced != 0) throw StoreError(QStringLiteral("No se puede sincronizar con el disco: ") + why, source);
   result.sha256 = hash.Hex();
   return true;
+}
+
+// The bytes of every linked file are on the disk before the point is in
+// place: one flush of the file system they share with the point, where one
+// wait per file would wait for the disk once per file.
+void FlushLinkedFiles(const QList<RestoreFile> &files, const QString &copies) {
+  if (std::none_of(files.begin(), files.end(), [](const RestoreFile &f) { return f.linked; })) return;
+  const int fd = ::open(QFile::encodeName(copies).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw StoreError(QStringLiteral("No se puede abrir para sincronizar: ") + NativeError(), copies);
+  const int synced = ::syncfs(fd);
+  const QString why = synced != 0 ? NativeError() : QString();
+  ::close(fd);
+  if (synced != 0) throw StoreError(QStringLiteral("No se puede sincronizar con el disco: ") + why, copies);
 }
 
 // How fully a kind keeps a file: lower keeps more.
@@ -790,6 +802,7 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
       point.files << KeepFile(work, temp + u'/' + QLatin1String(kCopiesFolder), absolute, kind, ++index);
       ReachedStep(QStringLiteral("restore-point:file-copied"));
     }
+    FlushLinkedFiles(point.files, temp + u'/' + QLatin1String(kCopiesFolder));
     SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
     WriteManifestFile(temp + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
     SyncFolder(temp);
@@ -859,6 +872,7 @@ void AddToRestorePoint(RestorePointInfo &point, const QList<SaveTarget> &files) 
     added = true;
   }
   if (!added) return;
+  FlushLinkedFiles(point.files, copies);
   SyncFolder(copies);
   WriteManifest(point);
 }
