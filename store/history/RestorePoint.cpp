@@ -22,6 +22,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
+#include <mutex>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -174,14 +178,15 @@ CopyResult CopyPlain(const QString &source, const QString &copy) {
 // which also puts the links on disk, covers them all at once. False when the
 // file system takes no link here (another file system, or one without hard
 // links); the caller then copies.
-bool LinkKept(const QString &source, const QString &copy, CopyResult &result) {
-  const QByteArray link = QFile::encodeName(copy);
-  if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW) != 0)
-    return false;
-  const int fd = ::open(link.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+// Reads a kept file once: its size and SHA-256 into `result`, and the disk
+// starts writing what of it is not written yet (the point waits for all its
+// links at once, FlushLinkedFiles, before its manifest names them).
+void HashKept(const QString &copy, const QString &source, CopyResult &result) {
+  const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw StoreError(QStringLiteral("No se puede leer: ") + NativeError(), source);
   Sha256 hash;
   std::vector<char> buffer(256 * 1024);
+  result.size = 0;
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
@@ -194,12 +199,56 @@ bool LinkKept(const QString &source, const QString &copy, CopyResult &result) {
     hash.Add(buffer.data(), static_cast<std::size_t>(got));
     result.size += got;
   }
-  // The disk starts writing what of it is not written yet; the point waits
-  // for all its links at once (FlushLinkedFiles) before its manifest names them.
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   ::close(fd);
   result.sha256 = hash.Hex();
-  return true;
+}
+
+// Keeps a file the save replaces through a rename by a hard link to it (its
+// old bytes stay in the old inode). False where the file system cannot link
+// (another file system): the caller copies instead. The link's hash is left
+// to HashLinkedCopies, which reads the links of a point side by side.
+bool LinkKept(const QString &source, const QString &copy) {
+  return ::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, QFile::encodeName(copy).constData(),
+                  AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Hashes the linked copies of a point not hashed yet, on as many threads as
+// the machine has cores (two at most: the disk and the hashing overlap): the
+// first error ends the work and is thrown.
+void HashLinkedCopies(QList<RestoreFile> &files, const QString &copies, const QString &work) {
+  std::vector<RestoreFile *> pending;
+  for (RestoreFile &file : files)
+    if (file.linked && file.sha256Before.isEmpty()) pending.push_back(&file);
+  if (pending.empty()) return;
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  auto worker = [&] {
+    for (std::size_t i = next++; i < pending.size(); i = next++) {
+      {
+        std::lock_guard<std::mutex> guard(failureMutex);
+        if (failure) return;
+      }
+      RestoreFile &file = *pending[i];
+      try {
+        CopyResult result;
+        HashKept(copies + u'/' + file.copy, AbsoluteManifestPath(work, file.path), result);
+        file.size = result.size;
+        file.sha256Before = result.sha256;
+      } catch (...) {
+        std::lock_guard<std::mutex> guard(failureMutex);
+        if (!failure) failure = std::current_exception();
+        return;
+      }
+    }
+  };
+  const unsigned threads = std::min<unsigned>(2, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads && t < pending.size(); ++t) helpers.emplace_back(worker);
+  worker();
+  for (std::thread &helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // The bytes of every linked file are on the disk before the point is in
@@ -724,7 +773,8 @@ RestoreFile KeepFile(const QString &work, const QString &copies, const QString &
     file.copy = QStringLiteral("%1_%2").arg(index, 3, 10, QLatin1Char('0')).arg(QFileInfo(absolute).fileName());
     const QString copy = copies + u'/' + file.copy;
     CopyResult copied;
-    if (kind == SavedFileKind::Replaced) file.linked = LinkKept(absolute, copy, copied);
+    // A linked copy is hashed afterwards, with the point's other links.
+    if (kind == SavedFileKind::Replaced) file.linked = LinkKept(absolute, copy);
     bool asTable = kind == SavedFileKind::Table;
     if (asTable) {
       try {
@@ -737,8 +787,10 @@ RestoreFile KeepFile(const QString &work, const QString &copies, const QString &
       }
     }
     if (!asTable && !file.linked) copied = CopyPlain(absolute, copy);
-    file.size = copied.size;
-    file.sha256Before = copied.sha256;
+    if (!file.linked) {
+      file.size = copied.size;
+      file.sha256Before = copied.sha256;
+    }
   }
   return file;
 }
@@ -802,6 +854,7 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
       point.files << KeepFile(work, temp + u'/' + QLatin1String(kCopiesFolder), absolute, kind, ++index);
       ReachedStep(QStringLiteral("restore-point:file-copied"));
     }
+    HashLinkedCopies(point.files, temp + u'/' + QLatin1String(kCopiesFolder), work);
     FlushLinkedFiles(point.files, temp + u'/' + QLatin1String(kCopiesFolder));
     SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
     WriteManifestFile(temp + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
@@ -872,6 +925,7 @@ void AddToRestorePoint(RestorePointInfo &point, const QList<SaveTarget> &files) 
     added = true;
   }
   if (!added) return;
+  HashLinkedCopies(point.files, copies, work);
   FlushLinkedFiles(point.files, copies);
   SyncFolder(copies);
   WriteManifest(point);
