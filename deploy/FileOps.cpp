@@ -66,22 +66,9 @@ bool HasPendingJournal(const QString &resolvedPath) {
 
 QString ErrnoText(int err) { return NativeErrorText(err); }
 
-bool WriteAll(int fd, const char *data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Copies the open source into the open target, adding the bytes to `hash`
-// when there is one; false on a read or write error.
-bool CopyContent(int from, int to, Sha256 *hash) {
+// Copies the open source into the temporary file, adding the bytes to `hash`
+// when there is one; false on a read error (a write error throws StoreError).
+bool CopyContent(int from, AtomicFile &to, Sha256 *hash) {
   static thread_local std::vector<char> buffer(256 * 1024);
   for (;;) {
     const ssize_t got = ::read(from, buffer.data(), buffer.size());
@@ -91,10 +78,9 @@ bool CopyContent(int from, int to, Sha256 *hash) {
     }
     if (got == 0) return true;
     if (hash) hash->Add(buffer.data(), static_cast<size_t>(got));
-    if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
+    to.Write(buffer.data(), static_cast<size_t>(got));
   }
 }
-
 
 }  // namespace
 
@@ -269,7 +255,7 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
   try {
     AtomicFile out(to, QFile::decodeName(folderNative.c_str()) + QStringLiteral("/.q7copy-XXXXXX"));
     if (written) hash.emplace();
-    const bool copied = CopyContent(in, out.Handle(), hash ? &*hash : nullptr);
+    const bool copied = CopyContent(in, out, hash ? &*hash : nullptr);
     const int err = copied ? 0 : errno;
     ::close(in);
     inOpen = false;
