@@ -1,5 +1,7 @@
 #include "deploy/FileOps.h"
 
+#include "deploy/FolderIndex.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -59,9 +61,9 @@ bool InUseAsTable(const QString &resolvedPath) {
 // transaction is still pending: SQLite would replay that journal onto
 // whatever file then carries the name, so such a file is neither copied nor
 // replaced.
-bool HasPendingJournal(const QString &resolvedPath) {
-  return ExistsExactly(resolvedPath + QStringLiteral("-journal")) ||
-         ExistsExactly(resolvedPath + QStringLiteral("-wal"));
+bool HasPendingJournal(const QString &resolvedPath, const FolderIndex *index = nullptr) {
+  const auto exists = [&](const QString &path) { return (!index || index->MayExist(path)) && ExistsExactly(path); };
+  return exists(resolvedPath + QStringLiteral("-journal")) || exists(resolvedPath + QStringLiteral("-wal"));
 }
 
 QString ErrnoText(int err) { return NativeErrorText(err); }
@@ -90,11 +92,25 @@ void CopyBatch::Add(int fd, std::string temp, std::string destination, std::stri
   m_waitingDestinations.insert(destination);
   m_waiting.push_back({fd, std::move(temp), std::move(destination), std::move(folder)});
   m_waitingBytes += size;
-  if (m_waiting.size() >= m_window || m_waitingBytes >= kBatchBytes) PutAllInPlace();
+  if (m_waiting.size() < m_window && m_waitingBytes < kBatchBytes) return;
+  if (m_waiting.size() < kMaxWaiting && !GateOpen(false)) return;
+  PutAllInPlace();
+}
+
+bool CopyBatch::GateOpen(bool wait) {
+  if (!m_gate) return true;
+  try {
+    if (!m_gate(wait)) return false;
+  } catch (const std::exception &error) {
+    if (m_failure.empty()) m_failure = error.what();
+  }
+  m_gate = nullptr;
+  return true;
 }
 
 void CopyBatch::PutAllInPlace() {
   if (m_waiting.empty()) return;
+  GateOpen(true);
   // The batch's files are flushed together: one flush of each file system
   // they lie on (their write-back started as each was written), where a
   // flush per file would wait for the disk once per file. syncfs reports a
@@ -141,6 +157,17 @@ void CopyBatch::SettleIfWaiting(const QString &path) {
   std::string native;
   if (!NativePath(path, native) || m_waitingDestinations.count(native) == 0) return;
   PutAllInPlace();
+}
+
+bool CopyBatch::FolderStatus(const std::string &nativeFolder, struct stat &st) {
+  const auto known = m_folderStatus.find(nativeFolder);
+  if (known != m_folderStatus.end()) {
+    st = known->second;
+    return true;
+  }
+  if (::stat(nativeFolder.c_str(), &st) != 0) return false;
+  m_folderStatus.emplace(nativeFolder, st);
+  return true;
 }
 
 void CopyBatch::Finish() {
@@ -216,7 +243,8 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
   if (!NativePath(from, fromNative) || ::stat(fromNative.c_str(), &fromStat) != 0 ||
       !S_ISREG(fromStat.st_mode))
     return refuse(QStringLiteral("no existe el archivo de origen"));
-  if (InUseAsTable(from) || HasPendingJournal(from))
+  const FolderIndex *index = batch ? batch->Index() : nullptr;
+  if (InUseAsTable(from) || HasPendingJournal(from, index))
     return refuse(QStringLiteral("el archivo de origen está en uso"));
 
   std::string toNative;
@@ -226,7 +254,7 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
   if (::stat(toNative.c_str(), &toStat) == 0) {
     if (!S_ISREG(toStat.st_mode)) return refuse(QStringLiteral("el destino no es un archivo"));
     if ((toStat.st_mode & S_IWUSR) == 0) return refuse(QStringLiteral("el destino es de solo lectura"));
-    if (InUseAsTable(to) || HasPendingJournal(to))
+    if (InUseAsTable(to) || HasPendingJournal(to, index))
       return refuse(QStringLiteral("el archivo de destino está en uso"));
   }
 
@@ -234,7 +262,8 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
   const QString folder = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : to.left(slash));
   std::string folderNative;
   struct stat folderStat;
-  if (!NativePath(folder, folderNative) || ::stat(folderNative.c_str(), &folderStat) != 0 ||
+  if (!NativePath(folder, folderNative) ||
+      !(batch ? batch->FolderStatus(folderNative, folderStat) : ::stat(folderNative.c_str(), &folderStat) == 0) ||
       !S_ISDIR(folderStat.st_mode))
     return refuse(QStringLiteral("no existe la carpeta de destino"));
   // Root may write into any folder; the attribute holds for everyone.

@@ -14,12 +14,19 @@
 
 #include <QString>
 
+#include <functional>
+
+#include <map>
 #include <vector>
 #include <set>
 #include <stdexcept>
 #include <string>
 
+struct stat;
+
 namespace q7 {
+
+class FolderIndex;
 
 // True when the path (matched without regard to case) names an existing
 // regular file; folders, devices and pipes do not count.
@@ -85,6 +92,21 @@ class CopyBatch {
   // Throws std::runtime_error, naming the file and the reason, when a copy
   // could not be flushed or renamed (its destination then stayed as it was).
   void ThrowIfFailed() const;
+  // What must be so before the first copy is put in place (the restore point
+  // of the copy in place). A full batch asks it without waiting, and while it
+  // says no the copies go on being written and wait, up to kMaxWaiting of
+  // them; putting copies in place waits for it. What it throws ends the copy:
+  // the waiting copies are dropped, their destinations left as they were, and
+  // ThrowIfFailed throws it.
+  using Gate = std::function<bool(bool wait)>;
+  // The folders' listings of the run: a journal that no listing holds is
+  // not asked for, file by file.
+  void SetIndex(const FolderIndex *index) { m_index = index; }
+  const FolderIndex *Index() const { return m_index; }
+  // The folder's own status, asked once per batch run.
+  bool FolderStatus(const std::string &nativeFolder, struct stat &st);
+  void SetGate(Gate gate) { m_gate = std::move(gate); }
+  static constexpr std::size_t kMaxWaiting = 512;
   // True the first time a folder is named: its leftovers of an interrupted
   // earlier copy are then removed once per batch.
   bool FirstVisit(const std::string &nativeFolder) { return m_visited.insert(nativeFolder).second; }
@@ -95,6 +117,7 @@ class CopyBatch {
     std::string temp, destination, folder;
   };
   void PutAllInPlace();
+  bool GateOpen(bool wait);
 
   std::size_t m_window;
   std::vector<Waiting> m_waiting;
@@ -103,6 +126,9 @@ class CopyBatch {
   std::set<std::string> m_folders;
   std::set<std::string> m_visited;
   std::string m_failure;
+  Gate m_gate;
+  const FolderIndex *m_index = nullptr;
+  std::map<std::string, struct stat> m_folderStatus;
 };
 
 // The same operations on paths already looked up: each path is taken exactly

@@ -71,4 +71,12 @@ void FolderIndex::NoteCreated(const QString &resolvedPath) {
   if (!folder->names.contains(key)) folder->names.insert(key, name);
 }
 
+bool FolderIndex::MayExist(const QString &resolvedPath) const {
+  const qsizetype slash = resolvedPath.lastIndexOf(u'/');
+  if (slash < 0) return true;
+  const auto folder = m_folders.constFind(slash == 0 ? QStringLiteral("/") : resolvedPath.left(slash));
+  if (folder == m_folders.cend() || !folder->listed) return true;
+  return folder->spelled.contains(resolvedPath.mid(slash + 1));
+}
+
 }  // namespace q7

@@ -25,6 +25,11 @@ class FolderIndex {
   // the caller; later lookups of any spelling of its name find it.
   void NoteCreated(const QString &resolvedPath);
 
+  // False when the folder of `resolvedPath` (as returned by Resolve) is
+  // listed and holds no name spelled so: then no file is there, and nobody
+  // need ask the file system. True when a file may be there.
+  bool MayExist(const QString &resolvedPath) const;
+
  private:
   struct Folder {
     bool listed = false;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <sys/stat.h>
 
 namespace q7 {
@@ -52,47 +53,68 @@ QString Absolute(const QString &workingFolder, const QString &path) {
 
 // The installation log: Windows-1252 lines ending in CR LF, each flushed as it
 // is written so that a failed write is noticed at its record. A read-only log,
-// or a log in a read-only folder, cannot be created.
+// or a log in a read-only folder, cannot be created. While the copy waits for
+// its restore point, the log is not touched yet (the point keeps the old one):
+// its records wait in memory, and Open() creates it and writes them.
 class InstallLog {
  public:
-  explicit InstallLog(const QString &path) : m_encoder("windows-1252") {
-    const QString resolved = ResolveExistingPath(path);
-    const QString folder = QFileInfo(resolved).absolutePath();
+  explicit InstallLog(const QString &path) : m_path(path), m_encoder("windows-1252") {
+    m_resolved = ResolveExistingPath(path);
+    const QString folder = QFileInfo(m_resolved).absolutePath();
     struct stat st;
-    const QByteArray native = QFile::encodeName(resolved);
+    const QByteArray native = QFile::encodeName(m_resolved);
     if (spelled::IsReadOnlyFolder(folder))
       throw InstallCopyError("No se puede crear el registro de instalación " + path.toStdString() +
                              ": la carpeta es de solo lectura");
-    if (::stat(native.constData(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0))
-      throw InstallCopyError("No se puede crear el registro de instalación " + path.toStdString());
-    m_file.setFileName(resolved);
+    if (::stat(native.constData(), &st) == 0) {
+      if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)
+        throw InstallCopyError("No se puede crear el registro de instalación " + path.toStdString());
+      // Opened with truncation, the log keeps this file.
+      m_device = st.st_dev;
+      m_inode = st.st_ino;
+    }
+  }
+
+  void Open() {
+    if (m_file.isOpen()) return;
+    m_file.setFileName(m_resolved);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw InstallCopyError("No se puede crear el registro de instalación " + path.toStdString() +
+      throw InstallCopyError("No se puede crear el registro de instalación " + m_path.toStdString() +
                              ": " + m_file.errorString().toStdString());
     struct stat opened;
     if (::fstat(m_file.handle(), &opened) == 0) {
       m_device = opened.st_dev;
       m_inode = opened.st_ino;
     }
+    const QByteArray waiting = std::exchange(m_waiting, QByteArray());
+    if (!waiting.isEmpty()) Put(waiting);
   }
 
   void Write(const QString &record) {
     const QByteArray bytes = m_encoder.encode(record) + QByteArrayLiteral("\r\n");
+    if (m_file.isOpen()) Put(bytes);
+    else m_waiting += bytes;
+  }
+
+  // True when the path names this log, under any spelling or link, or is
+  // where it will be created.
+  bool IsThisLog(const QString &path) const {
+    if (m_inode == 0) return path == m_resolved;
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
+  }
+
+ private:
+  void Put(const QByteArray &bytes) {
     if (m_file.write(bytes) != bytes.size() || !m_file.flush())
       throw InstallCopyError("No se pudo escribir el registro de instalación: " +
                              m_file.errorString().toStdString());
   }
 
-  // True when the path names this log, under any spelling or link.
-  bool IsThisLog(const QString &path) const {
-    struct stat st;
-    return m_inode != 0 && ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == m_device &&
-           st.st_ino == m_inode;
-  }
-
- private:
+  QString m_path, m_resolved;
   QStringEncoder m_encoder;
   QFile m_file;
+  QByteArray m_waiting;
   dev_t m_device = 0;
   ino_t m_inode = 0;
 };
@@ -121,8 +143,9 @@ void RethrowCopyFailure(const CopyBatch &batch) {
   }
 }
 
-// An exception of the progress callback leaves the deployment; it is carried
-// past the per-line guard, which catches only errors of the line.
+// An exception of the progress callback, or of the wait for the restore
+// point, leaves the deployment; it is carried past the per-line guard, which
+// catches only errors of the line.
 struct ProgressInterrupted {
   std::exception_ptr error;
 };
@@ -248,7 +271,8 @@ void MeasureLookedUp(qint64 &installedSize, qint64 &newSize, const QString &dest
 }  // namespace
 
 InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder,
-                                        bool writeLog, const InstallProgress &progress, FolderIndex *planIndex) {
+                                        bool writeLog, const InstallProgress &progress, FolderIndex *planIndex,
+                                        const CopyGate &beforeReplacing) {
   const QString working = QDir(workingFolder).absolutePath();
   const QStringList lines = ReadInstallList(Absolute(working, QStringLiteral("q7Folder/Install.txt")));
 
@@ -266,13 +290,41 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
   const QString sourceCanonical = QFileInfo(sourceBase).canonicalFilePath();
   auto findSource = [&](const QString &name) {
     const QString path = index.Resolve(sourceBase + name);
-    return spelled::IsExistingFile(path) ? path : QString();
+    return index.MayExist(path) && spelled::IsExistingFile(path) ? path : QString();
   };
 
   // The copies are put in place by the batch, a few files behind the copy,
   // and the folders flushed once, after all their renames, also when the
   // deployment ends early.
   CopyBatch batch;
+  batch.SetIndex(&index);
+  // Nothing the restore point keeps is changed before it is in place: no
+  // copy put in place, no attribute changed, no log written. The copies are
+  // written meanwhile.
+  bool mayReplace = false;
+  std::exception_ptr gateFailure;  // a gate that failed is not asked again
+  const CopyGate gate = [&](bool wait) {
+    if (mayReplace) return true;
+    if (gateFailure) std::rethrow_exception(gateFailure);
+    try {
+      if (beforeReplacing && !beforeReplacing(wait)) return false;
+      if (log) log->Open();
+    } catch (...) {
+      gateFailure = std::current_exception();
+      throw;
+    }
+    mayReplace = true;
+    return true;
+  };
+  const auto waitForGate = [&] {
+    try {
+      gate(true);
+    } catch (...) {
+      throw ProgressInterrupted{std::current_exception()};
+    }
+  };
+  if (beforeReplacing) batch.SetGate(gate);
+  else gate(true);
 
   qint64 listed = 0;
   qint64 reported = -1;
@@ -327,6 +379,8 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
 
           auto measure = [&] {
             if (!log) return;
+            // The log measured is the one being written, not the old one.
+            if (toLog) waitForGate();
             try {
               MeasureLookedUp(entry.installedSize, entry.newSize, destination, source);
             } catch (const std::exception &) {
@@ -354,6 +408,7 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
               log->Write(InstallLogRecord('B', n, entry.destinationPath, entry.installedSize, entry.newSize));
             // Attributes change only on files the copy itself tried to
             // replace or read: not on the log, not on a table in use.
+            waitForGate();
             const bool touchDestination = !toLog && !spelled::IsFileInUse(destination);
             const bool touchSource = !spelled::IsFileInUse(source);
             if (touchDestination) spelled::ClearFileAttributes(destination);
@@ -390,6 +445,7 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
     }
     batch.Finish();
     RethrowCopyFailure(batch);
+    waitForGate();  // a deployment that put nothing in place still writes its log
     report(listed);
   } catch (const ProgressInterrupted &interrupted) {
     std::rethrow_exception(interrupted.error);
@@ -400,12 +456,13 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
 
 std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder,
                                                     const QString &countryName, bool writeLog,
-                                                    const InstallProgress &progress, FolderIndex *index) {
+                                                    const InstallProgress &progress, FolderIndex *index,
+                                                    const CopyGate &beforeReplacing) {
   const QString working = QDir(workingFolder).absolutePath();
   QString folder = ResolveExistingPath(CountrySourceFolder(working, countryName));
   if (!QFileInfo(folder).isDir()) return std::nullopt;
   if (!folder.endsWith(u'/')) folder += u'/';
-  return CopyInstallationFiles(working, folder, writeLog, progress, index);
+  return CopyInstallationFiles(working, folder, writeLog, progress, index, beforeReplacing);
 }
 
 }  // namespace q7

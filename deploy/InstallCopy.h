@@ -72,6 +72,10 @@ struct InstallCopyResult {
 
 class FolderIndex;
 
+// Asked before the first copy is put in place: true when it may be (with
+// `wait`, once it may be); what it throws ends the deployment.
+using CopyGate = std::function<bool(bool wait)>;
+
 // Paths of the installation files, under a working folder.
 QString InstallListPath(const QString &workingFolder);  // .../q7Folder/Install.txt
 QString InstallLogPath(const QString &workingFolder);   // .../q7Folder/LOGINSTALL.txt
@@ -111,10 +115,11 @@ using InstallProgress = std::function<void(qint64 done, qint64 listed)>;
 // folder is listed at most once, so the time grows with the list.
 //
 // `index`, when given, is the lookup the run's plan made: its folders are not
-// listed again.
+// listed again. `beforeReplacing`, when given, must let the first copy be put
+// in place (see CopyBatch::SetGate): the copies are written meanwhile.
 InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder,
                                         bool writeLog, const InstallProgress &progress = {},
-                                        FolderIndex *index = nullptr);
+                                        FolderIndex *index = nullptr, const CopyGate &beforeReplacing = {});
 
 // The installation step of a save: deploys the files of the country folder
 // q7Folder/<countryName>/ when that folder exists; nullopt when it does not
@@ -122,6 +127,7 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
 std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder,
                                                     const QString &countryName, bool writeLog,
                                                     const InstallProgress &progress = {},
-                                                    FolderIndex *index = nullptr);
+                                                    FolderIndex *index = nullptr,
+                                                    const CopyGate &beforeReplacing = {});
 
 }  // namespace q7

@@ -84,11 +84,15 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
     for (const QString &member : MemberExtensions(parts.extension)) {
       PlannedCopy copy;
       copy.sourcePath = index.Resolve(source + parts.baseName + member);
+      // A member its folder's listing does not hold is not asked for.
       struct stat st {};
-      if (::stat(QFile::encodeName(copy.sourcePath).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (!index.MayExist(copy.sourcePath) || ::stat(QFile::encodeName(copy.sourcePath).constData(), &st) != 0 ||
+          !S_ISREG(st.st_mode))
+        continue;
       copy.destinationPath = index.Resolve(Absolute(working, parts.destinationFolder + parts.baseName + member));
-      copy.destinationExists =
-          ::stat(QFile::encodeName(copy.destinationPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
+      copy.destinationExists = index.MayExist(copy.destinationPath) &&
+                               ::stat(QFile::encodeName(copy.destinationPath).constData(), &st) == 0 &&
+                               S_ISREG(st.st_mode);
       copy.destinationReadOnly = copy.destinationExists && (st.st_mode & S_IWUSR) == 0;
       const qsizetype slash = copy.destinationPath.lastIndexOf(u'/');
       const QString folder = slash <= 0 ? QStringLiteral("/") : copy.destinationPath.left(slash);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <map>
 #include <stdexcept>
@@ -771,4 +772,72 @@ TEST_F(InstallCopyTest, CopiesStillWaitingWhenKilledLeaveTheOldFilesWhole) {
     EXPECT_EQ(Read(At(QStringLiteral("DataSistema/") + name)), QByteArray(4096, 'x')) << name.toStdString();
   EXPECT_TRUE(
       QDir(At(QStringLiteral("DataSistema"))).entryList({QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The copy may be started before its restore point is in place: it writes its
+// files meanwhile, but changes nothing the point keeps (no destination
+// replaced, no attribute changed, no log written) until the gate lets it, and
+// a gate that fails ends it with every destination, source and log as before.
+TEST_F(InstallCopyTest, NothingKeptChangesBeforeTheGateOpens) {
+  // More files than a batch holds, so a full batch asks the gate before the end;
+  // the last destination is read-only, so its copy changes attributes.
+  constexpr int kFiles = 300;
+  QByteArray list;
+  for (int i = 0; i < kFiles; ++i) {
+    const QString name = QStringLiteral("A%1.DAT").arg(i);
+    Source(name, 10);
+    Write(At(QStringLiteral("DataSistema/") + name), "old");
+    list += name.toLatin1() + ",DataSistema\\,\r\n";
+  }
+  const QString readOnly = At(QStringLiteral("DataSistema/A%1.DAT").arg(kFiles - 1));
+  SetFileReadOnly(readOnly);
+  List(list);
+  const QString logPath = At(QStringLiteral("q7Folder/LOGINSTALL.txt"));
+
+  const auto untouched = [&] {
+    bool same = Read(logPath) == "old log" && !OwnerWritable(readOnly) &&
+                OwnerWritable(Country() + QStringLiteral("A%1.DAT").arg(kFiles - 1));
+    for (int i = 0; i < kFiles; ++i) same = same && Read(At(QStringLiteral("DataSistema/A%1.DAT").arg(i))) == "old";
+    return same;
+  };
+  const auto temporaries = [&] {
+    return QDir(At(QStringLiteral("DataSistema"))).entryList({QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden).size();
+  };
+
+  enum class Gate { OpensLater, Fails };
+  for (const Gate kind : {Gate::OpensLater, Gate::Fails}) {
+    SCOPED_TRACE(kind == Gate::OpensLater ? "opens later" : "fails");
+    Write(logPath, "old log");
+    int asked = 0, waited = 0;
+    qsizetype writtenMeanwhile = 0;
+    bool untouchedWhileClosed = true;
+    const CopyGate gate = [&](bool wait) {
+      untouchedWhileClosed = untouchedWhileClosed && untouched();
+      writtenMeanwhile = std::max(writtenMeanwhile, temporaries());
+      if (wait) ++waited;
+      else ++asked;
+      if (kind == Gate::Fails && wait) throw std::runtime_error("el punto no se pudo hacer");
+      return wait;
+    };
+
+    if (kind == Gate::OpensLater) {
+      const InstallCopyResult result = CopyInstallationFiles(Root(), Country(), true, {}, nullptr, gate);
+      EXPECT_EQ(result.entries.size(), kFiles);
+      for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(Read(At(QStringLiteral("DataSistema/A%1.DAT").arg(i))), QByteArray(10, 'x'));
+      EXPECT_EQ(LogLines().size(), std::size_t(kFiles) + 1);  // the read-only file takes two records
+    } else {
+      EXPECT_THROW(CopyInstallationFiles(Root(), Country(), true, {}, nullptr, gate), std::exception);
+      EXPECT_TRUE(untouched());
+      EXPECT_EQ(temporaries(), 0);
+    }
+    EXPECT_TRUE(untouchedWhileClosed);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(waited, 1);
+    EXPECT_GT(writtenMeanwhile, 256);  // the copies went on while the gate said no
+    // Back to the start for the next case.
+    for (int i = 0; i < kFiles; ++i) Write(At(QStringLiteral("DataSistema/A%1.DAT").arg(i)), "old");
+    ClearFileAttributes(Country() + QStringLiteral("A%1.DAT").arg(kFiles - 1));
+    SetFileReadOnly(readOnly);
+  }
 }

@@ -68,6 +68,11 @@ using SaveLabels = Tq7UpdateModuloForm::SaveRun;
 // not written.
 const QString kInstallList = QStringLiteral("Install.txt");
 
+// The run's restore point could not be made: nothing is written without it.
+struct PointFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 void RepaintNotice(Tq7UpdateModuloForm &form) { form.PanelMensaje->repaint(); }
 
 // The table files the module's save writes: its own, or in a preview the
@@ -138,9 +143,18 @@ void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
   };
   form.Deploying = true;
   QString failure;
+  // The copy writes its files while the restore point is finished beside it,
+  // and puts none in place before the point is.
+  q7::CopyGate pointInPlace;
+  if (form.PendingPoint)
+    pointInPlace = [&](bool wait) {
+      if (!wait) return form.PendingPoint->InPlace();
+      form.PendingPoint->Wait();
+      return true;
+    };
   try {
     const auto deployed = q7::DeployCountryFiles(QDir::currentPath(), country, form.LogRequested(), progress,
-                                                 labels.plan ? labels.plan->index.get() : nullptr);
+                                                 labels.plan ? labels.plan->index.get() : nullptr, pointInPlace);
     if (deployed) labels.summary.items += q7::InstallSummary(*deployed, q7::InstallLogPath(QDir::currentPath()));
     if (deployed) labels.written = deployed->written;
     else labels.summary.items += q7::NotInstalledSummary(country, form.LogRequested());
@@ -148,9 +162,17 @@ void InstallationStep(Tq7UpdateModuloForm &form, SaveLabels &labels) {
     failure = QString::fromUtf8(error.what());
   }
   form.Deploying = false;
+  QString pointFailure;
+  try {
+    form.FinishRunRestorePoint();
+  } catch (const PointFailed &error) {
+    pointFailure = QString::fromStdString(error.what());
+  }
   form.PanelMensaje->setText(notice);
   if (companyOpen) Reopen(form.Tables->TbEmpresaCont, QString::fromLatin1(q7::kDemoCompany));
   if (indexOpen) Reopen(form.Tables->TbIPC);
+  // Without its point the copy put nothing in place: that is the cause.
+  if (!pointFailure.isEmpty()) throw PointFailed(pointFailure.toStdString());
   if (!failure.isEmpty()) throw q7::SaveStepError(kInstallList, failure);
 }
 
@@ -346,7 +368,24 @@ void Tq7UpdateModuloForm::KeepRunRestorePoint(const q7::InstallPlan *plan) {
     return;
   }
   request.files += installation;
+  // The save's own point (not one a price-index year makes earlier) is
+  // finished beside the copy, which waits for it before replacing anything.
+  if (plan && !planned) {
+    PendingPoint = q7::StartRestorePoint(request);
+    return;
+  }
   RunPoint = q7::MakeRestorePoint(request);
+  LastRestorePoint = RunPoint->folder;
+}
+
+void Tq7UpdateModuloForm::FinishRunRestorePoint() {
+  if (!PendingPoint) return;
+  const std::unique_ptr<q7::PendingRestorePoint> pending = std::move(PendingPoint);
+  try {
+    RunPoint = pending->Finish();
+  } catch (const std::exception &error) {
+    throw PointFailed(RestorePointCause(error).toStdString());
+  }
   LastRestorePoint = RunPoint->folder;
 }
 
@@ -466,6 +505,9 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   try {
     q7::BeforeFirstWrite guard(beforeFirstWrite);
     SaveModule(*this, run);
+  } catch (const PointFailed &error) {
+    pointFailure = QString::fromStdString(error.what());
+    return failed(SettingsTable, pointFailure);
   } catch (const q7::SaveStepError &error) {
     return failed(error.Table().isEmpty() ? run.table : error.Table(), error.Cause());
   } catch (const q7::StoreError &error) {

@@ -120,11 +120,15 @@ class Tq7UpdateModuloForm : public TEForm {
   // plan: the installation the save is about to copy; worked out here when
   // not given.
   void KeepRunRestorePoint(const q7::InstallPlan *plan = nullptr);
+  // Waits for the run's point started beside the copy; throws when it failed.
+  void FinishRunRestorePoint();
   // written: the files the installation copied, with their hashes as copied.
   void RecordRunRestorePoint(const q7::WrittenFiles &written = {});
   int RunFilesOutside = 0;  // installation copies outside the working folder, not in the point
   // The run's restore point, once made and while it holds a change.
   std::optional<q7::RestorePointInfo> RunPoint;
+  // The run's point while its linked copies are hashed, beside the copy.
+  std::unique_ptr<q7::PendingRestorePoint> PendingPoint;
   // What the run changed so far, as the summary says it.
   q7::ChangeSummary RunSummary;
   // Price-index years an answers replay stores with the module's save, in

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <exception>
 #include <thread>
+#include <condition_variable>
 #include <mutex>
 #include <atomic>
 #include <cerrno>
@@ -424,7 +425,7 @@ QJsonObject PointToJson(const RestorePointInfo &p) {
   return o;
 }
 
-RestorePointInfo PointFromJson(const QJsonObject &o) {
+RestorePointInfo PointFromJson(const QJsonObject &o, bool withFiles = true) {
   RestorePointInfo p;
   p.sequence = o.value(QStringLiteral("sequence")).toInteger();
   p.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
@@ -433,7 +434,8 @@ RestorePointInfo PointFromJson(const QJsonObject &o) {
   p.company = o.value(QStringLiteral("company")).toString();
   for (const QJsonValue &a : o.value(QStringLiteral("arguments")).toArray()) p.arguments << a.toString();
   p.undoes = o.value(QStringLiteral("undoes")).toString();
-  for (const QJsonValue &f : o.value(QStringLiteral("files")).toArray()) p.files << FileFromJson(f.toObject());
+  if (withFiles)
+    for (const QJsonValue &f : o.value(QStringLiteral("files")).toArray()) p.files << FileFromJson(f.toObject());
   p.afterRecorded = o.value(QStringLiteral("afterRecorded")).toBool();
   p.summary = ChangeSummary::FromJson(o.value(QStringLiteral("summary")).toArray());
   const QJsonObject undone = o.value(QStringLiteral("undone")).toObject();
@@ -468,11 +470,18 @@ QStringList PointFolders(const QString &root) {
   return names;
 }
 
-QList<RestorePointInfo> ReadAll(const QString &root) {
+// The points of a folder, newest first. Without their files, each manifest is
+// still read whole (a broken one is no point), but its thousands of file
+// entries are not turned into records nobody looks at.
+QList<RestorePointInfo> ReadAll(const QString &root, bool withFiles = true) {
   QList<RestorePointInfo> points;
   for (const QString &name : PointFolders(root)) {
     try {
-      points << ReadRestorePoint(root + name);
+      const QString folder = root + name;
+      RestorePointInfo point = PointFromJson(ReadManifestJson(folder), withFiles);
+      point.folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+      point.name = QFileInfo(point.folder).fileName();
+      points << point;
     } catch (const StoreError &) {
       // A manifest that cannot be read is not a restore point this program made.
     }
@@ -491,14 +500,13 @@ void RemoveHalfMadeIn(const QString &root) {
   for (const QString &name : PointFolders(root)) QFile::remove(root + name + u'/' + QLatin1String(kManifestName) + QStringLiteral(".tmp"));
 }
 
-// Keeps the newest kRestorePointsKept; the one an unfinished undo is putting
-// back is kept whatever its age.
-void Prune(const QString &root) {
+// Keeps the newest kRestorePointsKept of `points` (the folder's, newest
+// first); the one an unfinished undo is putting back is kept whatever its age.
+void Prune(const QString &root, const QList<RestorePointInfo> &points) {
   QString pendingTarget;
   const BoundedInput journal = ReadBoundedInput(root + QLatin1String(kUndoJournalName), 64 * 1024);
   if (journal.status == BoundedInput::Read)
     pendingTarget = QJsonDocument::fromJson(journal.bytes).object().value(QStringLiteral("target")).toString();
-  const QList<RestorePointInfo> points = ReadAll(root);
   for (qsizetype i = kRestorePointsKept; i < points.size(); ++i)
     if (points[i].name != pendingTarget) RemoveFolderAtomically(points[i].folder);
 }
@@ -795,18 +803,42 @@ RestoreFile KeepFile(const QString &work, const QString &copies, const QString &
   return file;
 }
 
-RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
+struct PendingRestorePoint::State {
+  RestorePointInfo point;
+  QString work, root, temp;
+  QList<RestorePointInfo> existing;  // the folder's points before this one, newest first
+  std::unique_ptr<RestorePointLock> lock;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inPlace = false;
+  bool done = false;
+  std::exception_ptr failure;
+  std::thread worker;
+};
+
+namespace {
+
+using PointState = PendingRestorePoint::State;
+
+// The first half of making a point: every file kept in the point's temporary
+// folder (a link, a copy, or its mode alone). Throws with nothing of the
+// point left.
+std::shared_ptr<PointState> KeepPointFiles(const RestoreRequest &request) {
+  auto state = std::make_shared<PointState>();
   const QString work = WorkFolderPath(request.workFolder);
-  RestorePointLock lock(work);
+  state->work = work;
+  state->lock = std::make_unique<RestorePointLock>(work);
   const QString root = RestorePointsFolder(work);
+  state->root = root;
   RemoveHalfMadeIn(root);
   if (request.undoes.isEmpty() && QFileInfo::exists(root + QLatin1String(kUndoJournalName)))
     throw StoreError(QStringLiteral("Hay un deshacer sin terminar; ejecute «q7UpdateModulo --undo» para terminarlo"),
                      root + QLatin1String(kUndoJournalName));
 
-  const QList<RestorePointInfo> existing = ReadAll(root);
+  QList<RestorePointInfo> &existing = state->existing;
+  existing = ReadAll(root, false);
 
-  RestorePointInfo point;
+  RestorePointInfo &point = state->point;
   point.sequence = existing.isEmpty() ? 1 : existing.first().sequence + 1;
   point.time = QDateTime::currentDateTime();
   point.module = request.module;
@@ -846,6 +878,7 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
   point.folder = root + name;
 
   const QString temp = root + QLatin1String(kTempPrefix) + name;
+  state->temp = temp;
   try {
     if (!QDir().mkpath(temp + u'/' + QLatin1String(kCopiesFolder)))
       throw StoreError(QStringLiteral("No se puede crear la carpeta del punto de restauración"), temp);
@@ -854,7 +887,21 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
       point.files << KeepFile(work, temp + u'/' + QLatin1String(kCopiesFolder), absolute, kind, ++index);
       ReachedStep(QStringLiteral("restore-point:file-copied"));
     }
-    HashLinkedCopies(point.files, temp + u'/' + QLatin1String(kCopiesFolder), work);
+  } catch (...) {
+    QDir(temp).removeRecursively();
+    throw;
+  }
+  return state;
+}
+
+// The second half: the linked copies hashed and flushed, the manifest
+// written, the point renamed into place, the oldest points pruned. Throws
+// with nothing of the point left, unless only the pruning failed.
+void CompletePoint(PointState &state) {
+  RestorePointInfo &point = state.point;
+  const QString &temp = state.temp;
+  try {
+    HashLinkedCopies(point.files, temp + u'/' + QLatin1String(kCopiesFolder), state.work);
     FlushLinkedFiles(point.files, temp + u'/' + QLatin1String(kCopiesFolder));
     SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
     WriteManifestFile(temp + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
@@ -863,14 +910,66 @@ RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(point.folder).constData()) != 0)
       throw StoreError(QStringLiteral("No se puede poner en su lugar el punto de restauración: ") + NativeError(),
                        point.folder);
-    SyncFolder(root);
+    SyncFolder(state.root);
   } catch (...) {
     QDir(temp).removeRecursively();
     throw;
   }
   ReachedStep(QStringLiteral("restore-point:in-place"));
-  Prune(root);
-  return point;
+  // The folder as it is now: the new point, newest, before those read first.
+  state.existing.prepend(point);
+  Prune(state.root, state.existing);
+}
+
+}  // namespace
+
+RestorePointInfo MakeRestorePoint(const RestoreRequest &request) {
+  const std::shared_ptr<PointState> state = KeepPointFiles(request);
+  CompletePoint(*state);
+  return state->point;
+}
+
+std::unique_ptr<PendingRestorePoint> StartRestorePoint(const RestoreRequest &request) {
+  std::shared_ptr<PointState> state = KeepPointFiles(request);
+  state->worker = std::thread([state = state.get()] {
+    std::exception_ptr failure;
+    try {
+      CompletePoint(*state);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> guard(state->mutex);
+    state->failure = failure;
+    state->inPlace = !failure;
+    state->done = true;
+    state->changed.notify_all();
+  });
+  return std::unique_ptr<PendingRestorePoint>(new PendingRestorePoint(std::move(state)));
+}
+
+PendingRestorePoint::PendingRestorePoint(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+PendingRestorePoint::~PendingRestorePoint() {
+  if (m_state->worker.joinable()) m_state->worker.join();
+}
+
+bool PendingRestorePoint::InPlace() {
+  std::lock_guard<std::mutex> guard(m_state->mutex);
+  if (m_state->failure) std::rethrow_exception(m_state->failure);
+  return m_state->inPlace;
+}
+
+void PendingRestorePoint::Wait() {
+  std::unique_lock<std::mutex> guard(m_state->mutex);
+  m_state->changed.wait(guard, [&] { return m_state->done; });
+  if (m_state->failure) std::rethrow_exception(m_state->failure);
+}
+
+RestorePointInfo PendingRestorePoint::Finish() {
+  if (m_state->worker.joinable()) m_state->worker.join();
+  m_state->lock.reset();
+  if (m_state->failure) std::rethrow_exception(m_state->failure);
+  return m_state->point;
 }
 
 namespace {

@@ -172,6 +172,36 @@ QString RestorePointsFolder(const QString &workFolder);
 // files an undo is still putting back.
 RestorePointInfo MakeRestorePoint(const RestoreRequest &request);
 
+// A restore point being made: its files are kept (links made, tables and
+// plain files copied) by the time StartRestorePoint returns, and the rest
+// (hashing the linked copies, flushing, writing the manifest and putting the
+// point in place) goes on in the background, so a copy can write its
+// temporary files meanwhile. Nothing may replace a kept file before InPlace()
+// is true or Wait() has returned: until then the point may still be absent.
+// Finish() waits for the whole of it and gives the point, or throws what
+// MakeRestorePoint would have thrown (and then nothing of the point remains).
+// The destructor waits too.
+class PendingRestorePoint {
+ public:
+  ~PendingRestorePoint();
+  PendingRestorePoint(const PendingRestorePoint &) = delete;
+  PendingRestorePoint &operator=(const PendingRestorePoint &) = delete;
+  // Without waiting: true once the point is in place; throws its failure.
+  bool InPlace();
+  // Waits until the point is in place; throws its failure.
+  void Wait();
+  // Waits until all of it is done (the oldest points pruned too).
+  RestorePointInfo Finish();
+
+  struct State;
+
+ private:
+  friend std::unique_ptr<PendingRestorePoint> StartRestorePoint(const RestoreRequest &request);
+  explicit PendingRestorePoint(std::shared_ptr<State> state);
+  std::shared_ptr<State> m_state;
+};
+std::unique_ptr<PendingRestorePoint> StartRestorePoint(const RestoreRequest &request);
+
 // A file this process has just written whole, with the SHA-256 of the bytes
 // as they were written and what identifies that very file on disk: while the
 // file at that path still has this identity, its hash need not be read again.
