@@ -125,14 +125,17 @@ bool IsPlainFileName(const QString &fileName) {
   return !fileName.contains(u'/') && !fileName.contains(u'\\') && !fileName.contains(QLatin1String(".."));
 }
 
-// A source found by its name is a file of the country folder, or a link to a
-// file inside it.
-bool InsideFolder(const QString &path, const QString &canonicalFolder) {
+// What a source found by its name is: a file of the country folder (or a
+// link to a file inside it), missing (or no file), or a link leading out.
+enum class SourceIs { File, Missing, Outside };
+SourceIs FindSourceAt(const QString &path, const QString &canonicalFolder) {
   struct stat st;
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-  if (!S_ISLNK(st.st_mode)) return true;
+  const QByteArray native = QFile::encodeName(path);
+  if (::lstat(native.constData(), &st) != 0) return SourceIs::Missing;
+  if (S_ISREG(st.st_mode)) return SourceIs::File;
+  if (!S_ISLNK(st.st_mode) || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return SourceIs::Missing;
   const QString target = QFileInfo(path).canonicalFilePath();
-  return !canonicalFolder.isEmpty() && target.startsWith(canonicalFolder + u'/');
+  return !canonicalFolder.isEmpty() && target.startsWith(canonicalFolder + u'/') ? SourceIs::File : SourceIs::Outside;
 }
 
 void RethrowCopyFailure(const CopyBatch &batch) {
@@ -288,9 +291,11 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
   FolderIndex &index = planIndex ? *planIndex : ownIndex;
   const QString sourceBase = Absolute(QDir::currentPath(), sourceFolder);
   const QString sourceCanonical = QFileInfo(sourceBase).canonicalFilePath();
-  auto findSource = [&](const QString &name) {
+  // A source is looked at once: one lstat, and a stat more for a link.
+  auto findSource = [&](const QString &name, SourceIs &is) {
     const QString path = index.Resolve(sourceBase + name);
-    return index.MayExist(path) && spelled::IsExistingFile(path) ? path : QString();
+    is = index.MayExist(path) ? FindSourceAt(path, sourceCanonical) : SourceIs::Missing;
+    return is == SourceIs::Missing ? QString() : path;
   };
 
   // The copies are put in place by the batch, a few files behind the copy,
@@ -342,7 +347,8 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
       const InstallLine parts = SplitInstallLine(line);
       if (line.isEmpty() || !IsPlainFileName(parts.fileName)) continue;
       for (const QString &member : MemberExtensions(parts.extension))
-        if (!findSource(parts.baseName + member).isEmpty()) ++listed;
+        // Counted from the listing: the count only paces the progress.
+        if (index.MayExist(index.Resolve(sourceBase + parts.baseName + member))) ++listed;
     }
   }
 
@@ -367,9 +373,10 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
         for (const QString &member : MemberExtensions(extension)) {
           InstallCopyEntry entry;
           entry.sourcePath = sourceFolder + parts.baseName + member;
-          const QString source = findSource(parts.baseName + member);
+          SourceIs is;
+          const QString source = findSource(parts.baseName + member, is);
           if (source.isEmpty()) continue;
-          if (!InsideFolder(source, sourceCanonical))
+          if (is == SourceIs::Outside)
             throw InstallCopyError("El archivo " + source.toStdString() + " lleva fuera de la carpeta del país");
           entry.number = ++n;
           entry.destinationPath = folder + parts.baseName + member;

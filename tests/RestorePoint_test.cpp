@@ -248,3 +248,56 @@ TEST(ChangeSummary, NumbersAreWrittenInTheReadersStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The manifest is written by hand, a file to a line: every text survives it
+// as it was, whatever characters it holds.
+TEST_F(RestorePoint, ManifestKeepsEveryTextAsItWas) {
+  q7::RestorePointInfo point = Make({{QStringLiteral("q7Folder/Install.txt"), q7::SavedFileKind::Plain}});
+  const QString texts[] = {
+      QStringLiteral("comillas \" y barra \\ inversa"), QStringLiteral("línea\nnueva\ty tabulador\r"),
+      QString(QChar(0x01)) + QStringLiteral("control"), QStringLiteral("Año, niño, 日本, ") + QString::fromUtf8("\xF0\x9F\x98\x80"),
+      QStringLiteral("/"), QString(),
+  };
+  point.files.clear();
+  for (const QString &text : texts) {
+    q7::RestoreFile file;
+    file.path = text;
+    file.copy = text;
+    file.kind = q7::SavedFileKind::Replaced;
+    file.existed = true;
+    file.linked = true;
+    file.size = 1234567890123;
+    file.mode = 0640;
+    file.sha256Before = text;
+    file.afterRecorded = true;
+    file.existsAfter = false;
+    file.modeAfter = 0444;
+    file.sha256After = text;
+    point.files << file;
+  }
+  point.arguments = QStringList(std::begin(texts), std::end(texts));
+  point.company = texts[0];
+  q7::WriteManifest(point);
+
+  const q7::RestorePointInfo read = q7::ReadRestorePoint(point.folder);
+  EXPECT_EQ(read.arguments, point.arguments);
+  EXPECT_EQ(read.company, point.company);
+  ASSERT_EQ(read.files.size(), point.files.size());
+  for (qsizetype i = 0; i < read.files.size(); ++i) {
+    const q7::RestoreFile &a = read.files[i], &b = point.files[i];
+    SCOPED_TRACE(b.path.toStdString());
+    EXPECT_EQ(a.path, b.path);
+    EXPECT_EQ(a.copy, b.copy);
+    EXPECT_EQ(a.sha256Before, b.sha256Before);
+    EXPECT_EQ(a.sha256After, b.sha256After);
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.mode, b.mode);
+    EXPECT_EQ(a.modeAfter, b.modeAfter);
+    EXPECT_TRUE(a.existed && a.linked && a.afterRecorded && !a.existsAfter);
+  }
+}
+
+}  // namespace

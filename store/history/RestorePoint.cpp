@@ -425,6 +425,96 @@ QJsonObject PointToJson(const RestorePointInfo &p) {
   return o;
 }
 
+// JSON text of a string: quotes, backslashes and control characters escaped,
+// the rest as UTF-8.
+void AppendJsonString(QByteArray &out, const QString &text) {
+  out += '"';
+  for (const char c : text.toUtf8()) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// One file of the manifest on one line, with FileToJson's fields.
+void AppendFileJson(QByteArray &out, const RestoreFile &f) {
+  bool first = true;
+  const auto key = [&](const char *name) {
+    out += first ? "{\"" : ", \"";
+    first = false;
+    out += name;
+    out += "\": ";
+  };
+  const auto boolean = [](bool value) { return value ? "true" : "false"; };
+  key("copy");
+  AppendJsonString(out, f.copy);
+  key("existed");
+  out += boolean(f.existed);
+  if (f.afterRecorded) {
+    key("existsAfter");
+    out += boolean(f.existsAfter);
+  }
+  key("kind");
+  AppendJsonString(out, KindName(f.kind));
+  if (f.linked) {
+    key("linked");
+    out += "true";
+  }
+  key("mode");
+  AppendJsonString(out, QString::number(f.mode, 8));
+  if (f.afterRecorded) {
+    key("modeAfter");
+    AppendJsonString(out, QString::number(f.modeAfter, 8));
+  }
+  key("path");
+  AppendJsonString(out, f.path);
+  if (f.afterRecorded) {
+    key("sha256After");
+    AppendJsonString(out, f.sha256After);
+  }
+  key("sha256Before");
+  AppendJsonString(out, f.sha256Before);
+  key("size");
+  out += QByteArray::number(f.size);
+  out += '}';
+}
+
+// The manifest's text: the point's fields as PointToJson has them, each file
+// on a line of its own. Thousands of files are written without building a
+// JSON object for each.
+QByteArray ManifestBytes(const RestorePointInfo &p) {
+  RestorePointInfo withoutFiles = p;
+  withoutFiles.files.clear();
+  QJsonObject head = PointToJson(withoutFiles);
+  head.remove(QStringLiteral("files"));
+  QByteArray out = "{\n";
+  for (auto it = head.constBegin(); it != head.constEnd(); ++it) {
+    out += "    ";
+    AppendJsonString(out, it.key());
+    out += ": ";
+    const QByteArray value = QJsonDocument(QJsonArray{it.value()}).toJson(QJsonDocument::Compact);
+    out += value.mid(1, value.size() - 2);
+    out += ",\n";
+  }
+  out += "    \"files\": [";
+  for (qsizetype i = 0; i < p.files.size(); ++i) {
+    out += i == 0 ? "\n        " : ",\n        ";
+    AppendFileJson(out, p.files[i]);
+  }
+  out += p.files.isEmpty() ? "]\n}\n" : "\n    ]\n}\n";
+  return out;
+}
+
 RestorePointInfo PointFromJson(const QJsonObject &o, bool withFiles = true) {
   RestorePointInfo p;
   p.sequence = o.value(QStringLiteral("sequence")).toInteger();
@@ -904,7 +994,7 @@ void CompletePoint(PointState &state) {
     HashLinkedCopies(point.files, temp + u'/' + QLatin1String(kCopiesFolder), state.work);
     FlushLinkedFiles(point.files, temp + u'/' + QLatin1String(kCopiesFolder));
     SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
-    WriteManifestFile(temp + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
+    WriteManifestFile(temp + u'/' + QLatin1String(kManifestName), ManifestBytes(point));
     SyncFolder(temp);
     ReachedStep(QStringLiteral("restore-point:manifest-written"));
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(point.folder).constData()) != 0)
@@ -1064,7 +1154,7 @@ void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, con
 }
 
 void WriteManifest(const RestorePointInfo &point) {
-  WriteManifestFile(point.folder + u'/' + QLatin1String(kManifestName), QJsonDocument(PointToJson(point)).toJson());
+  WriteManifestFile(point.folder + u'/' + QLatin1String(kManifestName), ManifestBytes(point));
 }
 
 RestorePointInfo RestorePointFromJson(const QJsonObject &manifest, const QString &folder) {
