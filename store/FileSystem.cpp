@@ -27,6 +27,31 @@ void SyncFolderNative(const std::string &nativeFolder) {
 
 void SyncFolder(const QString &folder) { SyncFolderNative(QFile::encodeName(folder).toStdString()); }
 
+namespace {
+
+// The process's file-creation mask, read once. Reading it by setting it
+// would change it for a moment under every other thread creating files (a
+// restore point is finished on a thread of its own), so it is read where the
+// kernel shows it, and only where it does not, set and put back once.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+      for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("Umask:")) {
+          bool ok = false;
+          const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+          if (ok) return static_cast<mode_t>(value & 0777);
+        }
+    const mode_t old = ::umask(0);
+    ::umask(old);
+    return old;
+  }();
+  return mask;
+}
+
+}  // namespace
+
 AtomicFile::AtomicFile(const QString &destination, const QString &tempPath) {
   m_destination = QFile::encodeName(destination).toStdString();
   const std::size_t slash = m_destination.rfind('/');
@@ -42,9 +67,7 @@ AtomicFile::AtomicFile(const QString &destination, const QString &tempPath) {
   }
   if (m_fd < 0) Fail(QStringLiteral("No se puede crear un archivo temporal: "), m_temp);
   // mkstemp makes 0600; a new file gets what an ordinary creation gives.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(m_fd, 0666 & ~mask);
+  ::fchmod(m_fd, 0666 & ~ProcessUmask());
 }
 
 AtomicFile::~AtomicFile() {

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -298,6 +299,23 @@ TEST_F(RestorePoint, ManifestKeepsEveryTextAsItWas) {
     EXPECT_EQ(a.modeAfter, b.modeAfter);
     EXPECT_TRUE(a.existed && a.linked && a.afterRecorded && !a.existsAfter);
   }
+}
+
+// A point keeps counting after points whose manifests were written with their
+// keys in name order (the files before the sequence), as older ones were.
+TEST_F(RestorePoint, NumbersOnAfterManifestsInEitherLayout) {
+  const QList<q7::SaveTarget> files{{QStringLiteral("q7Folder/Install.txt"), q7::SavedFileKind::Plain}};
+  const q7::RestorePointInfo first = Make(files);
+  const q7::RestorePointInfo second = Make(files);
+  Write(second.folder + QStringLiteral("/manifest.json"),
+        QJsonDocument(q7::ReadManifestJson(second.folder)).toJson(QJsonDocument::Indented));
+  const q7::RestorePointInfo third = Make(files);
+  EXPECT_EQ(first.sequence + 1, second.sequence);
+  EXPECT_EQ(third.sequence, second.sequence + 1);
+  const QList<q7::RestorePointInfo> listed = q7::ListRestorePoints(work);
+  ASSERT_GE(listed.size(), 3);
+  EXPECT_EQ(listed[0].name, third.name);
+  EXPECT_EQ(listed[1].name, second.name);
 }
 
 }  // namespace

@@ -560,6 +560,28 @@ QStringList PointFolders(const QString &root) {
   return names;
 }
 
+// A manifest's fields without its files. One this program wrote a file to a
+// line has its files last: only what stands before them is parsed. Any other
+// is parsed whole.
+QJsonObject ReadManifestHead(const QString &folder) {
+  const QString path = folder + u'/' + QLatin1String(kManifestName);
+  const BoundedInput input = ReadBoundedInput(path, kManifestMaxBytes);
+  if (input.status != BoundedInput::Read)
+    throw StoreError(QStringLiteral("No se puede leer el manifiesto: ") + input.why, path);
+  static const QByteArray filesLine = QByteArrayLiteral(",\n    \"files\": [");
+  const qsizetype files = input.bytes.indexOf(filesLine);
+  if (files > 0) {
+    QJsonParseError error{};
+    const QJsonDocument head = QJsonDocument::fromJson(input.bytes.left(files) + "\n}", &error);
+    // A manifest written with its keys in name order has "files" before
+    // "sequence" and "time": its head lacks them, and it is read whole.
+    if (error.error == QJsonParseError::NoError && head.isObject() &&
+        head.object().contains(QStringLiteral("sequence")) && head.object().contains(QStringLiteral("time")))
+      return head.object();
+  }
+  return ReadManifestJson(folder);
+}
+
 // The points of a folder, newest first. Without their files, each manifest is
 // still read whole (a broken one is no point), but its thousands of file
 // entries are not turned into records nobody looks at.
@@ -568,7 +590,7 @@ QList<RestorePointInfo> ReadAll(const QString &root, bool withFiles = true) {
   for (const QString &name : PointFolders(root)) {
     try {
       const QString folder = root + name;
-      RestorePointInfo point = PointFromJson(ReadManifestJson(folder), withFiles);
+      RestorePointInfo point = PointFromJson(withFiles ? ReadManifestJson(folder) : ReadManifestHead(folder), withFiles);
       point.folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
       point.name = QFileInfo(point.folder).fileName();
       points << point;
