@@ -181,8 +181,8 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
           // true whenever anything was written (in a dry run: would be).
           report[QStringLiteral("changed")] = form.LastChanged;
           report[QStringLiteral("summary")] = form.LastSummary.ToJson();
-          if (!form.LastRestorePoint.isEmpty())
-            report[QStringLiteral("restorePoint")] = QDir::current().relativeFilePath(form.LastRestorePoint);
+          if (form.Session.HasPoint())
+            report[QStringLiteral("restorePoint")] = QDir::current().relativeFilePath(form.Session.PointFolder());
         }
         dryRun = form.Preview();
       } catch (const std::exception &error) {

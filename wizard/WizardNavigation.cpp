@@ -123,7 +123,7 @@ bool Tq7UpdateModuloForm::ConfirmCancel() {
   // Bebidas"), so the name goes in as stored.
   // Years already stored from the price-index page are written: the question
   // says they stay, and how to take them back.
-  const QString kept = RunPoint ? QStringLiteral(" Los años del I.P.C. ya guardados se quedan guardados; "
+  const QString kept = Session.HasPoint() ? QStringLiteral(" Los años del I.P.C. ya guardados se quedan guardados; "
                                                  "«q7UpdateModulo --undo» los deshace.")
                                 : QString();
   const QString question = QStringLiteral("Si cancela la aplicación no se actualizará el Módulo ") +

@@ -27,7 +27,7 @@ q7::PriceIndexTable &Editor(Tq7UpdateModuloForm &form) {
     form.IndexEditor = std::make_shared<q7::PriceIndexTable>(form.Tables->TbIPC);
     // A year written from the page is the run's first write, or joins it:
     // the run's restore point is kept before it.
-    form.IndexEditor->SetBeforeWrite([&form] { form.KeepRunRestorePoint(); });
+    form.IndexEditor->SetBeforeWrite([&form] { form.Session.KeepPoint(form.Run()); });
   }
   return *form.IndexEditor;
 }
@@ -69,8 +69,7 @@ q7::PriceIndexStore StoreShownYear(Tq7UpdateModuloForm &form, bool insert) {
   if (stored == q7::PriceIndexStore::Stored && !form.Preview()) {
     // What the run changed so far, recorded in its restore point at once: a
     // run left with "&Cancelar" now is undone with the year.
-    form.RunSummary.items += q7::AccountingSummary(0, 0, 0, year, insert).mid(2);
-    form.RecordRunRestorePoint();
+    form.Session.Record(q7::AccountingSummary(0, 0, 0, year, insert).mid(2));
   }
   return stored;
 }

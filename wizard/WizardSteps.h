@@ -1,7 +1,6 @@
 #pragma once
 // The window's part of each module's description: what it takes from a
-// country's template (WizardCountry.cpp); and the one save of every module
-// (WizardSaving.cpp).
+// country's template (WizardCountry.cpp).
 // The table of the modules' window steps is Tq7UpdateModuloForm::StepsOf.
 #include "wizard/q7UpdateModulo.h"
 
@@ -9,5 +8,3 @@ void AdministrativoCountry(Tq7UpdateModuloForm &form, const QString &countryFold
 void ContabilidadCountry(Tq7UpdateModuloForm &form, const QString &countryFolder);
 void AlimentosCountry(Tq7UpdateModuloForm &form, const QString &countryFolder);
 
-// The save of the prepared module (WizardSaving.cpp).
-void SaveModule(Tq7UpdateModuloForm &form, Tq7UpdateModuloForm::SaveRun &run);

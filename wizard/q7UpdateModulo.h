@@ -20,6 +20,7 @@
 // buttons, labels the window changes) are also members below.
 #include "controls/EnterForms.h"
 #include "modules/FieldRow.h"
+#include "modules/SaveRun.h"
 #include "store/sqlite/BlobImages.h"
 #include "store/moduledata/AccountingRollover.h"
 #include "store/moduledata/PriceIndex.h"
@@ -92,7 +93,6 @@ class Tq7UpdateModuloForm : public TEForm {
   // the rest, its save included): its preparation and what it takes from a
   // country's template (null: nothing). The command line picks one in
   // PrepareModule; nothing else decides which module runs.
-  struct SaveRun;
   struct ModuleSteps {
     const q7::ModuleDescription *module;
     void (Tq7UpdateModuloForm::*prepare)(const QString &company);
@@ -104,33 +104,14 @@ class Tq7UpdateModuloForm : public TEForm {
   // The summary of what the last "&Finalizar" changed (or, in a preview,
   // would change), as the final panel shows it.
   q7::ChangeSummary LastSummary;
-  // The folder of the run's restore point; empty in a preview, before the
-  // run's first write and when the run wrote nothing.
-  QString LastRestorePoint;
   // Whether the run changed anything (in a preview: whether the save would).
   bool LastChanged = false;
-  // ---- The run's restore point (WizardSaving.cpp) -------------------------
-  // One restore point per run, made right before the run's first write
-  // (a price-index year stored from the page, the installation, the module's
-  // save) with every file the module's save may change; later writes of the
-  // run go into it. After each write the files as they stand are recorded in
-  // it, with what the run changed; a point that holds no change (everything
-  // refused or equal to what stood) is removed, so a run that wrote nothing
-  // leaves none. Never in a preview. Throws StoreError when it cannot be made.
-  // plan: the installation the save is about to copy; worked out here when
-  // not given.
-  void KeepRunRestorePoint(const q7::InstallPlan *plan = nullptr);
-  // Waits for the run's point started beside the copy; throws when it failed.
-  void FinishRunRestorePoint();
-  // written: the files the installation copied, with their hashes as copied.
-  void RecordRunRestorePoint(const q7::WrittenFiles &written = {});
-  int RunFilesOutside = 0;  // installation copies outside the working folder, not in the point
-  // The run's restore point, once made and while it holds a change.
-  std::optional<q7::RestorePointInfo> RunPoint;
-  // The run's point while its linked copies are hashed, beside the copy.
-  std::unique_ptr<q7::PendingRestorePoint> PendingPoint;
-  // What the run changed so far, as the summary says it.
-  q7::ChangeSummary RunSummary;
+  // The run's writes and its one restore point (modules/SaveRun.h): the
+  // price-index editor's "Guardar" and "&Finalizar" write through it.
+  q7::SaveSession Session;
+  // The run as the save and its restore point take it: module, company,
+  // arguments, data folder, the installation's country and log, preview.
+  q7::RunDescription Run() const;
   // Price-index years an answers replay stores with the module's save, in
   // the same transaction (the page's "Guardar" writes at once instead).
   std::vector<q7::PriceIndexEntry> PendingIndexYears;
