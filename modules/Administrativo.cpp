@@ -244,6 +244,15 @@ FieldValues TaxFields(const TaxSettings &t) {
                  {"MODO_IVA", t.mode}});
 }
 
+FieldValues AdminOptionFields(const AdminSettings &s) {
+  QMap<QString, QVariant> c{{"IMP_DEBITOBANCARIO", s.bankDebitTax}, {"CONTRIBUYENTE_ESPECIAL", s.specialTaxpayer}};
+  for (int k = 0; k < kAdminCodeKinds; ++k) {
+    c.insert(QStringLiteral("AUTOCODE") + QLatin1String(kKindOrder[k]), s.autoCode[k]);
+    c.insert(QStringLiteral("FILLCODE") + QLatin1String(kKindOrder[k]), s.fillCode[k]);
+  }
+  return Fields(c);
+}
+
 AdminSettings AdminSettingsFrom(const FieldValues &values) {
   const QMap<QString, QVariant> c = Columns(values);
   AdminSettings s;

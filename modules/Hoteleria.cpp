@@ -117,6 +117,16 @@ const ModuleDescription &HoteleriaModule() {
   return module;
 }
 
+FieldValues HotelCodeFields(const HotelSettings &s) {
+  QMap<QString, QVariant> c;
+  const auto bits = HotelCodeBits();
+  for (std::size_t i = 0; i < bits.size() && i < s.autoCode.size(); ++i) {
+    c.insert(QStringLiteral("FCO_AUTOCODE#%1").arg(bits[i].bit), s.autoCode[i]);
+    c.insert(QStringLiteral("FCO_AUTOFILL#%1").arg(bits[i].bit), s.autoFill[i]);
+  }
+  return ByName(HoteleriaModule().fields, c);
+}
+
 HotelSettings HotelSettingsFrom(const FieldValues &values) {
   const QMap<QString, QVariant> c = ByColumn(HoteleriaModule().fields, values);
   HotelSettings s;

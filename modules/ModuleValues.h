@@ -25,6 +25,8 @@ QString PlainCaption(const QString &caption);
 FieldValues CompanyFields(const CompanyData &company);
 CompanyData CompanyFrom(const FieldValues &values);
 FieldValues TaxFields(const TaxSettings &taxes);
+// The bank debit tax, the automatic codes and the special taxpayer flag.
+FieldValues AdminOptionFields(const AdminSettings &settings);
 AdminSettings AdminSettingsFrom(const FieldValues &values);
 
 // Alimentos && Bebidas: the services and the code options (the period is
@@ -34,5 +36,7 @@ FoodSettings FoodSettingsFrom(const FieldValues &values);
 
 // Hotelería.
 HotelSettings HotelSettingsFrom(const FieldValues &values);
+// The code options (autoCode and autoFill) as the code page's boxes.
+FieldValues HotelCodeFields(const HotelSettings &settings);
 
 }  // namespace q7

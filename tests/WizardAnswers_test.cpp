@@ -224,8 +224,9 @@ TEST_F(WizardAnswersTest, AdministrativoReplaysAsTyped) {
                    {"ENombreImpuesto1", S("I.T.B.M.S.")},
                    {"EAlicuota1", S("7.5")},
                    {"CBActivo1", S("0")},
-                   {"CheckZonas", S("1")},
-                   {"CheckRellenarZona", S("0")},
+                   // Shown as stored (the code on, its filling off), then clicked.
+                   {"CheckZonas", S("0")},
+                   {"CheckRellenarZona", S("1")},
                    {"ComboPaises", S("<none>")}});
 }
 
@@ -311,7 +312,7 @@ TEST_F(WizardAnswersTest, HoteleriaReplaysPeriodCurrentDateAndCodes) {
                     Click(form->Field<QCheckBox>("CheckHabita"));
                     Finish();
                   },
-                  {{"EFechaActualHotel", S("2024-03-20")}, {"CheckTemporada", S("0")}, {"CheckHabita", S("1")}});
+                  {{"EFechaActualHotel", S("2024-03-20")}, {"CheckTemporada", S("0")}, {"CheckHabita", S("0")}});
 }
 
 TEST_F(WizardAnswersTest, InstallationRunWithLogReplaysCountryFilesAndLog) {

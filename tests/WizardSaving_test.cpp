@@ -119,11 +119,12 @@ TEST_F(WizardSavingTest, AdministrativoWritesCompanyAndSettings) {
   EXPECT_EQ(setting("MTO_IMPUESTO2").toLongLong(), 150000);
   EXPECT_EQ(setting("ACTIVAR_IMPUESTO2").toLongLong(), 1);
   EXPECT_EQ(setting("MODO_IVA").toLongLong(), 2);
-  EXPECT_EQ(setting("IMP_DEBITOBANCARIO").toLongLong(), 15000);
+  // Untouched on the page: as stored.
+  EXPECT_EQ(setting("IMP_DEBITOBANCARIO").toLongLong(), 7500);
   EXPECT_EQ(setting("AUTOCODECATEGORIA").toLongLong(), 1);
   EXPECT_EQ(setting("FILLCODECATEGORIA").toLongLong(), 0);
   EXPECT_EQ(setting("AUTOCODEBENEFICIARIO").toLongLong(), 1);
-  EXPECT_EQ(setting("AUTOCODECLIENTE").toLongLong(), 0);
+  EXPECT_EQ(setting("AUTOCODECLIENTE").toLongLong(), 1);
   EXPECT_EQ(setting("CONTRIBUYENTE_ESPECIAL").toLongLong(), 1);
   EXPECT_EQ(setting("ESTADANO2000"), S("2025"));
   EXPECT_EQ(setting("ESTADANO1999"), S("2024"));

@@ -179,10 +179,11 @@ TEST_F(WizardTest, AdministrativoLoadsTaxesAndProposesTheMonth) {
   EXPECT_EQ(form->TodayYear, 2024);
   EXPECT_EQ(form->TodayMonth, 4);
   EXPECT_EQ(form->TodayDay, 15);
-  // Not loaded: the page's own values.
-  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EImpDebitoBancario")->AsFloat(), 1.5);
+  // Saved with the rest, so shown as stored (the page designs 1.5 and the
+  // department code off): a save that leaves them alone keeps them.
+  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EImpDebitoBancario")->AsFloat(), 0.75);
   EXPECT_TRUE(form->Field<QCheckBox>("CheckRellenarDepa")->isChecked());
-  EXPECT_FALSE(form->Field<QCheckBox>("CheckDepartamentos")->isChecked());
+  EXPECT_TRUE(form->Field<QCheckBox>("CheckDepartamentos")->isChecked());
   EXPECT_TRUE(AllTablesClosed());
 }
 
@@ -279,9 +280,10 @@ TEST_F(WizardTest, HoteleriaTakesItsFolderBesideTheProgram) {
   EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaHastaHotel")->DateAsQDate(), QDate(2024, 4, 30));
   EXPECT_EQ(form->Field<TTarvoDateEdit>("EFechaActualHotel")->DateAsQDate(), QDate(2024, 4, 15));
   EXPECT_EQ(form->Field<TTarvoEdit>("EDescripcionPeriodoHotel")->text(), S("Abril"));
-  // Nothing is read: the designed states stay although the table holds others.
-  EXPECT_TRUE(form->Field<QCheckBox>("CheckTipoHab")->isChecked());
-  EXPECT_FALSE(form->Field<QCheckBox>("CheckHabita")->isChecked());
+  // The code options as the table holds them, not as the page designs them
+  // (room types on, rooms off): the save writes them back.
+  EXPECT_FALSE(form->Field<QCheckBox>("CheckTipoHab")->isChecked());
+  EXPECT_TRUE(form->Field<QCheckBox>("CheckHabita")->isChecked());
   EXPECT_TRUE(AllTablesClosed());
 }
 

@@ -104,6 +104,16 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
   SetFields(q7::CompanyFields(stored.company));
   ProposePeriod();
   SetFields(q7::TaxFields(q7::ReadAdministrativoTaxes(Tables->Tabla, DataFolder)));
+  // The save writes the bank debit tax, the automatic codes and the special
+  // taxpayer flag back: the pages show them as stored, so a save that leaves
+  // them alone leaves them as they were.
+  // A record without them keeps the pages' own values.
+  try {
+    q7::AdminSettings options;
+    q7::ReadAdministrativoOptions(Tables->Tabla, DataFolder, options);
+    SetFields(q7::AdminOptionFields(options));
+  } catch (const std::exception &) {
+  }
 
   FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
@@ -198,7 +208,9 @@ void Tq7UpdateModuloForm::PrepareHoteleria(const QString &) {
   DataFolder = Module->module->DataFolder();
   ProposePeriod();
   FieldWith<TTarvoDateEdit>(q7::FieldRule::CurrentDate)->SetQDate(QDate(TodayYear, TodayMonth, TodayDay));
-  // Nothing is read: the hotel's code options start as the page designs them.
+  // The save writes the hotel's code options back: the page shows them as
+  // stored, or as it designs them when the table cannot be read.
+  if (const auto stored = q7::ReadHotelCodes(Tables->Tabla, DataFolder)) SetFields(q7::HotelCodeFields(*stored));
   Tables->Tabla.Close();
   Tables->Tabla.SetFolder(DataFolder);
   Tables->Tabla.SetTableName(SettingsTable);

@@ -165,6 +165,37 @@ TaxSettings ReadAdministrativoTaxes(TableHandle &settings, const QString &dataFo
   return ReadTaxes(settings);
 }
 
+namespace {
+
+const char *const kAdminCodeColumns[kAdminCodeKinds] = {"CATEGORIA", "INVENTARIO", "ZONA",     "CLIENTE",
+                                                       "VENDEDOR",  "PROVEEDOR",  "CONCEPTO", "BENEFICIARIO"};
+
+}  // namespace
+
+void ReadAdministrativoOptions(TableHandle &table, const QString &dataFolder, AdminSettings &settings) {
+  CloseOnExit closer(table);
+  OpenTable(table, dataFolder, QString::fromLatin1(kAdminSettingsTable));
+  settings.bankDebitTax = table.AsCurrency(QStringLiteral("IMP_DEBITOBANCARIO"));
+  for (int k = 0; k < kAdminCodeKinds; ++k) {
+    settings.autoCode[k] = table.AsBoolean(QStringLiteral("AUTOCODE") + QLatin1String(kAdminCodeColumns[k]));
+    settings.fillCode[k] = table.AsBoolean(QStringLiteral("FILLCODE") + QLatin1String(kAdminCodeColumns[k]));
+  }
+  settings.specialTaxpayer = table.AsBoolean(QStringLiteral("CONTRIBUYENTE_ESPECIAL"));
+}
+
+std::optional<HotelSettings> ReadHotelCodes(TableHandle &table, const QString &dataFolder) {
+  CloseOnExit closer(table);
+  try {
+    OpenTable(table, dataFolder, QString::fromLatin1(kConfigTable));
+    HotelSettings values;
+    values.autoCode = HotelChecks(table.AsInteger(QStringLiteral("FCO_AUTOCODE")));
+    values.autoFill = HotelChecks(table.AsInteger(QStringLiteral("FCO_AUTOFILL")));
+    return values;
+  } catch (const std::exception &) {
+    return std::nullopt;
+  }
+}
+
 FoodSettings ReadFoodSettings(TableHandle &table, const QString &dataFolder) {
   CloseOnExit closer(table);
   OpenTable(table, dataFolder, QString::fromLatin1(kConfigTable));
@@ -314,11 +345,9 @@ ColumnValues AdminValues(const AdminSettings &values, int startDate, int endDate
                     BoolValue(QStringLiteral("ACTIVAR_IMPUESTO2"), values.taxes.active2),
                     IntValue("MODO_IVA", values.taxes.mode),
                     MoneyValue("IMP_DEBITOBANCARIO", values.bankDebitTax)};
-  static const char *const kKinds[kAdminCodeKinds] = {"CATEGORIA", "INVENTARIO", "ZONA",     "CLIENTE",
-                                                     "VENDEDOR",  "PROVEEDOR",  "CONCEPTO", "BENEFICIARIO"};
   for (int k = 0; k < kAdminCodeKinds; ++k) {
-    v.push_back(BoolValue(QStringLiteral("AUTOCODE") + QLatin1String(kKinds[k]), values.autoCode[k]));
-    v.push_back(BoolValue(QStringLiteral("FILLCODE") + QLatin1String(kKinds[k]), values.fillCode[k]));
+    v.push_back(BoolValue(QStringLiteral("AUTOCODE") + QLatin1String(kAdminCodeColumns[k]), values.autoCode[k]));
+    v.push_back(BoolValue(QStringLiteral("FILLCODE") + QLatin1String(kAdminCodeColumns[k]), values.fillCode[k]));
   }
   v.push_back(BoolValue(QStringLiteral("CONTRIBUYENTE_ESPECIAL"), values.specialTaxpayer));
   const int year = values.period.end.year();

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace q7 {
 
@@ -145,6 +146,14 @@ AdministrativoCompany ReadAdministrativoCompany(TableHandle &companies);
 // Administrativo: the taxes of the first record of "ssistema.dat" in
 // dataFolder, opened with `settings`.
 TaxSettings ReadAdministrativoTaxes(TableHandle &settings, const QString &dataFolder);
+// The administrative settings record's options beside its taxes: the bank
+// debit tax, the automatic codes and the special taxpayer flag, into
+// `settings` (its other members are left as they are). The save writes them
+// back, so the page shows what is stored. Throws as ReadAdministrativoTaxes.
+void ReadAdministrativoOptions(TableHandle &table, const QString &dataFolder, AdminSettings &settings);
+// The hotel's code options, from its settings table; nullopt when the table
+// cannot be read (the page then keeps its own).
+std::optional<HotelSettings> ReadHotelCodes(TableHandle &table, const QString &dataFolder);
 
 // Alimentos && Bebidas: services and code options of the first record of
 // "q7Config.dat" in dataFolder (the preparation uses Tabla, the country
