@@ -98,7 +98,7 @@ int Finish(QJsonObject report, int status, QList<AnswerProblem> problems, const 
 // held in memory.
 AnswersRead ReadAnswersInput() {
   const BoundedInput input = ReadBoundedInput(QStringLiteral("-"), kAnswersMaxBytes);
-  if (input.status == BoundedInput::Read) return ParseAnswers(input.bytes);
+  if (input.status == BoundedInput::Read) return ParseAnswers(input.bytes, ModuleNumbers());
   AnswersRead refused;
   refused.status = AnswersRead::Unreadable;
   refused.problems.append({{}, {}, input.why.startsWith(QLatin1String("mayor que"))
@@ -124,13 +124,13 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
   }
 
   // The file first: a missing or refused file ends before any table is opened.
-  const AnswersRead read = options.answers == QLatin1String("-") ? ReadAnswersInput() : ReadAnswersFile(options.answers);
+  const AnswersRead read = options.answers == QLatin1String("-") ? ReadAnswersInput() : ReadAnswersFile(options.answers, ModuleNumbers());
   if (read.status != AnswersRead::Read)
     return Finish(report, read.status == AnswersRead::Missing ? kExitMissing : kExitRefused, read.problems, shown,
                   options.answers, out, err);
   bool isNumber = false;
   const int module = ParseCommandLine(args).positional.value(0).toInt(&isNumber);
-  if (isNumber && IsModuleNumber(module) && read.answers.module != module) {
+  if (isNumber && DescribeModule(module) && read.answers.module != module) {
     const AnswerProblem other{QStringLiteral("Modulo"), QString::number(read.answers.module),
                               QStringLiteral("las respuestas son del módulo %1 (%2), no del módulo %3 (%4)")
                                   .arg(read.answers.module)

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "modules/Registry.h"
+#include "store/Messages.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -39,9 +40,17 @@ bool TakesValue(const QString &name) { return name == kAnswers || name == kSaveA
 QString Dashed(const QString &name) { return QStringLiteral("--") + name; }
 
 // The module numbers as a person reads them: "1 a 5".
-QString ModuleNumbers() {
+QString ModuleNumberRange() {
   const auto &modules = Modules();
   return QStringLiteral("%1 a %2").arg(modules.front()->Number()).arg(modules.back()->Number());
+}
+
+// The modules as the help names them: "1 Administrativo, 2 Contabilidad, ...".
+QString ModuleList() {
+  QStringList modules;
+  for (const ModuleDescription *module : Modules())
+    modules << QStringLiteral("%1 %2").arg(module->Number()).arg(DisplayText(module->Name()));
+  return modules.join(QStringLiteral(", "));
 }
 
 // Edit distance, for "¿quiso decir ...?" after a misspelt option.
@@ -210,12 +219,12 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments) {
     const QString option = !request.answers.isEmpty()        ? Dashed(kAnswers)
                            : !request.saveAnswers.isEmpty() ? Dashed(kSaveAnswers)
                                                             : Dashed(kDryRun);
-    return Refuse(QStringLiteral("falta MODULO (un número de %1) para %2").arg(ModuleNumbers(), option));
+    return Refuse(QStringLiteral("falta MODULO (un número de %1) para %2").arg(ModuleNumberRange(), option));
   }
   bool isNumber = false;
   const int number = module.toInt(&isNumber, 10);
   if (!isNumber || !q7::DescribeModule(number))
-    return Refuse(QStringLiteral("MODULO es un número de %1, no «%2»").arg(ModuleNumbers(), module));
+    return Refuse(QStringLiteral("MODULO es un número de %1, no «%2»").arg(ModuleNumberRange(), module));
   request.action = request.answers.isEmpty() ? Action::Window : Action::Replay;
   return request;
 }
@@ -235,7 +244,7 @@ QString UsageText() {
              "q7 Inicialización: el asistente de la primera puesta en marcha de un módulo de la suite q7.\n"
              "Trabaja sobre las tablas de la carpeta actual.\n"
              "\n"
-             "MODULO   1 Administrativo, 2 Contabilidad, 3 Nómina, 4 Alimentos & Bebidas, 5 Hotelería.\n"
+             "MODULO   %2.\n"
              "EMPRESA  código de la empresa; INT es una instalación (primero la página del país, y al\n"
              "         grabar se instalan los archivos del país); DEMO (en mayúsculas o minúsculas) es la\n"
              "         empresa de demostración.\n"
@@ -264,7 +273,7 @@ QString UsageText() {
              "\n"
              "Manual: man q7UpdateModulo\n"
              "README: %1\n")
-      .arg(ReadmePlace());
+      .arg(ReadmePlace(), ModuleList());
 }
 
 QString VersionText(const QString &program) {

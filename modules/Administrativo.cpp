@@ -189,7 +189,9 @@ SaveResult Save(const SaveRequest &request) {
 
 const ModuleDescription &AdministrativoModule() {
   static const ModuleDescription module{
-      .row = FindModule(kAdministrativo),
+      .number = kAdministrativo,
+      .name = "Administrativo",
+      .settingsTable = kAdminSettingsTable,
       .headerPicture = "CabeceraAdministrativo",
       .outerPage = "TabSAdministrativo",
       .innerPages = "PageControlAdministrativo",

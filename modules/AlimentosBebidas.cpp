@@ -109,7 +109,9 @@ SaveResult Save(const SaveRequest &request) {
 
 const ModuleDescription &AlimentosBebidasModule() {
   static const ModuleDescription module{
-      .row = FindModule(kFood),
+      .number = kFood,
+      .name = "Alimentos && Bebidas",
+      .settingsTable = kConfigTable,
       .headerPicture = "CabeceraAlimentoBebidas",
       .outerPage = "TabSFood",
       .innerPages = "PageControlFood",

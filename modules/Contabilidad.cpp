@@ -86,7 +86,9 @@ SaveResult Save(const SaveRequest &request) {
 
 const ModuleDescription &ContabilidadModule() {
   static const ModuleDescription module{
-      .row = FindModule(kContabilidad),
+      .number = kContabilidad,
+      .name = "Contabilidad",
+      .settingsTable = kAccountingCompanyTable,
       .headerPicture = "CabeceraContabilidad",
       .outerPage = "TabSContabilidad",
       .innerPages = "PageControContabilidad",

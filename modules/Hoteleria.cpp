@@ -101,7 +101,9 @@ SaveResult Save(const SaveRequest &request) {
 
 const ModuleDescription &HoteleriaModule() {
   static const ModuleDescription module{
-      .row = FindModule(kHotel),
+      .number = kHotel,
+      .name = "Hotelería",
+      .settingsTable = kConfigTable,
       .headerPicture = "CabeceraHotel",
       .outerPage = "TabHotel",
       .innerPages = "PageControlHotel",

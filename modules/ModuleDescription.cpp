@@ -1,6 +1,15 @@
 #include "modules/ModuleDescription.h"
 
+#include "modules/Registry.h"
+
+#include <algorithm>
+
 namespace q7 {
+
+int ModuleDescription::Page() const {
+  const std::vector<const ModuleDescription *> &modules = Modules();
+  return static_cast<int>(std::find(modules.begin(), modules.end(), this) - modules.begin());
+}
 
 QStringList ModuleDescription::TablesRead() const {
   return QString::fromUtf8(tablesRead).split(QStringLiteral(", "), Qt::SkipEmptyParts);

@@ -21,7 +21,9 @@
 namespace q7 {
 
 struct ModuleDescription {
-  const ModuleRow *row;        // number, name ("Alimentos && Bebidas" keeps "&&"), page, settings table
+  int number;                  // as given on the command line
+  const char *name;            // UTF-8; "Alimentos && Bebidas" keeps "&&"
+  const char *settingsTable;   // the table its settings are kept in
   const char *headerPicture;   // control name of the header picture
   const char *outerPage;       // control name of its page in the outer page control
   const char *innerPages;      // control name of its inner page control
@@ -46,10 +48,12 @@ struct ModuleDescription {
   const char *storedYearLabel = nullptr;
   const char *storedYearCaption = nullptr;
 
-  int Number() const { return row->number; }
-  QString Name() const { return QString::fromUtf8(row->name); }
-  int Page() const { return row->page; }
-  QString SettingsTable() const { return QString::fromUtf8(row->settingsTable); }
+  int Number() const { return number; }
+  QString Name() const { return QString::fromUtf8(name); }
+  // Its page in the window's outer page control: the modules' pages come in
+  // the order of the registry, the country page after them (CountryPage).
+  int Page() const;
+  QString SettingsTable() const { return QString::fromUtf8(settingsTable); }
   QStringList TablesRead() const;
 
   // The folder of the module's tables. Throws StoreError for an empty

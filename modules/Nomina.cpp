@@ -45,7 +45,9 @@ SaveResult Save(const SaveRequest &request) {
 
 const ModuleDescription &NominaModule() {
   static const ModuleDescription module{
-      .row = FindModule(kNomina),
+      .number = kNomina,
+      .name = "Nómina",
+      .settingsTable = kPayrollTable,
       .headerPicture = "CabeceraNomina",
       .outerPage = "TabSNomina",
       .innerPages = "PageControlNomina",

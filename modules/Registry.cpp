@@ -19,6 +19,19 @@ const ModuleDescription *DescribeModule(int number) {
   return nullptr;
 }
 
+QList<int> ModuleNumbers() {
+  QList<int> numbers;
+  for (const ModuleDescription *module : Modules()) numbers.append(module->Number());
+  return numbers;
+}
+
+QString ModuleName(int number) {
+  const ModuleDescription *module = DescribeModule(number);
+  return module ? module->Name() : QString();
+}
+
+int CountryPage() { return static_cast<int>(Modules().size()); }
+
 const FieldRow *FindField(const QString &name) {
   for (const ModuleDescription *module : Modules())
     if (const FieldRow *row = module->Field(name)) return row;

@@ -5,6 +5,9 @@
 // replay take the module of a run from here.
 #include "modules/ModuleDescription.h"
 
+#include <QList>
+#include <QString>
+
 #include <vector>
 
 namespace q7 {
@@ -13,6 +16,15 @@ namespace q7 {
 const ModuleDescription *DescribeModule(int number);
 // Every module, in the order of their numbers.
 const std::vector<const ModuleDescription *> &Modules();
+
+// The numbers of the modules, in the registry's order.
+QList<int> ModuleNumbers();
+// "Administrativo", ... "Hotelería" ("Alimentos && Bebidas" keeps "&&"); ""
+// for a number no module has.
+QString ModuleName(int number);
+// Index of the country page in the window's outer page control: after the
+// pages of the modules.
+int CountryPage();
 
 // The row of a field by its name, in whichever module has it; nullptr when
 // no module has such a field.

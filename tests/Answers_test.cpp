@@ -1,6 +1,7 @@
 // The answers file: what is written reads back the same (accents, line
 // breaks, blanks at the ends), and a file of the wrong shape is refused with
 // every problem named.
+#include "modules/Registry.h"
 #include "store/moduledata/Answers.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(Answers, WrittenValuesReadBackUnchanged) {
 
   const QByteArray text = q7::FormatAnswers(file);
   EXPECT_TRUE(text.startsWith("; q7UpdateModulo: respuestas del m\xC3\xB3" "dulo 4"));
-  const q7::AnswersRead read = q7::ParseAnswers(text);
+  const q7::AnswersRead read = q7::ParseAnswers(text, q7::ModuleNumbers());
   ASSERT_EQ(read.status, q7::AnswersRead::Read);
   EXPECT_EQ(read.answers.module, 4);
   EXPECT_EQ(read.answers.comment, file.comment);
@@ -52,7 +53,7 @@ TEST(Answers, AFileOfTheWrongShapeIsRefusedWithEveryProblem) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const q7::AnswersRead read = q7::ParseAnswers(c.text);
+    const q7::AnswersRead read = q7::ParseAnswers(c.text, q7::ModuleNumbers());
     EXPECT_EQ(read.status, q7::AnswersRead::Unreadable);
     QStringList lines;
     for (const q7::AnswerProblem &p : read.problems) lines << q7::ProblemLine(p);

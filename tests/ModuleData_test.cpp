@@ -30,13 +30,17 @@ TEST(ModuleData, ModuleRows) {
       {5, "Hotelería", 4, "q7Config.dat"},
   };
   for (const Case &c : cases) {
+    const ModuleDescription *module = DescribeModule(c.number);
+    ASSERT_NE(module, nullptr) << c.number;
     EXPECT_EQ(ModuleName(c.number), QString::fromUtf8(c.name)) << c.number;
-    EXPECT_EQ(ModulePage(c.number), c.page) << c.number;
-    EXPECT_EQ(SettingsTable(c.number), QString::fromUtf8(c.table)) << c.number;
+    EXPECT_EQ(module->Page(), c.page) << c.number;
+    EXPECT_EQ(module->SettingsTable(), QString::fromUtf8(c.table)) << c.number;
   }
+  // The country page follows the modules' pages.
+  EXPECT_EQ(CountryPage(), 5);
   for (int bad : {0, 6, -1}) {
-    EXPECT_EQ(FindModule(bad), nullptr);
-    EXPECT_EQ(ModulePage(bad), -1);
+    EXPECT_EQ(DescribeModule(bad), nullptr);
+    EXPECT_EQ(ModuleName(bad), QString());
     EXPECT_THROW(ModuleDataFolder(bad), StoreError);
   }
 }
@@ -76,7 +80,7 @@ TEST(ModuleData, DoubledSeparatorStillAddressesTheFolder) {
   Connection("EMPRE001/DATA/ssistema.dat").Exec("CREATE TABLE ssistema (IMPUESTO1 TEXT);");
   TableHandle t;
   t.SetFolder(ModuleDataFolder(1, "empre001\\DATA\\"));
-  t.SetTableName(SettingsTable(1));
+  t.SetTableName(DescribeModule(kAdministrativo)->SettingsTable());
   EXPECT_NO_THROW(t.Open());
   t.Close();
   QDir::setCurrent(old);

@@ -3,6 +3,7 @@
 // installation log. The interactive run is driven with real key events and
 // clicks on a shown window; the replay types into a window that is never on
 // screen.
+#include "modules/Registry.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
@@ -80,7 +81,7 @@ class WizardAnswersTest : public q7test::WizardFixture {
 
   // The replay on a fresh copy of the sample, as the interactive run found it.
   void Replay(const QStringList &args) {
-    const q7::AnswersRead read = q7::ReadAnswersFile(answersFile);
+    const q7::AnswersRead read = q7::ReadAnswersFile(answersFile, q7::ModuleNumbers());
     ASSERT_EQ(read.status, q7::AnswersRead::Read);
     FreshFolders();
     if (prepare) prepare();
@@ -153,7 +154,7 @@ class WizardAnswersTest : public q7test::WizardFixture {
   }
 
   QString Answer(const QString &key) const {
-    const q7::AnswersRead read = q7::ReadAnswersFile(answersFile);
+    const q7::AnswersRead read = q7::ReadAnswersFile(answersFile, q7::ModuleNumbers());
     for (const q7::AnswerValue &v : read.answers.fields)
       if (v.key == key) return v.value;
     return QStringLiteral("<none>");
@@ -246,7 +247,7 @@ TEST_F(WizardAnswersTest, ContabilidadReplaysYearAndIncludedPriceIndexYear) {
                     Finish();
                   },
                   {{"EAnoPeriodo", S("2025")}});
-  const q7::AnswersRead read = q7::ReadAnswersFile(answersFile);
+  const q7::AnswersRead read = q7::ReadAnswersFile(answersFile, q7::ModuleNumbers());
   // "Incluir" stored the year shown, 2024, again unchanged: only 2025 is new.
   ASSERT_EQ(read.answers.priceIndexYears.size(), 1);
   EXPECT_EQ(read.answers.priceIndexYears[0].year, S("2025"));
@@ -265,7 +266,7 @@ TEST_F(WizardAnswersTest, NominaReplaysTheYear) {
     EXPECT_TRUE(messages.Texts()[0].startsWith(S("Las 3 listas de períodos de nómina pasarán de 2024 a 2026")));
     messages.Clear();
   }, {{"EAnoNomina", S("2026")}});
-  const q7::AnswersRead read = q7::ReadAnswersFile(answersFile);
+  const q7::AnswersRead read = q7::ReadAnswersFile(answersFile, q7::ModuleNumbers());
   ASSERT_EQ(read.answers.confirmations.size(), 1);
   EXPECT_EQ(read.answers.confirmations[0].key, S("EAnoNomina"));
   EXPECT_EQ(read.answers.confirmations[0].value, S("2024->2026"));

@@ -1,6 +1,7 @@
 // "&Finalizar" through the window, in a sample working folder: what is typed
 // into the pages ends up in the module's tables, the final panel shows its
 // exact message, and a failing step names its table and ends with status 2.
+#include "modules/Registry.h"
 #include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
@@ -399,7 +400,7 @@ TEST_F(WizardSavingTest, AFailedSaveKeepsTheAnswersAndTheyReplay) {
     // The cause fixed, the kept answers make the save that failed.
     q7::ResetProgramEnd();
     messages.Clear();
-    const q7::AnswersRead read = q7::ReadAnswersFile(kept);
+    const q7::AnswersRead read = q7::ReadAnswersFile(kept, q7::ModuleNumbers());
     ASSERT_EQ(read.status, q7::AnswersRead::Read);
     Open({"2"});
     const q7::ReplayResult replay = q7::ReplayAnswers(*form, read.answers);

@@ -12,6 +12,7 @@
 #include "modules/ModuleValues.h"
 #include "modules/Registry.h"
 #include "resources/ApplicationLook.h"
+#include "store/Messages.h"
 #include "store/moduledata/Countries.h"
 #include "resources/DataModuleMenus.h"
 #include "wizard/WizardWidgets.h"
@@ -440,57 +441,19 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
   PControlModulos->setGeometry(PanelGeneral->rect());
   PControlModulos->setDocumentMode(true);  // no frame around the module pages
 
-  // Module pages in index order; each holds its inner page control.
-  struct ModulePageSpec {
-    QWidget **page;
-    const char *name;
-    QTabWidget **inner;
-    const char *innerName;
-  };
-  const ModulePageSpec modules[] = {
-      {&TabSAdministrativo, "TabSAdministrativo", &PageControlAdministrativo,
-       "PageControlAdministrativo"},
-      {&TabSContabilidad, "TabSContabilidad", &PageControContabilidad, "PageControContabilidad"},
-      {&TabSNomina, "TabSNomina", &PageControlNomina, "PageControlNomina"},
-      {&TabSFood, "TabSFood", &PageControlFood, "PageControlFood"},
-      {&TabHotel, "TabHotel", &PageControlHotel, "PageControlHotel"},
-  };
-  for (const ModulePageSpec &m : modules) {
-    *m.page = AddPage(PControlModulos, m.name);
-    auto *layout = new QVBoxLayout(*m.page);
+  // The modules' pages in the order of the registry, each holding its inner
+  // page control; the country page follows them.
+  for (const q7::ModuleDescription *module : q7::Modules()) {
+    const ModuleSteps &steps = *StepsOf(module->Number());
+    QWidget *page = AddPage(PControlModulos, module->outerPage);
+    auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
-    *m.inner = MakePageControl(*m.page, m.innerName);
-    layout->addWidget(*m.inner);
+    QTabWidget *inner = MakePageControl(page, module->innerPages);
+    layout->addWidget(inner);
+    this->*steps.outerPage = page;
+    this->*steps.innerPages = inner;
+    (this->*steps.buildPages)();
   }
-
-  TabSheet1 = AddPage(PageControlAdministrativo, "TabSheet1");
-  BuildAdminCompanyPage1();
-  TabSheet5 = AddPage(PageControlAdministrativo, "TabSheet5");
-  BuildAdminCompanyPage2();
-  TabSheet2 = AddPage(PageControlAdministrativo, "TabSheet2");
-  BuildAdminPeriodPage();
-  TabSheet6 = AddPage(PageControlAdministrativo, "TabSheet6");
-  BuildAdminTaxPage();
-  TabSheet7 = AddPage(PageControlAdministrativo, "TabSheet7");
-  BuildAdminCodePage();
-
-  TabSheet3 = AddPage(PageControContabilidad, "TabSheet3");
-  BuildAccountingYearPage();
-  TabSheet4 = AddPage(PageControContabilidad, "TabSheet4");
-  BuildPriceIndexPage();
-
-  TabSheet8 = AddPage(PageControlNomina, "TabSheet8");
-  BuildPayrollPage();
-
-  TabSheet9 = AddPage(PageControlFood, "TabSheet9");
-  BuildFoodGeneralPage();
-  TabSheet10 = AddPage(PageControlFood, "TabSheet10");
-  BuildFoodCodePage();
-
-  TabFecha = AddPage(PageControlHotel, "TabFecha");
-  BuildHotelPeriodPage();
-  TabCodigosAut = AddPage(PageControlHotel, "TabCodigosAut");
-  BuildHotelCodePage();
 
   TabSPaises = AddPage(PControlModulos, "TabSPaises");
   BuildCountryPage();
@@ -516,34 +479,22 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
 void Tq7UpdateModuloForm::BuildHeader() {
   PanelCabecera = Named(new QFrame(this), "PanelCabecera");
   PanelCabecera->setGeometry(0, 0, kWindowWidth, kHeaderHeight);
-  struct HeaderSpec {
-    QLabel **picture;
-    const char *name;
-    const char *title;
-    QColor colour;
-    bool visible;
-  };
-  const HeaderSpec headers[] = {
-      {&CabeceraAdministrativo, "CabeceraAdministrativo", "Administrativo", QColor(0x1f, 0x5f, 0xa8), true},
-      {&CabeceraContabilidad, "CabeceraContabilidad", "Contabilidad", QColor(0x2a, 0x7f, 0x62), false},
-      {&CabeceraNomina, "CabeceraNomina", "Nómina", QColor(0x8a, 0x4f, 0xa8), true},
-      {&CabeceraAlimentoBebidas, "CabeceraAlimentoBebidas", "Alimentos & Bebidas",
-       QColor(0xb8, 0x5c, 0x1e), true},
-      {&CabeceraHotel, "CabeceraHotel", "Hotelería", QColor(0x9c, 0x2a, 0x3c), true},
-  };
-  for (const HeaderSpec &h : headers) {
-    const QString title = S(h.title);
-    const QColor colour = h.colour;
-    *h.picture = Named(new DrawnPicture(QSize(kWindowWidth, kHeaderHeight),
-                                        [title, colour](QPainter &p) { PaintHeader(p, title, colour); },
-                                        PanelCabecera),
-                       h.name);
-    (*h.picture)->setGeometry(0, 0, kWindowWidth, kHeaderHeight);
+  for (const q7::ModuleDescription *module : q7::Modules()) {
+    const ModuleSteps &steps = *StepsOf(module->Number());
+    // The band shows the name as read ("Alimentos & Bebidas").
+    const QString title = q7::DisplayText(module->Name());
+    const QColor colour = QColor::fromRgb(steps.headerColour);
+    QLabel *picture = Named(new DrawnPicture(QSize(kWindowWidth, kHeaderHeight),
+                                             [title, colour](QPainter &p) { PaintHeader(p, title, colour); },
+                                             PanelCabecera),
+                            module->headerPicture);
+    this->*steps.header = picture;
+    picture->setGeometry(0, 0, kWindowWidth, kHeaderHeight);
     // The band covers the whole picture, so the pictures stacked under the
     // module's own are not painted at all.
-    (*h.picture)->setAttribute(Qt::WA_OpaquePaintEvent);
-    (*h.picture)->setVisible(h.visible);
-    (*h.picture)->setAccessibleName(title + S(". Inicialización del módulo"));
+    picture->setAttribute(Qt::WA_OpaquePaintEvent);
+    picture->setVisible(steps.headerShown);
+    picture->setAccessibleName(title + S(". Inicialización del módulo"));
   }
   // The pictures stack in one place: the header reads as the one on top.
   q7::ExposeAsOneLabel(PanelCabecera);
@@ -600,6 +551,45 @@ void Tq7UpdateModuloForm::BuildFinalPanel() {
 }
 
 // ---- Administrativo ---------------------------------------------------------
+
+void Tq7UpdateModuloForm::BuildAdministrativoPages() {
+  TabSheet1 = AddPage(PageControlAdministrativo, "TabSheet1");
+  BuildAdminCompanyPage1();
+  TabSheet5 = AddPage(PageControlAdministrativo, "TabSheet5");
+  BuildAdminCompanyPage2();
+  TabSheet2 = AddPage(PageControlAdministrativo, "TabSheet2");
+  BuildAdminPeriodPage();
+  TabSheet6 = AddPage(PageControlAdministrativo, "TabSheet6");
+  BuildAdminTaxPage();
+  TabSheet7 = AddPage(PageControlAdministrativo, "TabSheet7");
+  BuildAdminCodePage();
+}
+
+void Tq7UpdateModuloForm::BuildContabilidadPages() {
+  TabSheet3 = AddPage(PageControContabilidad, "TabSheet3");
+  BuildAccountingYearPage();
+  TabSheet4 = AddPage(PageControContabilidad, "TabSheet4");
+  BuildPriceIndexPage();
+}
+
+void Tq7UpdateModuloForm::BuildNominaPages() {
+  TabSheet8 = AddPage(PageControlNomina, "TabSheet8");
+  BuildPayrollPage();
+}
+
+void Tq7UpdateModuloForm::BuildAlimentosPages() {
+  TabSheet9 = AddPage(PageControlFood, "TabSheet9");
+  BuildFoodGeneralPage();
+  TabSheet10 = AddPage(PageControlFood, "TabSheet10");
+  BuildFoodCodePage();
+}
+
+void Tq7UpdateModuloForm::BuildHoteleriaPages() {
+  TabFecha = AddPage(PageControlHotel, "TabFecha");
+  BuildHotelPeriodPage();
+  TabCodigosAut = AddPage(PageControlHotel, "TabCodigosAut");
+  BuildHotelCodePage();
+}
 
 QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage1() {
   QGroupBox *g = FillPageWithGroup(TabSheet1, "GBDatosEmp1", S("Datos de la Empresa"));

@@ -132,7 +132,7 @@ void Tq7UpdateModuloForm::SelectCountry() {
 }
 
 void Tq7UpdateModuloForm::ReturnToCountryPage() {
-  PControlModulos->setCurrentIndex(q7::kCountryPage);
+  PControlModulos->setCurrentIndex(q7::CountryPage());
   BAnterior032->setEnabled(false);
   SetCaption(QStringLiteral("q7 Inicialización"));
 }

@@ -72,7 +72,7 @@ int Tq7UpdateModuloForm::StepInnerPage(int outer, int delta) {
 
 void Tq7UpdateModuloForm::BSiguiente033Click() {
   const int outer = PControlModulos->currentIndex();
-  if (outer == q7::kCountryPage) {
+  if (outer == q7::CountryPage()) {
     SelectCountry();
     return;
   }

@@ -116,7 +116,7 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
   }
 
   FocusWithHint(FirstFieldOfPage(0));
-  if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
+  if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
 }
 
 void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
@@ -148,7 +148,7 @@ void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
   }
   ShowStoredYear();
   FocusWithHint(YearField());
-  if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
+  if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
 }
 
 void Tq7UpdateModuloForm::PrepareNomina(const QString &) {
@@ -162,7 +162,7 @@ void Tq7UpdateModuloForm::PrepareNomina(const QString &) {
   Tables->Tabla.SetTableName(SettingsTable);
 
   if (IsInstallationRun()) {
-    PControlModulos->setCurrentIndex(q7::kCountryPage);
+    PControlModulos->setCurrentIndex(q7::CountryPage());
   } else {
     // The payroll has a single page, which is its last one: it can be saved
     // at once.
@@ -200,7 +200,7 @@ void Tq7UpdateModuloForm::PrepareAlimentos(const QString &) {
   SetFields(q7::FoodFields(q7::ReadFoodSettings(Tables->Tabla, DataFolder)));
 
   FocusWithHint(FirstFieldOfPage(0));
-  if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
+  if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
 }
 
 void Tq7UpdateModuloForm::PrepareHoteleria(const QString &) {
@@ -215,5 +215,5 @@ void Tq7UpdateModuloForm::PrepareHoteleria(const QString &) {
   Tables->Tabla.SetFolder(DataFolder);
   Tables->Tabla.SetTableName(SettingsTable);
   FocusWithHint(FirstFieldOfPage(0));
-  if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::kCountryPage);
+  if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
 }

@@ -202,20 +202,6 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
 
 }  // namespace
 
-// The window's part of each module's description: its preparation and its save.
-const Tq7UpdateModuloForm::ModuleSteps *Tq7UpdateModuloForm::StepsOf(int number) {
-  static const ModuleSteps steps[] = {
-      {&q7::AdministrativoModule(), &Tq7UpdateModuloForm::PrepareAdministrativo, &AdministrativoCountry},
-      {&q7::ContabilidadModule(), &Tq7UpdateModuloForm::PrepareContabilidad, &ContabilidadCountry},
-      {&q7::NominaModule(), &Tq7UpdateModuloForm::PrepareNomina, nullptr},
-      {&q7::AlimentosBebidasModule(), &Tq7UpdateModuloForm::PrepareAlimentos, &AlimentosCountry},
-      {&q7::HoteleriaModule(), &Tq7UpdateModuloForm::PrepareHoteleria, nullptr},
-  };
-  for (const ModuleSteps &step : steps)
-    if (step.module->Number() == number) return &step;
-  return nullptr;
-}
-
 void Tq7UpdateModuloForm::BGrabar001Click() {
   // A number its field refuses is never saved as another one; a reversed
   // period goes back to its page, a year that moves the books backward or far

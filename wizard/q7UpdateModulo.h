@@ -10,6 +10,7 @@
 //   WizardNavigation.cpp   "&Siguiente", "&Anterior", "&Cancelar", date helpers
 //   WizardPreparation.cpp  PrepareModule and the per-module loading
 //   WizardSaving.cpp       "&Finalizar" (BGrabar001Click) and the final panel
+//   WizardModules.cpp      the window's part of each module (StepsOf)
 //   WizardCountry.cpp      SelectCountry, ReturnToCountryPage, templates
 //   WizardPriceIndex.cpp   the price-index editor of the Contabilidad module
 //   WizardGuards.cpp       the year-move question and the reversed-period check
@@ -90,15 +91,25 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // ---- The module of this run ----------------------------------------------
   // The window's part of a module's description (q7::ModuleDescription holds
-  // the rest, its save included): its preparation and what it takes from a
-  // country's template (null: nothing). The command line picks one in
-  // PrepareModule; nothing else decides which module runs.
+  // the rest, its save included), one row per module in StepsOf
+  // (WizardModules.cpp): its header picture with the colour of its band
+  // (shown at first or not), its outer page and inner page control, the
+  // builder of its inner pages, its preparation, and what it takes from a
+  // country's template (null: nothing). The catalogue builds the modules'
+  // headers and pages in the order of the registry; the command line picks
+  // one row in PrepareModule; nothing else decides which module runs.
   struct ModuleSteps {
     const q7::ModuleDescription *module;
+    QLabel *Tq7UpdateModuloForm::*header;
+    unsigned headerColour;  // 0xRRGGBB
+    bool headerShown;
+    QWidget *Tq7UpdateModuloForm::*outerPage;
+    QTabWidget *Tq7UpdateModuloForm::*innerPages;
+    void (Tq7UpdateModuloForm::*buildPages)();
     void (Tq7UpdateModuloForm::*prepare)(const QString &company);
     void (*country)(Tq7UpdateModuloForm &form, const QString &countryFolder);
   };
-  static const ModuleSteps *StepsOf(int number);  // nullptr outside 1 to 5 (WizardSaving.cpp)
+  static const ModuleSteps *StepsOf(int number);  // nullptr for a number no module has
   const ModuleSteps *Module = nullptr;
 
   // The summary of what the last "&Finalizar" changed (or, in a preview,
@@ -369,6 +380,12 @@ class Tq7UpdateModuloForm : public TEForm {
   void BuildHeader();
   void BuildButtonBar();
   void BuildFinalPanel();
+  // The inner pages of each module, into its inner page control.
+  void BuildAdministrativoPages();
+  void BuildContabilidadPages();
+  void BuildNominaPages();
+  void BuildAlimentosPages();
+  void BuildHoteleriaPages();
   QWidget *BuildAdminCompanyPage1();
   QWidget *BuildAdminCompanyPage2();
   QWidget *BuildAdminPeriodPage();

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace q7 {
@@ -143,9 +144,9 @@ QString AnswerBoolText(bool on) { return on ? QStringLiteral("1") : QStringLiter
 
 // ---- Reading ---------------------------------------------------------------------
 
-AnswersRead ReadAnswersFile(const QString &path) {
+AnswersRead ReadAnswersFile(const QString &path, const QList<int> &modules) {
   const BoundedInput input = ReadBoundedInput(path, kAnswersMaxBytes);
-  if (input.status == BoundedInput::Read) return ParseAnswers(input.bytes);
+  if (input.status == BoundedInput::Read) return ParseAnswers(input.bytes, modules);
   AnswersRead result;
   result.status = input.status == BoundedInput::Missing ? AnswersRead::Missing : AnswersRead::Unreadable;
   const QString why = input.why == QLatin1String("no existe")
@@ -155,7 +156,7 @@ AnswersRead ReadAnswersFile(const QString &path) {
   return result;
 }
 
-AnswersRead ParseAnswers(const QByteArray &bytes) {
+AnswersRead ParseAnswers(const QByteArray &bytes, const QList<int> &modules) {
   AnswersRead result;
   auto problem = [&](int line, const QString &key, const QString &value, const QString &why) {
     result.problems.append({key, value, why, line});
@@ -245,8 +246,11 @@ AnswersRead ParseAnswers(const QByteArray &bytes) {
           moduleSeen = true;
           bool ok = false;
           const int module = value->toInt(&ok);
-          if (!ok || !IsModuleNumber(module))
-            problem(lineNo, key, *value, QStringLiteral("no es un número de módulo de 1 a 5"));
+          if (!ok || !modules.contains(module))
+            problem(lineNo, key, *value,
+                    QStringLiteral("no es un número de módulo de %1 a %2")
+                        .arg(modules.isEmpty() ? 0 : *std::min_element(modules.begin(), modules.end()))
+                        .arg(modules.isEmpty() ? 0 : *std::max_element(modules.begin(), modules.end())));
           else
             result.answers.module = module;
         }

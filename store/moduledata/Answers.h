@@ -88,12 +88,12 @@ struct AnswersRead {
 
 // Reads and checks the shape of an answers file: a regular file of at most
 // 1 MiB (store/BoundedInput.h; "-" is standard input), UTF-8, sections and
-// keys it knows, no key twice, a module number 1 to 5. Missing when it does
-// not exist or a folder on the way may not be searched; Unreadable for
-// anything else refused. The values are judged later by the controls they
-// go to.
-AnswersRead ReadAnswersFile(const QString &path);
-AnswersRead ParseAnswers(const QByteArray &bytes);
+// keys it knows, no key twice, a module number among `modules` (the
+// registry's, modules/Registry.h). Missing when it does not exist or a
+// folder on the way may not be searched; Unreadable for anything else
+// refused. The values are judged later by the controls they go to.
+AnswersRead ReadAnswersFile(const QString &path, const QList<int> &modules);
+AnswersRead ParseAnswers(const QByteArray &bytes, const QList<int> &modules);
 
 // The text of a file, and writing it whole or not at all (a temporary file
 // renamed over the destination). Throws StoreError with the cause.

@@ -9,16 +9,6 @@ namespace q7 {
 
 namespace {
 
-// Which module keeps its settings in which table, and its page in the
-// window; the rest of each module's description is in modules/.
-constexpr std::array<ModuleRow, 5> kModuleRows{{
-    {kAdministrativo, "Administrativo", 0, kAdminSettingsTable},
-    {kContabilidad, "Contabilidad", 1, kAccountingCompanyTable},
-    {kNomina, "Nómina", 2, kPayrollTable},
-    {kFood, "Alimentos && Bebidas", 3, kConfigTable},
-    {kHotel, "Hotelería", 4, kConfigTable},
-}};
-
 constexpr std::array<CodeBit, 9> kFoodBits{{
     {30, 0x40000000u, "chkCodigo1", "Familias", "CheckRellenarF1"},
     {29, 0x20000000u, "chkCodigo2", "SubFamilias", "CheckRellenarF2"},
@@ -45,29 +35,6 @@ constexpr std::array<CodeBit, 10> kHotelBits{{
 }};
 
 }  // namespace
-
-const ModuleRow *FindModule(int number) {
-  for (const ModuleRow &row : kModuleRows)
-    if (row.number == number) return &row;
-  return nullptr;
-}
-
-bool IsModuleNumber(int number) { return FindModule(number) != nullptr; }
-
-QString ModuleName(int number) {
-  const ModuleRow *row = FindModule(number);
-  return row ? QString::fromUtf8(row->name) : QString();
-}
-
-int ModulePage(int number) {
-  const ModuleRow *row = FindModule(number);
-  return row ? row->page : -1;
-}
-
-QString SettingsTable(int number) {
-  const ModuleRow *row = FindModule(number);
-  return row ? QString::fromUtf8(row->settingsTable) : QString();
-}
 
 QString CountryFolder(const QString &country) {
   return QString::fromUtf8(kCountryRootFolder) + country + u'/';

@@ -1,6 +1,6 @@
 #pragma once
-// The module data model: which module keeps its settings in which folder and
-// table, the table file names, and the bit sets FCO_AUTOCODE / FCO_AUTOFILL.
+// The module data model: the folders and table file names the modules keep
+// their settings in, and the bit sets FCO_AUTOCODE / FCO_AUTOFILL.
 // Folders are written with "/" and end in "/"; relative ones are resolved
 // against the working folder when a table is opened (store/Paths.h).
 #include <QString>
@@ -12,7 +12,8 @@
 
 namespace q7 {
 
-// Module numbers, as given on the command line.
+// Module numbers, as given on the command line. Each module's description
+// (modules/) says its name, page and settings table.
 enum ModuleNumber : int {
   kAdministrativo = 1,
   kContabilidad = 2,
@@ -20,27 +21,6 @@ enum ModuleNumber : int {
   kFood = 4,
   kHotel = 5,
 };
-
-// Page index of the country page in the window's outer page control, after
-// the pages of the modules.
-inline constexpr int kCountryPage = 5;
-
-// The identifying part of a module's description (modules/ModuleDescription.h).
-struct ModuleRow {
-  int number;             // 1..5
-  const char *name;       // ModuleName, UTF-8 ("Alimentos && Bebidas" keeps "&&")
-  int page;               // ModulePage: index in PControlModulos
-  const char *settingsTable;  // SettingsTable
-};
-
-// The row of a module number; nullptr outside 1..5.
-const ModuleRow *FindModule(int number);
-bool IsModuleNumber(int number);
-// "Administrativo", "Contabilidad", "Nómina", "Alimentos && Bebidas",
-// "Hotelería"; "" outside 1..5.
-QString ModuleName(int number);
-int ModulePage(int number);          // -1 outside 1..5
-QString SettingsTable(int number);   // "" outside 1..5
 
 // Folders.
 inline constexpr const char *kDataSistemaFolder = "DataSistema/";
