@@ -112,6 +112,8 @@ TEST_F(CommandLineTest, EveryFormIsReadBeforeAnythingAndAWrongOneChangesNothing)
       {"after \"--\" an option is an argument", {"--", "--help"}, {}, 64, "",
        "q7UpdateModulo: MODULO es un número de 1 a 5, no «--help». Ayuda: q7UpdateModulo --help\n"},
       {"help", {"--help"}, {}, 0, "Uso: q7UpdateModulo MODULO [EMPRESA [LOG]]", ""},
+      {"help names every module as read", {"--help"}, {}, 0,
+       "MODULO   1 Administrativo, 2 Contabilidad, 3 Nómina, 4 Alimentos & Bebidas, 5 Hotelería.\n", ""},
       {"help by its short name, among other arguments", {"2", "-h", "--dry-run"}, {}, 0, "--restore-points", ""},
       {"version", {"--version"}, {}, 0, "q7UpdateModulo (q7 Inicialización) " Q7_VERSION "\n", ""},
       {"stdin answers, --opt=value", {"2", "--answers=-", "--dry-run"}, kAccounting, 0, "\"dryRun\":true", ""},
