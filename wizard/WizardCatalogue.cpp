@@ -450,8 +450,8 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
     layout->setContentsMargins(4, 4, 4, 4);
     QTabWidget *inner = MakePageControl(page, module->innerPages);
     layout->addWidget(inner);
-    this->*steps.outerPage = page;
-    this->*steps.innerPages = inner;
+    if (steps.outerPage) this->*steps.outerPage = page;
+    if (steps.innerPages) this->*steps.innerPages = inner;
     (this->*steps.buildPages)();
   }
 
@@ -488,7 +488,7 @@ void Tq7UpdateModuloForm::BuildHeader() {
                                              [title, colour](QPainter &p) { PaintHeader(p, title, colour); },
                                              PanelCabecera),
                             module->headerPicture);
-    this->*steps.header = picture;
+    if (steps.header) this->*steps.header = picture;
     picture->setGeometry(0, 0, kWindowWidth, kHeaderHeight);
     // The band covers the whole picture, so the pictures stacked under the
     // module's own are not painted at all.

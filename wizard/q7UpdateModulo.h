@@ -93,8 +93,9 @@ class Tq7UpdateModuloForm : public TEForm {
   // The window's part of a module's description (q7::ModuleDescription holds
   // the rest, its save included), one row per module in StepsOf
   // (WizardModules.cpp): its header picture with the colour of its band
-  // (shown at first or not), its outer page and inner page control, the
-  // builder of its inner pages, its preparation, and what it takes from a
+  // (shown at first or not), the members its outer page and inner page
+  // control are kept in (null: none; the builder then finds its inner page
+  // control by the description's name), the builder of its inner pages, its preparation, and what it takes from a
   // country's template (null: nothing). The catalogue builds the modules'
   // headers and pages in the order of the registry; the command line picks
   // one row in PrepareModule; nothing else decides which module runs.
