@@ -152,11 +152,12 @@ void CopyBatch::PutAllInPlace() {
   m_waitingBytes = 0;
 }
 
-void CopyBatch::SettleIfWaiting(const QString &path) {
-  if (m_waitingDestinations.empty()) return;
+bool CopyBatch::SettleIfWaiting(const QString &path) {
+  if (m_waitingDestinations.empty()) return false;
   std::string native;
-  if (!NativePath(path, native) || m_waitingDestinations.count(native) == 0) return;
+  if (!NativePath(path, native) || m_waitingDestinations.count(native) == 0) return false;
   PutAllInPlace();
+  return true;
 }
 
 bool CopyBatch::FolderStatus(const std::string &nativeFolder, struct stat &st) {
@@ -232,7 +233,7 @@ static void RemoveStaleCopies(const std::string &folderNative) {
 }
 
 bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QString *why,
-                  WrittenFile *written) {
+                  WrittenFile *written, const struct stat *knownSource) {
   auto refuse = [why](const QString &reason) {
     if (why) *why = reason;
     return false;
@@ -240,7 +241,8 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
 
   std::string fromNative;
   struct stat fromStat;
-  if (!NativePath(from, fromNative) || ::stat(fromNative.c_str(), &fromStat) != 0 ||
+  if (knownSource) fromStat = *knownSource;
+  if (!NativePath(from, fromNative) || (!knownSource && ::stat(fromNative.c_str(), &fromStat) != 0) ||
       !S_ISREG(fromStat.st_mode))
     return refuse(QStringLiteral("no existe el archivo de origen"));
   const FolderIndex *index = batch ? batch->Index() : nullptr;
@@ -250,8 +252,9 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
   std::string toNative;
   if (!NativePath(to, toNative) || to.endsWith(u'/'))
     return refuse(QStringLiteral("nombre de destino no válido"));
+  // A name its folder's listing does not hold is a new file: not asked for.
   struct stat toStat;
-  if (::stat(toNative.c_str(), &toStat) == 0) {
+  if ((!index || index->MayExist(to)) && ::stat(toNative.c_str(), &toStat) == 0) {
     if (!S_ISREG(toStat.st_mode)) return refuse(QStringLiteral("el destino no es un archivo"));
     if ((toStat.st_mode & S_IWUSR) == 0) return refuse(QStringLiteral("el destino es de solo lectura"));
     if (InUseAsTable(to) || HasPendingJournal(to, index))
@@ -315,10 +318,11 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
   return true;
 }
 
-qint64 FileLengthOpenedForWriting(const QString &path) {
+qint64 FileLengthOpenedForWriting(const QString &path, const struct stat *known) {
   std::string native;
   struct stat st;
-  if (!NativePath(path, native) || ::stat(native.c_str(), &st) != 0)
+  if (known) st = *known;
+  if (!NativePath(path, native) || (!known && ::stat(native.c_str(), &st) != 0))
     throw std::runtime_error("No existe el archivo " + path.toStdString());
   if (!S_ISREG(st.st_mode)) throw std::runtime_error("No es un archivo: " + path.toStdString());
   if ((st.st_mode & S_IWUSR) == 0)

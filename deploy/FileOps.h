@@ -86,7 +86,8 @@ class CopyBatch {
   // Puts every waiting copy in place first when the path (as spelled, or the
   // native bytes) is the destination of one: a later step reads what was
   // copied, not what stood before.
-  void SettleIfWaiting(const QString &path);
+  // True when it did.
+  bool SettleIfWaiting(const QString &path);
   // Puts every waiting copy in place, then flushes every folder once.
   void Finish();
   // Throws std::runtime_error, naming the file and the reason, when a copy
@@ -147,14 +148,18 @@ bool IsFileInUse(const QString &path);
 
 void ClearFileAttributes(const QString &path);
 void SetFileReadOnly(const QString &path);
-qint64 FileLengthOpenedForWriting(const QString &path);
+// `known`, when given, is the file's status as just read by the caller.
+qint64 FileLengthOpenedForWriting(const QString &path, const struct stat *known = nullptr);
 
 // As CopyFileOver; with `batch`, the copy is put in place by the batch (see
 // CopyBatch) instead of being flushed and renamed at once. With `written`, the SHA-256 of
 // the bytes as they were copied and the identity of the new file are stored
 // there: the copy reads each byte once, and its hash comes with it.
+// `knownSource`, when given, is the source's status as just read by the
+// caller (a regular file), and it is not asked again.
 bool CopyFileOver(const QString &source, const QString &destination, CopyBatch *batch,
-                  QString *why = nullptr, WrittenFile *written = nullptr);
+                  QString *why = nullptr, WrittenFile *written = nullptr,
+                  const struct stat *knownSource = nullptr);
 
 }  // namespace spelled
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <sys/stat.h>
 
@@ -97,9 +98,10 @@ class InstallLog {
   }
 
   // True when the path names this log, under any spelling or link, or is
-  // where it will be created.
-  bool IsThisLog(const QString &path) const {
-    if (m_inode == 0) return path == m_resolved;
+  // where it will be created. `mayExist` false: no file is there now.
+  bool IsThisLog(const QString &path, bool mayExist = true) const {
+    if (m_inode == 0 || path == m_resolved) return path == m_resolved;
+    if (!mayExist) return false;
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
   }
@@ -127,12 +129,17 @@ bool IsPlainFileName(const QString &fileName) {
 
 // What a source found by its name is: a file of the country folder (or a
 // link to a file inside it), missing (or no file), or a link leading out.
+// The status of a plain file is kept in `regular` (a link leaves it alone).
 enum class SourceIs { File, Missing, Outside };
-SourceIs FindSourceAt(const QString &path, const QString &canonicalFolder) {
+SourceIs FindSourceAt(const QString &path, const QString &canonicalFolder, std::optional<struct stat> &regular) {
   struct stat st;
   const QByteArray native = QFile::encodeName(path);
+  regular.reset();
   if (::lstat(native.constData(), &st) != 0) return SourceIs::Missing;
-  if (S_ISREG(st.st_mode)) return SourceIs::File;
+  if (S_ISREG(st.st_mode)) {
+    regular = st;
+    return SourceIs::File;
+  }
   if (!S_ISLNK(st.st_mode) || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return SourceIs::Missing;
   const QString target = QFileInfo(path).canonicalFilePath();
   return !canonicalFolder.isEmpty() && target.startsWith(canonicalFolder + u'/') ? SourceIs::File : SourceIs::Outside;
@@ -266,8 +273,12 @@ void MeasureFileSizes(qint64 &installedSize, qint64 &newSize, const QString &des
 namespace {
 
 // Stores the sizes as MeasureFileSizes does, on paths already looked up.
-void MeasureLookedUp(qint64 &installedSize, qint64 &newSize, const QString &destination, const QString &source) {
-  newSize = spelled::FileLengthOpenedForWriting(source);
+// `knownSource` is the source's status as just read, when it is known; a
+// destination that does not exist is not asked for (it cannot be measured).
+void MeasureLookedUp(qint64 &installedSize, qint64 &newSize, const QString &destination, const QString &source,
+                     const struct stat *knownSource = nullptr, bool destinationMayExist = true) {
+  newSize = spelled::FileLengthOpenedForWriting(source, knownSource);
+  if (!destinationMayExist) throw std::runtime_error("No existe el archivo " + destination.toStdString());
   installedSize = spelled::FileLengthOpenedForWriting(destination);
 }
 
@@ -292,9 +303,11 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
   const QString sourceBase = Absolute(QDir::currentPath(), sourceFolder);
   const QString sourceCanonical = QFileInfo(sourceBase).canonicalFilePath();
   // A source is looked at once: one lstat, and a stat more for a link.
+  std::optional<struct stat> sourceStatus;  // of the source just found, when a plain file
   auto findSource = [&](const QString &name, SourceIs &is) {
     const QString path = index.Resolve(sourceBase + name);
-    is = index.MayExist(path) ? FindSourceAt(path, sourceCanonical) : SourceIs::Missing;
+    sourceStatus.reset();
+    is = index.MayExist(path) ? FindSourceAt(path, sourceCanonical, sourceStatus) : SourceIs::Missing;
     return is == SourceIs::Missing ? QString() : path;
   };
 
@@ -382,29 +395,35 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
           entry.destinationPath = folder + parts.baseName + member;
           const QString destination = index.Resolve(Absolute(working, entry.destinationPath));
           // The log being written is never replaced, nor its attributes changed.
-          const bool toLog = log && log->IsThisLog(destination);
+          const bool destinationMayExist = index.MayExist(destination);
+          const bool toLog = log && log->IsThisLog(destination, destinationMayExist);
 
           auto measure = [&] {
             if (!log) return;
             // The log measured is the one being written, not the old one.
             if (toLog) waitForGate();
             try {
-              MeasureLookedUp(entry.installedSize, entry.newSize, destination, source);
+              MeasureLookedUp(entry.installedSize, entry.newSize, destination, source,
+                              sourceStatus ? &*sourceStatus : nullptr, destinationMayExist);
             } catch (const std::exception &) {
               // A file that cannot be measured keeps the sizes it had.
             }
           };
           auto copy = [&] {
             WrittenFile written;
-            if (toLog || !spelled::CopyFileOver(source, destination, &batch, nullptr, &written)) return false;
+            if (toLog || !spelled::CopyFileOver(source, destination, &batch, nullptr, &written,
+                                                sourceStatus ? &*sourceStatus : nullptr))
+              return false;
             index.NoteCreated(destination);
             result.written.insert(destination, written);
             return true;
           };
           // What an earlier line copied here is measured and replaced, not
           // what stood before it.
-          batch.SettleIfWaiting(destination);
-          batch.SettleIfWaiting(source);
+          const bool settledForDestination = batch.SettleIfWaiting(destination);
+          const bool settledForSource = batch.SettleIfWaiting(source);
+          // A copy put in place just now may have replaced the source.
+          if (settledForDestination || settledForSource) sourceStatus.reset();
           measure();
           entry.copiedFirst = copy();
           if (entry.copiedFirst) {
@@ -420,6 +439,7 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
             const bool touchSource = !spelled::IsFileInUse(source);
             if (touchDestination) spelled::ClearFileAttributes(destination);
             if (touchSource) spelled::ClearFileAttributes(source);
+            sourceStatus.reset();  // its attributes may have changed
             // Both files end read-only after a refused copy, also when a log
             // write below fails.
             struct LeaveReadOnly {
