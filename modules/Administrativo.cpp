@@ -47,9 +47,6 @@ constexpr std::array<CodeRow, kAdminCodeKinds> kCodeRows{{
     {"CheckConceptos", "Conceptos :", "CheckRellenarConcep", "CONCEPTO"},
     {"CheckBeneficiarios", "Beneficiarios :", "CheckRellenarBene", "BENEFICIARIO"},
 }};
-// AdminCodeKind order of the same suffixes.
-constexpr std::array<const char *, kAdminCodeKinds> kKindOrder{
-    "CATEGORIA", "INVENTARIO", "ZONA", "CLIENTE", "VENDEDOR", "PROVEEDOR", "CONCEPTO", "BENEFICIARIO"};
 
 std::vector<FieldRow> Rows() {
   const int m = kAdministrativo;
@@ -249,8 +246,8 @@ FieldValues TaxFields(const TaxSettings &t) {
 FieldValues AdminOptionFields(const AdminSettings &s) {
   QMap<QString, QVariant> c{{"IMP_DEBITOBANCARIO", s.bankDebitTax}, {"CONTRIBUYENTE_ESPECIAL", s.specialTaxpayer}};
   for (int k = 0; k < kAdminCodeKinds; ++k) {
-    c.insert(QStringLiteral("AUTOCODE") + QLatin1String(kKindOrder[k]), s.autoCode[k]);
-    c.insert(QStringLiteral("FILLCODE") + QLatin1String(kKindOrder[k]), s.fillCode[k]);
+    c.insert(QStringLiteral("AUTOCODE") + QLatin1String(kAdminCodeColumns[k]), s.autoCode[k]);
+    c.insert(QStringLiteral("FILLCODE") + QLatin1String(kAdminCodeColumns[k]), s.fillCode[k]);
   }
   return Fields(c);
 }
@@ -270,8 +267,8 @@ AdminSettings AdminSettingsFrom(const FieldValues &values) {
   s.taxes.mode = c.value("MODO_IVA").toInt();
   s.bankDebitTax = c.value("IMP_DEBITOBANCARIO").toDouble();
   for (int k = 0; k < kAdminCodeKinds; ++k) {
-    s.autoCode[k] = c.value(QStringLiteral("AUTOCODE") + QLatin1String(kKindOrder[k])).toBool();
-    s.fillCode[k] = c.value(QStringLiteral("FILLCODE") + QLatin1String(kKindOrder[k])).toBool();
+    s.autoCode[k] = c.value(QStringLiteral("AUTOCODE") + QLatin1String(kAdminCodeColumns[k])).toBool();
+    s.fillCode[k] = c.value(QStringLiteral("FILLCODE") + QLatin1String(kAdminCodeColumns[k])).toBool();
   }
   s.specialTaxpayer = c.value("CONTRIBUYENTE_ESPECIAL").toBool();
   return s;

@@ -165,13 +165,6 @@ TaxSettings ReadAdministrativoTaxes(TableHandle &settings, const QString &dataFo
   return ReadTaxes(settings);
 }
 
-namespace {
-
-const char *const kAdminCodeColumns[kAdminCodeKinds] = {"CATEGORIA", "INVENTARIO", "ZONA",     "CLIENTE",
-                                                       "VENDEDOR",  "PROVEEDOR",  "CONCEPTO", "BENEFICIARIO"};
-
-}  // namespace
-
 void ReadAdministrativoOptions(TableHandle &table, const QString &dataFolder, AdminSettings &settings) {
   CloseOnExit closer(table);
   OpenTable(table, dataFolder, QString::fromLatin1(kAdminSettingsTable));

@@ -76,6 +76,9 @@ enum AdminCodeKind {
   kCodeBeneficiario,
   kAdminCodeKinds
 };
+// The column suffix of each kind, in that order: AUTOCODE<suffix>, FILLCODE<suffix>.
+inline constexpr std::array<const char *, kAdminCodeKinds> kAdminCodeColumns{
+    "CATEGORIA", "INVENTARIO", "ZONA", "CLIENTE", "VENDEDOR", "PROVEEDOR", "CONCEPTO", "BENEFICIARIO"};
 
 // Everything the Administrativo save writes into "ssistema.dat".
 struct AdminSettings {
