@@ -100,8 +100,8 @@ class InstallLog {
   // True when the path names this log, under any spelling or link, or is
   // where it will be created. `mayExist` false: no file is there now.
   bool IsThisLog(const QString &path, bool mayExist = true) const {
-    if (m_inode == 0 || path == m_resolved) return path == m_resolved;
-    if (!mayExist) return false;
+    if (path == m_resolved) return true;
+    if (m_inode == 0 || !mayExist) return false;
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
   }

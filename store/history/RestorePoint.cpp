@@ -563,28 +563,43 @@ QStringList PointFolders(const QString &root) {
 // A manifest's fields without its files. One this program wrote a file to a
 // line has its files last: only what stands before them is parsed. Any other
 // is parsed whole.
-QJsonObject ReadManifestHead(const QString &folder) {
-  const QString path = folder + u'/' + QLatin1String(kManifestName);
+// A manifest's bytes: bounded, and never an open that waits (a FIFO in its
+// place); and the object they hold. Both throw StoreError naming the path.
+QByteArray ManifestText(const QString &path) {
   const BoundedInput input = ReadBoundedInput(path, kManifestMaxBytes);
   if (input.status != BoundedInput::Read)
     throw StoreError(QStringLiteral("No se puede leer el manifiesto: ") + input.why, path);
+  return input.bytes;
+}
+
+QJsonObject ParseManifest(const QByteArray &bytes, const QString &path) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject())
+    throw StoreError(QStringLiteral("Manifiesto ilegible: ") + error.errorString(), path);
+  return doc.object();
+}
+
+QJsonObject ReadManifestHead(const QString &folder) {
+  const QString path = folder + u'/' + QLatin1String(kManifestName);
+  const QByteArray bytes = ManifestText(path);
   static const QByteArray filesLine = QByteArrayLiteral(",\n    \"files\": [");
-  const qsizetype files = input.bytes.indexOf(filesLine);
+  const qsizetype files = bytes.indexOf(filesLine);
   if (files > 0) {
     QJsonParseError error{};
-    const QJsonDocument head = QJsonDocument::fromJson(input.bytes.left(files) + "\n}", &error);
+    const QJsonDocument head = QJsonDocument::fromJson(bytes.left(files) + "\n}", &error);
     // A manifest written with its keys in name order has "files" before
     // "sequence" and "time": its head lacks them, and it is read whole.
     if (error.error == QJsonParseError::NoError && head.isObject() &&
         head.object().contains(QStringLiteral("sequence")) && head.object().contains(QStringLiteral("time")))
       return head.object();
   }
-  return ReadManifestJson(folder);
+  return ParseManifest(bytes, path);
 }
 
-// The points of a folder, newest first. Without their files, each manifest is
-// still read whole (a broken one is no point), but its thousands of file
-// entries are not turned into records nobody looks at.
+// The points of a folder, newest first (a manifest that cannot be read is no
+// point). Without their files, only each manifest's head is parsed, and its
+// thousands of file entries are not turned into records nobody looks at.
 QList<RestorePointInfo> ReadAll(const QString &root, bool withFiles = true) {
   QList<RestorePointInfo> points;
   for (const QString &name : PointFolders(root)) {
@@ -1188,15 +1203,7 @@ RestorePointInfo RestorePointFromJson(const QJsonObject &manifest, const QString
 
 QJsonObject ReadManifestJson(const QString &folder) {
   const QString path = folder + u'/' + QLatin1String(kManifestName);
-  // Bounded, and never an open that waits (a FIFO in its place).
-  const BoundedInput input = ReadBoundedInput(path, kManifestMaxBytes);
-  if (input.status != BoundedInput::Read)
-    throw StoreError(QStringLiteral("No se puede leer el manifiesto: ") + input.why, path);
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(input.bytes, &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject())
-    throw StoreError(QStringLiteral("Manifiesto ilegible: ") + error.errorString(), path);
-  return doc.object();
+  return ParseManifest(ManifestText(path), path);
 }
 
 RestorePointInfo ReadRestorePoint(const QString &folder) {
