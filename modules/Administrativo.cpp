@@ -190,6 +190,8 @@ const ModuleDescription &AdministrativoModule() {
       .name = "Administrativo",
       .settingsTable = kAdminSettingsTable,
       .headerPicture = "CabeceraAdministrativo",
+      .headerColour = 0x1f5fa8,
+      .headerShown = true,
       .outerPage = "TabSAdministrativo",
       .innerPages = "PageControlAdministrativo",
       .pageCount = 5,

@@ -113,6 +113,8 @@ const ModuleDescription &AlimentosBebidasModule() {
       .name = "Alimentos && Bebidas",
       .settingsTable = kConfigTable,
       .headerPicture = "CabeceraAlimentoBebidas",
+      .headerColour = 0xb85c1e,
+      .headerShown = true,
       .outerPage = "TabSFood",
       .innerPages = "PageControlFood",
       .pageCount = 2,

@@ -90,6 +90,8 @@ const ModuleDescription &ContabilidadModule() {
       .name = "Contabilidad",
       .settingsTable = kAccountingCompanyTable,
       .headerPicture = "CabeceraContabilidad",
+      .headerColour = 0x2a7f62,
+      .headerShown = false,
       .outerPage = "TabSContabilidad",
       .innerPages = "PageControContabilidad",
       .pageCount = 2,

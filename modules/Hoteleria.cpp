@@ -105,6 +105,8 @@ const ModuleDescription &HoteleriaModule() {
       .name = "Hotelería",
       .settingsTable = kConfigTable,
       .headerPicture = "CabeceraHotel",
+      .headerColour = 0x9c2a3c,
+      .headerShown = true,
       .outerPage = "TabHotel",
       .innerPages = "PageControlHotel",
       .pageCount = 2,

@@ -15,9 +15,9 @@ QStringList ModuleDescription::TablesRead() const {
   return QString::fromUtf8(tablesRead).split(QStringLiteral(", "), Qt::SkipEmptyParts);
 }
 
-const FieldRow *ModuleDescription::Field(const QString &name) const {
+const FieldRow *ModuleDescription::Field(const QString &fieldName) const {
   for (const FieldRow &field : fields)
-    if (field.name == name) return &field;
+    if (field.name == fieldName) return &field;
   return nullptr;
 }
 

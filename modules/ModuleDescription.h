@@ -25,6 +25,8 @@ struct ModuleDescription {
   const char *name;            // UTF-8; "Alimentos && Bebidas" keeps "&&"
   const char *settingsTable;   // the table its settings are kept in
   const char *headerPicture;   // control name of the header picture
+  unsigned headerColour;       // the colour of its header's band, 0xRRGGBB
+  bool headerShown;            // its header picture shows before a module is prepared
   const char *outerPage;       // control name of its page in the outer page control
   const char *innerPages;      // control name of its inner page control
   int pageCount;               // inner pages
@@ -47,6 +49,18 @@ struct ModuleDescription {
   // its caption ("Ejercicio actual: ").
   const char *storedYearLabel = nullptr;
   const char *storedYearCaption = nullptr;
+  // The titles of its inner pages, in order, where the window lays the
+  // pages out from the field rows (a module without pages of its own in the
+  // window): each page is one box with this title around its fields.
+  QStringList pageTitles{};
+  // The values its fields show when prepared, read from its tables in the
+  // data folder (see StoredRecordFields); null: the pages start as built.
+  // What it throws ends the preparation with its cause.
+  FieldValues (*storedValues)(const QString &dataFolder) = nullptr;
+  // The values a country's template gives its fields in an installation run,
+  // from the country's folder; null: a country changes nothing. What it
+  // throws is reported and the country page stays.
+  FieldValues (*countryValues)(const QString &countryFolder, const QString &dataFolder) = nullptr;
 
   int Number() const { return number; }
   QString Name() const { return QString::fromUtf8(name); }

@@ -49,6 +49,8 @@ const ModuleDescription &NominaModule() {
       .name = "Nómina",
       .settingsTable = kPayrollTable,
       .headerPicture = "CabeceraNomina",
+      .headerColour = 0x8a4fa8,
+      .headerShown = true,
       .outerPage = "TabSNomina",
       .innerPages = "PageControlNomina",
       .pageCount = 1,

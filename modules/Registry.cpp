@@ -4,13 +4,27 @@
 
 namespace q7 {
 
-const std::vector<const ModuleDescription *> &Modules() {
+namespace {
+
+std::vector<const ModuleDescription *> &Registered() {
   // One row per module: a new module is its file and one row here.
-  static const std::vector<const ModuleDescription *> modules = {
+  static std::vector<const ModuleDescription *> modules = {
       &AdministrativoModule(), &ContabilidadModule(), &NominaModule(), &AlimentosBebidasModule(),
       &HoteleriaModule(),
   };
   return modules;
+}
+
+}  // namespace
+
+const std::vector<const ModuleDescription *> &Modules() { return Registered(); }
+
+void RegisterModule(const ModuleDescription &module) {
+  if (DescribeModule(module.Number()))
+    throw StoreError(QStringLiteral("El número de módulo %1 ya está registrado").arg(module.Number()));
+  if (!Registered().empty() && module.Number() < Registered().back()->Number())
+    throw StoreError(QStringLiteral("El módulo %1 no sigue al último registrado").arg(module.Number()));
+  Registered().push_back(&module);
 }
 
 const ModuleDescription *DescribeModule(int number) {

@@ -17,6 +17,13 @@ const ModuleDescription *DescribeModule(int number);
 // Every module, in the order of their numbers.
 const std::vector<const ModuleDescription *> &Modules();
 
+// Adds a module after the registry's rows, as one more row would: for a
+// module described outside this program's files (the tests describe one to
+// show that a module needs nothing beyond its description). Before the
+// window is built; its number must follow the last one registered
+// (StoreError otherwise).
+void RegisterModule(const ModuleDescription &module);
+
 // The numbers of the modules, in the registry's order.
 QList<int> ModuleNumbers();
 // "Administrativo", ... "Hotelería" ("Alimentos && Bebidas" keeps "&&"); ""

@@ -452,7 +452,10 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
     layout->addWidget(inner);
     if (steps.outerPage) this->*steps.outerPage = page;
     if (steps.innerPages) this->*steps.innerPages = inner;
-    (this->*steps.buildPages)();
+    if (steps.buildPages)
+      (this->*steps.buildPages)();
+    else
+      BuildDescribedPages(*module, inner);
   }
 
   TabSPaises = AddPage(PControlModulos, "TabSPaises");
@@ -483,7 +486,7 @@ void Tq7UpdateModuloForm::BuildHeader() {
     const ModuleSteps &steps = *StepsOf(module->Number());
     // The band shows the name as read ("Alimentos & Bebidas").
     const QString title = q7::DisplayText(module->Name());
-    const QColor colour = QColor::fromRgb(steps.headerColour);
+    const QColor colour = QColor::fromRgb(module->headerColour);
     QLabel *picture = Named(new DrawnPicture(QSize(kWindowWidth, kHeaderHeight),
                                              [title, colour](QPainter &p) { PaintHeader(p, title, colour); },
                                              PanelCabecera),
@@ -493,7 +496,7 @@ void Tq7UpdateModuloForm::BuildHeader() {
     // The band covers the whole picture, so the pictures stacked under the
     // module's own are not painted at all.
     picture->setAttribute(Qt::WA_OpaquePaintEvent);
-    picture->setVisible(steps.headerShown);
+    picture->setVisible(module->headerShown);
     picture->setAccessibleName(title + S(". Inicialización del módulo"));
   }
   // The pictures stack in one place: the header reads as the one on top.
@@ -589,6 +592,59 @@ void Tq7UpdateModuloForm::BuildHoteleriaPages() {
   BuildHotelPeriodPage();
   TabCodigosAut = AddPage(PageControlHotel, "TabCodigosAut");
   BuildHotelCodePage();
+}
+
+// ---- A module described by its rows alone ----------------------------------
+
+void Tq7UpdateModuloForm::BuildDescribedPages(const q7::ModuleDescription &module, QTabWidget *pages) {
+  constexpr int labelX = 10, labelW = 150, fieldX = 166, fieldW = 210, top = 24, step = 30;
+  const auto right = Qt::AlignRight | Qt::AlignVCenter;
+  const QByteArray base(module.innerPages);
+  for (int index = 0; index < module.pageCount; ++index) {
+    const QByteArray pageName = base + "Pagina" + QByteArray::number(index + 1);
+    QWidget *page = AddPage(pages, pageName.constData());
+    const QString title = index < module.pageTitles.size() ? module.pageTitles.at(index) : module.Name();
+    QGroupBox *g = FillPageWithGroup(page, (pageName + "Grupo").constData(), title);
+    int y = top;
+    for (const q7::FieldRow *row : module.PageFields(index)) {
+      const QByteArray labelName = "L" + row->name.toLatin1();
+      QWidget *field = nullptr;
+      int height = kFieldHeight;
+      switch (row->kind) {
+        case q7::ControlKind::Check: {
+          // In the field column, its caption beside the box.
+          auto *box = NamedAfter(new QCheckBox(q7::PlainCaption(row->caption), g), *row);
+          box->setGeometry(fieldX, y, fieldW, kFieldHeight);
+          box->setChecked(row->on);
+          if (!row->hint.isEmpty()) box->setToolTip(row->hint);
+          Speak(box, SpokenOf(*row), row->hint);
+          break;
+        }
+        case q7::ControlKind::Text: field = MakeTextField(g, *row, fieldX, y, fieldW); break;
+        case q7::ControlKind::Memo:
+          height = 50;
+          field = MakeMemo(g, *row, fieldX, y, fieldW, height);
+          break;
+        case q7::ControlKind::Date: field = MakeDateField(g, *row, fieldX, y); break;
+        case q7::ControlKind::Number: field = MakeNumberField(g, *row, fieldX, y, 100); break;
+        case q7::ControlKind::List: {
+          auto *list = NamedAfter(new QComboBox(g), *row);
+          list->addItems(row->items);
+          list->setCurrentIndex(row->items.isEmpty() ? -1 : 0);
+          list->setGeometry(fieldX, y, fieldW, kFieldHeight + 1);
+          list->setToolTip(row->hint);
+          Speak(list, SpokenOf(*row), row->hint);
+          field = list;
+          break;
+        }
+      }
+      if (field) {
+        QLabel *label = MakeLabel(g, labelName.constData(), row->caption, labelX, y, labelW, right);
+        label->setBuddy(field);
+      }
+      y += height + step - kFieldHeight;
+    }
+  }
 }
 
 QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage1() {

@@ -93,6 +93,12 @@ void AlimentosCountry(Tq7UpdateModuloForm &form, const QString &countryFolder) {
   form.SetFields(q7::FoodFields(food));
 }
 
+// A module without a step of its own: the values its description takes from
+// the country's folder, all of them or, when they cannot be read, none.
+void Tq7UpdateModuloForm::DescribedCountry(Tq7UpdateModuloForm &form, const QString &countryFolder) {
+  if (const auto values = form.Description()->countryValues) form.SetFields(values(countryFolder, form.DataFolder));
+}
+
 // Runs when "&Siguiente" is pressed on the country page.
 void Tq7UpdateModuloForm::SelectCountry() {
   for (int n = 0; n < static_cast<int>(RadioBP.size()); ++n) {
@@ -111,7 +117,7 @@ void Tq7UpdateModuloForm::SelectCountry() {
   // A template that exists but cannot be read is reported and the country
   // page stays; a missing folder or template simply loads nothing.
   try {
-    if (Module && Module->country) Module->country(*this, countryFolder);
+    if (Module) (Module->country ? Module->country : &DescribedCountry)(*this, countryFolder);
     if (Description() && Description()->pageCount == 1) {
       // A module's single page is its last page.
       BGrabar001->show();

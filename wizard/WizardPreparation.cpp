@@ -52,7 +52,10 @@ void Tq7UpdateModuloForm::PrepareModule(std::uint8_t module, const QString &comp
   Module = StepsOf(module);
   if (!Module) return;
   try {
-    (this->*Module->prepare)(company);
+    if (Module->prepare)
+      (this->*Module->prepare)(company);
+    else
+      PrepareDescribed(company);
   } catch (const PreparationStopped &) {
     // Reported and ended by the step itself.
   } catch (const std::exception &error) {
@@ -216,4 +219,26 @@ void Tq7UpdateModuloForm::PrepareHoteleria(const QString &) {
   Tables->Tabla.SetTableName(SettingsTable);
   FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
+}
+
+void Tq7UpdateModuloForm::PrepareDescribed(const QString &) {
+  const q7::ModuleDescription &module = *Description();
+  ShowDescribedModule();
+  DataFolder = module.DataFolder();
+  if (TTarvoNumberEdit *year = YearField()) {
+    year->SetInitText(TodayYear);
+    ShowStoredYear();
+  }
+  ProposePeriod();
+  if (auto *current = FieldWith<TTarvoDateEdit>(q7::FieldRule::CurrentDate))
+    current->SetQDate(QDate(TodayYear, TodayMonth, TodayDay));
+  if (module.storedValues) SetFields(module.storedValues(DataFolder));
+  FocusWithHint(FirstFieldOfPage(0));
+  if (IsInstallationRun()) {
+    PControlModulos->setCurrentIndex(q7::CountryPage());
+  } else if (module.pageCount == 1) {
+    // A single page is the last one: it can be saved at once.
+    BSiguiente033->setEnabled(false);
+    BGrabar001->show();
+  }
 }

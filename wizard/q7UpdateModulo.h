@@ -91,26 +91,29 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // ---- The module of this run ----------------------------------------------
   // The window's part of a module's description (q7::ModuleDescription holds
-  // the rest, its save included), one row per module in StepsOf
-  // (WizardModules.cpp): its header picture with the colour of its band
-  // (shown at first or not), the members its outer page and inner page
-  // control are kept in (null: none; the builder then finds its inner page
-  // control by the description's name), the builder of its inner pages, its preparation, and what it takes from a
-  // country's template (null: nothing). The catalogue builds the modules'
-  // headers and pages in the order of the registry; the command line picks
-  // one row in PrepareModule; nothing else decides which module runs.
+  // the rest, its header's colour and its save included), one row per module
+  // in StepsOf (WizardModules.cpp), for the modules whose pages are laid out
+  // by hand: the members its header picture, outer page and inner page
+  // control are kept in (null: none), the builder of its inner pages, its
+  // preparation, and what it takes from a country's template (null: what
+  // the description's countryValues give). A module without a row gets the
+  // pages, preparation and country step built from its description alone
+  // (BuildDescribedPages, PrepareDescribed). The catalogue builds the
+  // modules' headers and pages in the order of the registry; the command
+  // line picks one row in PrepareModule; nothing else decides which module
+  // runs.
   struct ModuleSteps {
     const q7::ModuleDescription *module;
-    QLabel *Tq7UpdateModuloForm::*header;
-    unsigned headerColour;  // 0xRRGGBB
-    bool headerShown;
-    QWidget *Tq7UpdateModuloForm::*outerPage;
-    QTabWidget *Tq7UpdateModuloForm::*innerPages;
-    void (Tq7UpdateModuloForm::*buildPages)();
-    void (Tq7UpdateModuloForm::*prepare)(const QString &company);
-    void (*country)(Tq7UpdateModuloForm &form, const QString &countryFolder);
+    QLabel *Tq7UpdateModuloForm::*header = nullptr;
+    QWidget *Tq7UpdateModuloForm::*outerPage = nullptr;
+    QTabWidget *Tq7UpdateModuloForm::*innerPages = nullptr;
+    void (Tq7UpdateModuloForm::*buildPages)() = nullptr;
+    void (Tq7UpdateModuloForm::*prepare)(const QString &company) = nullptr;
+    void (*country)(Tq7UpdateModuloForm &form, const QString &countryFolder) = nullptr;
   };
-  static const ModuleSteps *StepsOf(int number);  // nullptr for a number no module has
+  // nullptr for a number no module has; a module of the registry without a
+  // row of its own gets a row with its description alone.
+  static const ModuleSteps *StepsOf(int number);
   const ModuleSteps *Module = nullptr;
 
   // The summary of what the last "&Finalizar" changed (or, in a preview,
@@ -387,6 +390,11 @@ class Tq7UpdateModuloForm : public TEForm {
   void BuildNominaPages();
   void BuildAlimentosPages();
   void BuildHoteleriaPages();
+  // The inner pages of a module without pages laid out by hand: one box a
+  // page, titled as its description says, with a line per field row in tab
+  // order: the caption on the left, the field on the right (a check box in
+  // the field column with its caption beside it).
+  void BuildDescribedPages(const q7::ModuleDescription &module, QTabWidget *pages);
   QWidget *BuildAdminCompanyPage1();
   QWidget *BuildAdminCompanyPage2();
   QWidget *BuildAdminPeriodPage();
@@ -409,6 +417,12 @@ class Tq7UpdateModuloForm : public TEForm {
   void PrepareNomina(const QString &company);
   void PrepareAlimentos(const QString &company);
   void PrepareHoteleria(const QString &company);
+  // A module without a preparation of its own: its data folder, the year,
+  // period and current date proposed where it has such fields, then the
+  // values its description reads from its tables.
+  void PrepareDescribed(const QString &company);
+  // What a module without a country step of its own takes from a template.
+  static void DescribedCountry(Tq7UpdateModuloForm &form, const QString &countryFolder);
   // ShowModuleHeader, ModulePage and SettingsTable from the module's description.
   void ShowDescribedModule();
   void FailPreparation(const QString &message, const QString &cause = {});
