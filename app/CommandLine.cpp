@@ -267,13 +267,13 @@ QString UsageText() {
              "  2   falló la preparación o la grabación, no hay pantalla, o no hay nada que deshacer\n"
              "  3   deshacer rechazado: los archivos cambiaron después de la grabación\n"
              "  64  línea de órdenes incorrecta (opción desconocida, falta un valor, opciones que no\n"
-             "      van juntas, MODULO que no es de 1 a 5)\n"
+             "      van juntas, MODULO que no es de %3)\n"
              "  65  archivo de respuestas rechazado\n"
              "  66  no existe el archivo de respuestas\n"
              "\n"
              "Manual: man q7UpdateModulo\n"
              "README: %1\n")
-      .arg(ReadmePlace(), ModuleList());
+      .arg(ReadmePlace(), ModuleList(), ModuleNumberRange());
 }
 
 QString VersionText(const QString &program) {
