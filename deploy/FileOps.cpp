@@ -88,9 +88,10 @@ bool CopyContent(int from, AtomicFile &to, Sha256 *hash) {
 
 CopyBatch::~CopyBatch() { Finish(); }
 
-void CopyBatch::Add(int fd, std::string temp, std::string destination, std::string folder, qint64 size) {
+void CopyBatch::Add(int fd, std::string temp, std::string destination, std::string folder, qint64 size,
+                    dev_t device) {
   m_waitingDestinations.insert(destination);
-  m_waiting.push_back({fd, std::move(temp), std::move(destination), std::move(folder)});
+  m_waiting.push_back({fd, std::move(temp), std::move(destination), std::move(folder), device});
   m_waitingBytes += size;
   if (m_waiting.size() < m_window && m_waitingBytes < kBatchBytes) return;
   if (m_waiting.size() < kMaxWaiting && !GateOpen(false)) return;
@@ -119,24 +120,16 @@ void CopyBatch::PutAllInPlace() {
   std::set<dev_t> failed;
   int err = 0;
   for (const Waiting &copy : m_waiting) {
-    struct stat st {};
-    if (::fstat(copy.fd, &st) != 0) {
-      err = errno;
-      failed.insert(st.st_dev);
-      continue;
-    }
-    if (!flushed.insert(st.st_dev).second) continue;
+    if (!flushed.insert(copy.device).second) continue;
     if (::syncfs(copy.fd) != 0) {
       err = errno;
-      failed.insert(st.st_dev);
+      failed.insert(copy.device);
     }
   }
   for (Waiting &copy : m_waiting) {
-    struct stat st {};
-    const bool statted = ::fstat(copy.fd, &st) == 0;
     // After the first failure the disk is not trusted: what waits is
     // dropped, its destinations stay as they were.
-    bool ok = m_failure.empty() && statted && failed.count(st.st_dev) == 0;
+    bool ok = m_failure.empty() && failed.count(copy.device) == 0;
     if (::close(copy.fd) != 0 && ok) ok = false, err = errno;
     if (ok && ::rename(copy.temp.c_str(), copy.destination.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
@@ -233,7 +226,7 @@ static void RemoveStaleCopies(const std::string &folderNative) {
 }
 
 bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QString *why,
-                  WrittenFile *written, const struct stat *knownSource) {
+                  WrittenFile *written, const struct stat *knownSource, const KnownDestination *knownDestination) {
   auto refuse = [why](const QString &reason) {
     if (why) *why = reason;
     return false;
@@ -254,7 +247,9 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
     return refuse(QStringLiteral("nombre de destino no válido"));
   // A name its folder's listing does not hold is a new file: not asked for.
   struct stat toStat;
-  if ((!index || index->MayExist(to)) && ::stat(toNative.c_str(), &toStat) == 0) {
+  const bool toExists = knownDestination ? knownDestination->has_value() && (toStat = **knownDestination, true)
+                                         : (!index || index->MayExist(to)) && ::stat(toNative.c_str(), &toStat) == 0;
+  if (toExists) {
     if (!S_ISREG(toStat.st_mode)) return refuse(QStringLiteral("el destino no es un archivo"));
     if ((toStat.st_mode & S_IWUSR) == 0) return refuse(QStringLiteral("el destino es de solo lectura"));
     if (InUseAsTable(to) || HasPendingJournal(to, index))
@@ -299,7 +294,9 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
     if (batch) {
       // The disk starts writing now; the batch flushes and renames it later.
       ::sync_file_range(out.Handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-      batch->Add(out.Handle(), out.TempNative(), toNative, folderNative, static_cast<qint64>(fromStat.st_size));
+      // The temporary file lies in the folder, on the folder's file system.
+      batch->Add(out.Handle(), out.TempNative(), toNative, folderNative, static_cast<qint64>(fromStat.st_size),
+                 folderStat.st_dev);
       out.Release();
     } else {
       out.Commit();
@@ -314,6 +311,7 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
     written->inode = static_cast<quint64>(outStat.st_ino);
     written->size = static_cast<qint64>(outStat.st_size);
     written->mtimeNs = qint64(outStat.st_mtim.tv_sec) * 1000000000 + outStat.st_mtim.tv_nsec;
+    written->mode = static_cast<int>(outStat.st_mode & 07777);
   }
   return true;
 }
@@ -332,6 +330,10 @@ qint64 FileLengthOpenedForWriting(const QString &path, const struct stat *known)
   if (InUseAsTable(path)) throw std::runtime_error("Archivo en uso: " + path.toStdString());
   const int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) throw std::runtime_error("No se pudo abrir " + path.toStdString() + ": " + std::strerror(errno));
+  if (known) {
+    ::close(fd);
+    return static_cast<qint64>(st.st_size);
+  }
   struct stat opened;
   const int rc = ::fstat(fd, &opened);
   ::close(fd);

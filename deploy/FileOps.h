@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <map>
 #include <vector>
@@ -22,7 +23,7 @@
 #include <stdexcept>
 #include <string>
 
-struct stat;
+#include <sys/stat.h>
 
 namespace q7 {
 
@@ -80,9 +81,10 @@ class CopyBatch {
   ~CopyBatch();
 
   // A copy of `size` bytes written to `temp` (open as fd, write-back
-  // started) for `destination` in `folder`: it waits for its batch to be put
-  // in place. Never throws: a failure is kept for ThrowIfFailed.
-  void Add(int fd, std::string temp, std::string destination, std::string folder, qint64 size);
+  // started, on the file system `device`) for `destination` in `folder`: it
+  // waits for its batch to be put in place. Never throws: a failure is kept
+  // for ThrowIfFailed.
+  void Add(int fd, std::string temp, std::string destination, std::string folder, qint64 size, dev_t device);
   // Puts every waiting copy in place first when the path (as spelled, or the
   // native bytes) is the destination of one: a later step reads what was
   // copied, not what stood before.
@@ -116,6 +118,7 @@ class CopyBatch {
   struct Waiting {
     int fd;
     std::string temp, destination, folder;
+    dev_t device;
   };
   void PutAllInPlace();
   bool GateOpen(bool wait);
@@ -148,18 +151,26 @@ bool IsFileInUse(const QString &path);
 
 void ClearFileAttributes(const QString &path);
 void SetFileReadOnly(const QString &path);
-// `known`, when given, is the file's status as just read by the caller.
+// `known`, when given, is the file's status as just read by the caller: the
+// file is still opened for writing (what refuses it refuses the measure),
+// and its length is the one known.
 qint64 FileLengthOpenedForWriting(const QString &path, const struct stat *known = nullptr);
+
+// A destination's status as the caller has just read it: nullopt when
+// nothing is there.
+using KnownDestination = std::optional<struct stat>;
 
 // As CopyFileOver; with `batch`, the copy is put in place by the batch (see
 // CopyBatch) instead of being flushed and renamed at once. With `written`, the SHA-256 of
 // the bytes as they were copied and the identity of the new file are stored
 // there: the copy reads each byte once, and its hash comes with it.
 // `knownSource`, when given, is the source's status as just read by the
-// caller (a regular file), and it is not asked again.
+// caller (a regular file), and it is not asked again; so is
+// `knownDestination`. `written` also gets the permission bits the new file
+// has.
 bool CopyFileOver(const QString &source, const QString &destination, CopyBatch *batch,
                   QString *why = nullptr, WrittenFile *written = nullptr,
-                  const struct stat *knownSource = nullptr);
+                  const struct stat *knownSource = nullptr, const KnownDestination *knownDestination = nullptr);
 
 }  // namespace spelled
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -98,12 +99,11 @@ class InstallLog {
   }
 
   // True when the path names this log, under any spelling or link, or is
-  // where it will be created. `mayExist` false: no file is there now.
-  bool IsThisLog(const QString &path, bool mayExist = true) const {
+  // where it will be created. `status`: what is at the path now, as the
+  // caller has just read it (nullopt: no file is there).
+  bool IsThisLog(const QString &path, const std::optional<struct stat> &status) const {
     if (path == m_resolved) return true;
-    if (m_inode == 0 || !mayExist) return false;
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
+    return m_inode != 0 && status && status->st_dev == m_device && status->st_ino == m_inode;
   }
 
  private:
@@ -275,11 +275,16 @@ namespace {
 // Stores the sizes as MeasureFileSizes does, on paths already looked up.
 // `knownSource` is the source's status as just read, when it is known; a
 // destination that does not exist is not asked for (it cannot be measured).
+// `knownDestination`, when given, is the destination's status as just read
+// (nullopt: nothing there).
 void MeasureLookedUp(qint64 &installedSize, qint64 &newSize, const QString &destination, const QString &source,
-                     const struct stat *knownSource = nullptr, bool destinationMayExist = true) {
+                     const struct stat *knownSource = nullptr,
+                     const spelled::KnownDestination *knownDestination = nullptr) {
   newSize = spelled::FileLengthOpenedForWriting(source, knownSource);
-  if (!destinationMayExist) throw std::runtime_error("No existe el archivo " + destination.toStdString());
-  installedSize = spelled::FileLengthOpenedForWriting(destination);
+  if (knownDestination && !*knownDestination)
+    throw std::runtime_error("No existe el archivo " + destination.toStdString());
+  installedSize =
+      spelled::FileLengthOpenedForWriting(destination, knownDestination ? &**knownDestination : nullptr);
 }
 
 }  // namespace
@@ -365,6 +370,7 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
     }
   }
 
+  QSet<QString> attributesChanged;  // files whose mode the retry changed
   qint64 n = 0;
   qint64 done = 0;
   QString extension;  // keeps the previous line's value until the new one is worked out
@@ -394,9 +400,27 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
           entry.number = ++n;
           entry.destinationPath = folder + parts.baseName + member;
           const QString destination = index.Resolve(Absolute(working, entry.destinationPath));
+          // What an earlier line copied here is measured and replaced, not
+          // what stood before it.
+          const bool settledForDestination = batch.SettleIfWaiting(destination);
+          const bool settledForSource = batch.SettleIfWaiting(source);
+          // A copy put in place just now may have replaced the source.
+          if (settledForDestination || settledForSource) sourceStatus.reset();
+          // The destination is looked at once, for the log's check, the
+          // measure and the copy (a name the listing does not hold: nothing
+          // there); after its attributes change it is asked again.
+          spelled::KnownDestination destinationStatus;
+          if (index.MayExist(destination)) {
+            struct stat st;
+            if (::stat(QFile::encodeName(destination).constData(), &st) == 0) destinationStatus = st;
+          }
+          const spelled::KnownDestination *knownDestination = &destinationStatus;
           // The log being written is never replaced, nor its attributes changed.
-          const bool destinationMayExist = index.MayExist(destination);
-          const bool toLog = log && log->IsThisLog(destination, destinationMayExist);
+          const bool toLog = log && log->IsThisLog(destination, destinationStatus);
+          // The source as the copy found it, and the mode it leaves it with
+          // (unless its attributes change below).
+          if (sourceStatus && !result.written.contains(source))
+            result.written[source].mode = static_cast<int>(sourceStatus->st_mode & 07777);
 
           auto measure = [&] {
             if (!log) return;
@@ -404,7 +428,7 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
             if (toLog) waitForGate();
             try {
               MeasureLookedUp(entry.installedSize, entry.newSize, destination, source,
-                              sourceStatus ? &*sourceStatus : nullptr, destinationMayExist);
+                              sourceStatus ? &*sourceStatus : nullptr, toLog ? nullptr : knownDestination);
             } catch (const std::exception &) {
               // A file that cannot be measured keeps the sizes it had.
             }
@@ -412,18 +436,12 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
           auto copy = [&] {
             WrittenFile written;
             if (toLog || !spelled::CopyFileOver(source, destination, &batch, nullptr, &written,
-                                                sourceStatus ? &*sourceStatus : nullptr))
+                                                sourceStatus ? &*sourceStatus : nullptr, knownDestination))
               return false;
             index.NoteCreated(destination);
             result.written.insert(destination, written);
             return true;
           };
-          // What an earlier line copied here is measured and replaced, not
-          // what stood before it.
-          const bool settledForDestination = batch.SettleIfWaiting(destination);
-          const bool settledForSource = batch.SettleIfWaiting(source);
-          // A copy put in place just now may have replaced the source.
-          if (settledForDestination || settledForSource) sourceStatus.reset();
           measure();
           entry.copiedFirst = copy();
           if (entry.copiedFirst) {
@@ -437,9 +455,13 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
             waitForGate();
             const bool touchDestination = !toLog && !spelled::IsFileInUse(destination);
             const bool touchSource = !spelled::IsFileInUse(source);
+            // Their modes after the run are asked for, not taken from here.
+            if (touchDestination) attributesChanged.insert(destination);
+            if (touchSource) attributesChanged.insert(source);
             if (touchDestination) spelled::ClearFileAttributes(destination);
             if (touchSource) spelled::ClearFileAttributes(source);
             sourceStatus.reset();  // its attributes may have changed
+            knownDestination = nullptr;
             // Both files end read-only after a refused copy, also when a log
             // write below fails.
             struct LeaveReadOnly {
@@ -476,6 +498,10 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
     report(listed);
   } catch (const ProgressInterrupted &interrupted) {
     std::rethrow_exception(interrupted.error);
+  }
+  for (const QString &path : attributesChanged) {
+    const auto changed = result.written.find(path);
+    if (changed != result.written.end()) changed->mode = -1;
   }
   result.filesFound = n;
   return result;

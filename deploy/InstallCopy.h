@@ -65,8 +65,9 @@ struct InstallCopyResult {
   QStringList lineErrors;  // lines abandoned by an error (record E with the log on)
   bool logWritten = false;
   // Every destination the copy wrote, by its path on disk, with the hash of
-  // the bytes as copied: the restore point records it without reading the
-  // file again.
+  // the bytes as copied and the mode it left, and every source it read, with
+  // the mode it left (-1 where the retry changed attributes): the restore
+  // point records them without reading or asking again.
   WrittenFiles written;
 };
 

@@ -31,6 +31,22 @@ QStringList ListLines(const QString &listPath, QString &error) {
   }
 }
 
+// A file as lstat sees it, and the file a link leads to.
+KnownStatus LookAt(const QString &path) {
+  KnownStatus status;
+  status.known = true;
+  const QByteArray native = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(native.constData(), &st) != 0) return status;
+  status.exists = true;
+  status.link = S_ISLNK(st.st_mode);
+  if (status.link && ::stat(native.constData(), &st) != 0) return status;  // leads nowhere
+  status.regular = S_ISREG(st.st_mode);
+  status.mode = static_cast<int>(st.st_mode & 07777);
+  status.size = static_cast<qint64>(st.st_size);
+  return status;
+}
+
 bool FolderTakesFiles(const QString &folder) {
   struct stat st {};
   return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR);
@@ -85,15 +101,14 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
       PlannedCopy copy;
       copy.sourcePath = index.Resolve(source + parts.baseName + member);
       // A member its folder's listing does not hold is not asked for.
-      struct stat st {};
-      if (!index.MayExist(copy.sourcePath) || ::stat(QFile::encodeName(copy.sourcePath).constData(), &st) != 0 ||
-          !S_ISREG(st.st_mode))
-        continue;
+      if (!index.MayExist(copy.sourcePath)) continue;
+      copy.source = LookAt(copy.sourcePath);
+      if (!copy.source.regular) continue;
       copy.destinationPath = index.Resolve(Absolute(working, parts.destinationFolder + parts.baseName + member));
-      copy.destinationExists = index.MayExist(copy.destinationPath) &&
-                               ::stat(QFile::encodeName(copy.destinationPath).constData(), &st) == 0 &&
-                               S_ISREG(st.st_mode);
-      copy.destinationReadOnly = copy.destinationExists && (st.st_mode & S_IWUSR) == 0;
+      if (index.MayExist(copy.destinationPath)) copy.destination = LookAt(copy.destinationPath);
+      else copy.destination.known = true;  // not there
+      copy.destinationExists = copy.destination.regular;
+      copy.destinationReadOnly = copy.destinationExists && (copy.destination.mode & S_IWUSR) == 0;
       const qsizetype slash = copy.destinationPath.lastIndexOf(u'/');
       const QString folder = slash <= 0 ? QStringLiteral("/") : copy.destinationPath.left(slash);
       auto takes = folderTakesFiles.find(folder);
@@ -108,8 +123,8 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
 QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan) {
   QList<SaveTarget> files;
   for (const PlannedCopy &copy : plan.copies) {
-    files.append({copy.destinationPath, SavedFileKind::Replaced, true});
-    files.append({copy.sourcePath, SavedFileKind::Attributes, true});
+    files.append({copy.destinationPath, SavedFileKind::Replaced, true, copy.destination});
+    files.append({copy.sourcePath, SavedFileKind::Attributes, true, copy.source});
   }
   if (!plan.logPath.isEmpty()) files.append({plan.logPath, SavedFileKind::Plain});
   return files;

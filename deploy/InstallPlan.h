@@ -22,6 +22,10 @@ struct PlannedCopy {
   bool destinationExists = false;
   bool destinationReadOnly = false;  // the first copy is refused; the second leaves it read-only
   bool destinationFolderWritable = false;  // exists and takes files; otherwise nothing is copied
+  // The files as the plan saw them, for the later steps of the same run not
+  // to ask again (a destination its folder's listing does not hold: missing).
+  KnownStatus source;
+  KnownStatus destination;
 };
 
 struct InstallPlan {
@@ -40,11 +44,12 @@ struct InstallPlan {
 // installation list that cannot be read gives no copies and says why in
 // listError, as the copy would fail. Reads the list and no other file's
 // bytes: each folder is listed once, and each source and destination found
-// costs one stat.
+// costs one lstat (and a stat more for a link).
 InstallPlan PlanInstallation(const QString &workingFolder, const QString &countryName, bool writeLog);
 
 // Every file the plan may change: destinations (replaced whole through a
-// rename), sources (their read-only attribute alone), and the log.
+// rename), sources (their read-only attribute alone), and the log; the
+// destinations and sources with their status as planned.
 QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan);
 
 // "7 archivos instalados, 1 de sólo lectura" (and ", 2 no copiados" when some

@@ -46,7 +46,7 @@ QList<SaveTarget> UndoableInstallation(const InstallPlan &plan, int &outside) {
   outside = 0;
   UndoReach reach;
   for (const SaveTarget &target : FilesInstallationMayChange(plan)) {
-    if (target.lookedUp ? reach.CanReach(target.path) : UndoCanReach(QString(), target.path))
+    if (target.lookedUp ? reach.CanReach(target.path, target.status) : UndoCanReach(QString(), target.path))
       files.append(target);
     else ++outside;
   }

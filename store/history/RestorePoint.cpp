@@ -145,6 +145,7 @@ QString PlainSha256(const QString &path) {
 struct CopyResult {
   qint64 size = 0;
   QString sha256;
+  int mode = 0;  // permission bits of a kept link
 };
 
 // Copies a plain file into `copy` (a new file), hashing on the way, and syncs it.
@@ -179,12 +180,21 @@ CopyResult CopyPlain(const QString &source, const QString &copy) {
 // which also puts the links on disk, covers them all at once. False when the
 // file system takes no link here (another file system, or one without hard
 // links); the caller then copies.
-// Reads a kept file once: its size and SHA-256 into `result`, and the disk
-// starts writing what of it is not written yet (the point waits for all its
-// links at once, FlushLinkedFiles, before its manifest names them).
+// Reads a kept file once: its size, permission bits and SHA-256 into
+// `result`, and the disk starts writing what of it is not written yet (the
+// point waits for all its links at once, FlushLinkedFiles, before its
+// manifest names them). The link is the file as it stood when it was made,
+// whatever was seen of it before; anything but a regular file (a pipe or a
+// device linked in its place) is refused, without waiting on it.
 void HashKept(const QString &copy, const QString &source, CopyResult &result) {
-  const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) throw StoreError(QStringLiteral("No se puede leer: ") + NativeError(), source);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw StoreError(QStringLiteral("No es un archivo regular"), source);
+  }
+  result.mode = static_cast<int>(st.st_mode & 07777);
   Sha256 hash;
   std::vector<char> buffer(256 * 1024);
   result.size = 0;
@@ -209,9 +219,11 @@ void HashKept(const QString &copy, const QString &source, CopyResult &result) {
 // old bytes stay in the old inode). False where the file system cannot link
 // (another file system): the caller copies instead. The link's hash is left
 // to HashLinkedCopies, which reads the links of a point side by side.
-bool LinkKept(const QString &source, const QString &copy) {
-  return ::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, QFile::encodeName(copy).constData(),
-                  AT_SYMLINK_FOLLOW) == 0;
+bool LinkKept(const QString &source, const QString &copy, int *error = nullptr) {
+  const bool linked = ::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD,
+                               QFile::encodeName(copy).constData(), AT_SYMLINK_FOLLOW) == 0;
+  if (error) *error = linked ? 0 : errno;
+  return linked;
 }
 
 // Hashes the linked copies of a point not hashed yet, on as many threads as
@@ -237,6 +249,7 @@ void HashLinkedCopies(QList<RestoreFile> &files, const QString &copies, const QS
         HashKept(copies + u'/' + file.copy, AbsoluteManifestPath(work, file.path), result);
         file.size = result.size;
         file.sha256Before = result.sha256;
+        file.mode = result.mode;
       } catch (...) {
         std::lock_guard<std::mutex> guard(failureMutex);
         if (!failure) failure = std::current_exception();
@@ -893,11 +906,42 @@ QString CopyTableFile(const QString &source, const QString &copy) {
 // Keeps one file in a point's copies folder as `kind` asks, as the index-th
 // copy: its mode alone, a link to it (a file the save replaces through a
 // rename), a consistent copy of a table, or a copy of its bytes.
+//
+// Of an Attributes file whose status the caller knows, that status is
+// recorded. A Replaced file is linked first, without a look of its own: the
+// link holds whatever stands at the path at that moment (a file that changed
+// or appeared since the caller looked included), and its status is read from
+// the link when it is hashed. Only where no link can be made is it looked at
+// and copied.
 RestoreFile KeepFile(const QString &work, const QString &copies, const QString &absolute, SavedFileKind kind,
-                     int index) {
+                     int index, const KnownStatus &known = {}) {
   RestoreFile file;
   file.path = ManifestPath(work, absolute);
   file.kind = kind;
+  if (kind == SavedFileKind::Attributes && known.known) {
+    file.existed = known.exists && known.regular;
+    if (file.existed) {
+      file.mode = known.mode & 07777;
+      file.size = known.size;
+    }
+    return file;
+  }
+  const QString copyName =
+      QStringLiteral("%1_%2").arg(index, 3, 10, QLatin1Char('0')).arg(QFileInfo(absolute).fileName());
+  // What was seen to be no regular file (a folder, a pipe) is not linked:
+  // the look below leaves it out, as it leaves out anything else.
+  if (kind == SavedFileKind::Replaced && !(known.known && known.exists && !known.regular)) {
+    int error = 0;
+    if (LinkKept(absolute, copies + u'/' + copyName, &error)) {
+      // Size, mode and hash come from the link (HashLinkedCopies).
+      file.existed = true;
+      file.linked = true;
+      file.copy = copyName;
+      return file;
+    }
+    if (error == ENOENT || error == ENOTDIR) return file;  // nothing there: it did not exist
+    // Another file system, or a file that takes no link: looked at below.
+  }
   struct stat st {};
   file.existed = ::stat(QFile::encodeName(absolute).constData(), &st) == 0 && S_ISREG(st.st_mode);
   if (file.existed && kind == SavedFileKind::Attributes) {
@@ -905,7 +949,7 @@ RestoreFile KeepFile(const QString &work, const QString &copies, const QString &
     file.size = static_cast<qint64>(st.st_size);
   } else if (file.existed) {
     file.mode = static_cast<int>(st.st_mode & 07777);
-    file.copy = QStringLiteral("%1_%2").arg(index, 3, 10, QLatin1Char('0')).arg(QFileInfo(absolute).fileName());
+    file.copy = copyName;
     const QString copy = copies + u'/' + file.copy;
     CopyResult copied;
     // A linked copy is hashed afterwards, with the point's other links.
@@ -977,7 +1021,12 @@ std::shared_ptr<PointState> KeepPointFiles(const RestoreRequest &request) {
   // The files, each once, with the real name of an existing file. A file
   // named twice is kept the fullest way asked: a table before a plain file,
   // a plain one before a replaced one, that before its attributes alone.
-  std::vector<std::pair<QString, SavedFileKind>> files;
+  struct Kept {
+    QString absolute;
+    SavedFileKind kind;
+    KnownStatus status;
+  };
+  std::vector<Kept> files;
   QHash<QString, std::size_t> seen;
   for (const SaveTarget &target : request.files) {
     const QString absolute =
@@ -985,12 +1034,13 @@ std::shared_ptr<PointState> KeepPointFiles(const RestoreRequest &request) {
                         : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
     const auto found = seen.constFind(absolute);
     if (found != seen.cend()) {
-      SavedFileKind &kind = files[*found].second;
-      if (KeepRank(target.kind) < KeepRank(kind)) kind = target.kind;
+      Kept &kept = files[*found];
+      if (KeepRank(target.kind) < KeepRank(kept.kind)) kept.kind = target.kind;
+      if (!kept.status.known) kept.status = target.status;
       continue;
     }
     seen.insert(absolute, files.size());
-    files.emplace_back(absolute, target.kind);
+    files.push_back({absolute, target.kind, target.status});
   }
 
   QString name = request.folderName;
@@ -1010,8 +1060,9 @@ std::shared_ptr<PointState> KeepPointFiles(const RestoreRequest &request) {
     if (!QDir().mkpath(temp + u'/' + QLatin1String(kCopiesFolder)))
       throw StoreError(QStringLiteral("No se puede crear la carpeta del punto de restauración"), temp);
     int index = 0;
-    for (const auto &[absolute, kind] : files) {
-      point.files << KeepFile(work, temp + u'/' + QLatin1String(kCopiesFolder), absolute, kind, ++index);
+    for (const Kept &kept : files) {
+      point.files << KeepFile(work, temp + u'/' + QLatin1String(kCopiesFolder), kept.absolute, kept.kind, ++index,
+                              kept.status);
       ReachedStep(QStringLiteral("restore-point:file-copied"));
     }
   } catch (...) {
@@ -1147,7 +1198,7 @@ void AddToRestorePoint(RestorePointInfo &point, const QList<SaveTarget> &files) 
     held.insert(absolute);
     // The copy is written before the manifest names it: a kill leaves the
     // point as it was, with an unnamed copy in it at most.
-    point.files << KeepFile(work, copies, absolute, target.kind, ++index);
+    point.files << KeepFile(work, copies, absolute, target.kind, ++index, target.status);
     added = true;
   }
   if (!added) return;
@@ -1168,6 +1219,18 @@ void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, con
     const bool spelled = file.kind == SavedFileKind::Replaced || file.kind == SavedFileKind::Attributes;
     const QString absolute = spelled ? AbsoluteManifestPath(work, file.path)
                                      : ResolveExistingPath(AbsoluteManifestPath(work, file.path));
+    // What the copy put in place, or only read, and left with a mode it
+    // knows: no need to ask. A file it put in place is a new inode, so a
+    // kept link is not shared with it.
+    const auto known = spelled ? written.constFind(absolute) : written.cend();
+    if (known != written.cend() && known->mode >= 0 &&
+        (file.kind == SavedFileKind::Attributes || !known->sha256.isEmpty())) {
+      file.existsAfter = true;
+      file.modeAfter = known->mode & 07777;
+      file.sha256After = file.kind == SavedFileKind::Attributes ? QString() : known->sha256;
+      file.afterRecorded = true;
+      continue;
+    }
     struct stat st {};
     file.existsAfter = ::stat(QFile::encodeName(absolute).constData(), &st) == 0 && S_ISREG(st.st_mode);
     file.modeAfter = file.existsAfter ? static_cast<int>(st.st_mode & 07777) : 0;
@@ -1177,9 +1240,10 @@ void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, con
         file.linked = false;
         unshared = true;
       }
-      const auto known = file.kind == SavedFileKind::Replaced ? written.constFind(absolute) : written.cend();
-      file.sha256After = known != written.cend() && IsWrittenFile(*known, st) ? known->sha256
-                                                                             : FileSha256(absolute, file.kind);
+      file.sha256After = file.kind == SavedFileKind::Replaced && known != written.cend() &&
+                                 !known->sha256.isEmpty() && IsWrittenFile(*known, st)
+                             ? known->sha256
+                             : FileSha256(absolute, file.kind);
     }
     file.afterRecorded = true;
   }

@@ -100,12 +100,27 @@ enum class SavedFileKind {
   Attributes,
 };
 
+// What a caller already knows of a file from a look of its own (lstat, and
+// stat for a link), so the restore point need not ask again.
+struct KnownStatus {
+  bool known = false;    // false: nothing is known, the file system is asked
+  bool exists = false;   // something is at the path (a dangling link counts)
+  bool link = false;     // the path itself is a symbolic link
+  bool regular = false;  // a regular file, or a link to one
+  int mode = 0;          // permission bits of that file
+  qint64 size = 0;
+};
+
 struct SaveTarget {
   QString path;  // absolute, or relative to the working folder
   SavedFileKind kind = SavedFileKind::Plain;
   // The path is absolute and already spelled as on disk (an existing file's
   // real name, or the name a new file gets): it is not looked up again.
   bool lookedUp = false;
+  // The file as the caller last saw it. An Attributes file takes its mode and
+  // size from here; a Replaced file is kept by what a link to it finds then,
+  // whatever was seen before.
+  KnownStatus status{};
 };
 
 // One file of a restore point, as its manifest records it.
@@ -205,19 +220,29 @@ std::unique_ptr<PendingRestorePoint> StartRestorePoint(const RestoreRequest &req
 // A file this process has just written whole, with the SHA-256 of the bytes
 // as they were written and what identifies that very file on disk: while the
 // file at that path still has this identity, its hash need not be read again.
+//
+// A copy that ran to its end, every file of it put in place, also gives the
+// permission bits each file was left with (`mode`): such a file's status
+// after the save is taken from here, without asking the file system. An
+// entry without bytes (empty sha256) is a file the copy only read (a source)
+// and left with that mode. -1: not known (its attributes were changed).
 struct WrittenFile {
   QString sha256;
   quint64 device = 0;
   quint64 inode = 0;
   qint64 size = 0;
   qint64 mtimeNs = 0;
+  int mode = -1;
 };
 using WrittenFiles = QHash<QString, WrittenFile>;  // by absolute path, spelled as on disk
 
 // After the save (ended or failed): the SHA-256 of every file as it stands,
 // and the summary of what changed, recorded in the manifest (replaced whole
 // through a temporary file and a rename). A Replaced file found in `written`
-// with the same identity takes the hash recorded there; any other is read.
+// with its mode takes its status and hash from there (the copy put it in
+// place); one without its mode takes the hash when the file still has the
+// identity recorded there; any other is read. An Attributes file found in
+// `written` with its mode takes that mode.
 // A kept link whose file the save did not replace after all (its copy was
 // refused) is turned into a copy of its own first, so no later write to the
 // live file can reach the restore point.

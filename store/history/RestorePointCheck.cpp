@@ -244,7 +244,7 @@ bool UndoCanReach(const QString &workFolder, const QString &path) {
 
 UndoReach::UndoReach(const QString &workFolder) : m_work(WorkFolderPath(workFolder)) {}
 
-bool UndoReach::CanReach(const QString &lookedUpPath) {
+bool UndoReach::CanReach(const QString &lookedUpPath, const KnownStatus &status) {
   const QString absolute = QDir::cleanPath(lookedUpPath);
   const qsizetype slash = absolute.lastIndexOf(u'/');
   const QString name = absolute.mid(slash + 1);
@@ -261,7 +261,10 @@ bool UndoReach::CanReach(const QString &lookedUpPath) {
     known = m_folders.insert(folder, inside);
   }
   if (!*known) return UndoCanReach(m_work, absolute);
-  const Entry at = EntryAt(absolute);
+  const Entry at = !status.known   ? EntryAt(absolute)
+                   : !status.exists ? Entry::Missing
+                   : status.link || !status.regular ? Entry::Other
+                                                    : Entry::File;
   return at == Entry::Missing || at == Entry::File;
 }
 

@@ -58,11 +58,12 @@ bool UndoCanReach(const QString &workFolder, const QString &path);
 // The same question for many paths already looked up (real names on disk,
 // absolute, as an installation plan holds them): each folder is resolved
 // once, each file then costs one lstat, so thousands of installation files
-// cost no more than their folders.
+// cost no more than their folders. A status the caller already read of the
+// file (lstat, as SaveTarget::status holds it) spares that lstat.
 class UndoReach {
  public:
   explicit UndoReach(const QString &workFolder = {});
-  bool CanReach(const QString &lookedUpPath);
+  bool CanReach(const QString &lookedUpPath, const KnownStatus &status = {});
 
  private:
   QString m_work;
