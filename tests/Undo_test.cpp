@@ -8,6 +8,7 @@
 #include "store/history/RestorePointCheck.h"
 #include "store/history/Undo.h"
 #include "support/RestoreFixture.h"
+#include "tools/SampleData.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,11 @@ class Undo : public q7test::RestoreFixture {
  protected:
   void SetUp() override {
     RestoreFixture::SetUp();
+    AddFiles();
+  }
+
+  // The files of before the installation, beside the sample data.
+  void AddFiles() {
     QDir().mkpath(work + QStringLiteral("/Reportes"));
     Write(work + QStringLiteral("/Reportes/BALANCE.SPR"), "[Reporte]\r\nTitulo=Balance anterior\r\n");
     QFile::setPermissions(work + QStringLiteral("/Reportes/BALANCE.SPR"), QFile::ReadOwner | QFile::ReadGroup);
@@ -392,6 +398,11 @@ class InstallationUndo : public q7test::RestoreFixture {
  protected:
   void SetUp() override {
     RestoreFixture::SetUp();
+    AddFiles();
+  }
+
+  // The files of before the installation, beside the sample data.
+  void AddFiles() {
     QDir().mkpath(work + QStringLiteral("/Reportes"));
     Write(work + QStringLiteral("/LEEME.TXT"), "Notas anteriores\r\n");
     Write(work + QStringLiteral("/Reportes/BALANCE.SPR"), "[Reporte]\r\nTitulo=Balance anterior\r\n");
@@ -428,8 +439,10 @@ class InstallationUndo : public q7test::RestoreFixture {
     }
   }
 
-  q7::RestorePointInfo Save() {
+  // `betweenPlanAndPoint` changes files after the plan looked at them.
+  q7::RestorePointInfo Save(const std::function<void()> &betweenPlanAndPoint = {}) {
     const q7::InstallPlan plan = q7::PlanInstallation(work, QStringLiteral("Panama"), true);
+    if (betweenPlanAndPoint) betweenPlanAndPoint();
     q7::RestorePointInfo point = Make(q7::FilesInstallationMayChange(plan), 1);
     const auto copied = q7::DeployCountryFiles(work, QStringLiteral("Panama"), true, {}, plan.index.get());
     EXPECT_TRUE(copied.has_value());
@@ -525,6 +538,56 @@ TEST_F(InstallationUndo, AKeptLinkNeverStaysTheLiveFile) {
   EXPECT_EQ(refused.changedFiles, QStringList{QStringLiteral("LEEME.TXT")});
   EXPECT_EQ(q7::UndoLatest(work, true).outcome, UndoResult::Outcome::Done);
   ExpectState(before);
+}
+
+// The plan looked at the files a moment before the restore point keeps them.
+// A destination that another program replaced, created or removed in between
+// is kept as it stands when the point is made, not as the plan saw it, and
+// the undo gives back exactly that.
+TEST_F(InstallationUndo, ADestinationChangedAfterThePlanIsKeptAsItStands) {
+  const struct {
+    const char *name;
+    const char *path;
+    const char *bytes;  // nullptr: removed
+    QFile::Permissions mode;
+  } cases[] = {
+      {"replaced by another file", "LEEME.TXT", "Notas de otro programa\r\n", QFile::ReadOwner | QFile::WriteOwner},
+      {"created where the plan found none", "DataSistema/CUENTAS.DAT", "creado entre tanto",
+       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup},
+      {"removed", "LEEME.TXT", nullptr, {}},
+  };
+  int folder = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    work = dir.path() + QStringLiteral("/caso%1").arg(++folder);
+    q7sample::LayOutSampleData(work, program);
+    AddFiles();
+    const QString live = work + u'/' + QString::fromLatin1(c.path);
+    std::map<QString, FileState> before;
+    const auto changeIt = [&] {
+      if (c.bytes) {
+        // A new file renamed over the old one, as another program saves.
+        const QString fresh = live + QStringLiteral(".nuevo");
+        Write(fresh, c.bytes);
+        QFile::setPermissions(fresh, c.mode);
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(live).constData()), 0);
+      } else {
+        ASSERT_TRUE(QFile::remove(live));
+      }
+      before = Snapshot();
+    };
+    const q7::RestorePointInfo point = q7::ReadRestorePoint(Save(changeIt).folder);
+    const q7::RestoreFile &kept = Entry(point, QString::fromLatin1(c.path));
+    EXPECT_EQ(kept.existed, c.bytes != nullptr);
+    if (c.bytes) {
+      EXPECT_TRUE(Bytes(point.folder + QStringLiteral("/copias/") + kept.copy) == QByteArray(c.bytes));
+      EXPECT_EQ(kept.sha256Before, Sha(QByteArray(c.bytes)));
+      EXPECT_EQ(kept.size, qstrlen(c.bytes));
+      EXPECT_EQ(kept.mode, before.at(QString::fromLatin1(c.path)).mode);
+    }
+    EXPECT_EQ(q7::UndoLatest(work, false).outcome, UndoResult::Outcome::Done);
+    ExpectState(before);
+  }
 }
 
 // Links do not cross file systems: a destination folder on a file system of
