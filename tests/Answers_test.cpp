@@ -17,7 +17,8 @@ TEST(Answers, WrittenValuesReadBackUnchanged) {
   const QString values[] = {S("Propina"), S("José Núñez"), S("Calle 5 Nº 10\nPiso 2\n"), S(" con blancos "),
                             S("a\\b=c ; d # e"), S("tab\there\r"), QString()};
   for (int i = 0; i < int(std::size(values)); ++i) file.fields.append({QStringLiteral("E%1").arg(i), values[i], 0});
-  file.priceIndexYears.append({QStringLiteral("2025"), 0, {{QStringLiteral("EIndice1"), S("160.5"), 0}}});
+  file.priceIndexYears.append(
+      {QStringLiteral("2025"), 0, {{QStringLiteral("EIndice1"), S("160.5"), 0}}, QStringLiteral("EAno")});
 
   const QByteArray text = q7::FormatAnswers(file);
   EXPECT_TRUE(text.startsWith("; q7UpdateModulo: respuestas del m\xC3\xB3" "dulo 4"));
@@ -31,6 +32,7 @@ TEST(Answers, WrittenValuesReadBackUnchanged) {
     EXPECT_EQ(read.answers.fields[i].value.toStdString(), file.fields[i].value.toStdString());
   }
   ASSERT_EQ(read.answers.priceIndexYears.size(), 1);
+  EXPECT_EQ(read.answers.priceIndexYears[0].field, S("EAno"));
   EXPECT_EQ(read.answers.priceIndexYears[0].year, S("2025"));
   EXPECT_EQ(read.answers.priceIndexYears[0].months[0].value, S("160.5"));
 }

@@ -222,8 +222,8 @@ TEST_F(WindowLookTest, ReadOnlyAndLockedValuesKeepTheirContrast) {
   Show();
   form->BSiguiente033->click();
   QApplication::processEvents();
-  QList<TTarvoNumberEdit *> fixed{form->EAno};
-  for (TTarvoNumberEdit *month : form->EIndice)
+  QList<TTarvoNumberEdit *> fixed{form->IndexYear};
+  for (TTarvoNumberEdit *month : form->IndexMonths)
     if (!month->isEnabled()) fixed << month;
   ASSERT_GT(fixed.size(), 1) << "the sample has stored months";
   for (TTarvoNumberEdit *field : fixed) {

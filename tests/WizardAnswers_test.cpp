@@ -237,7 +237,7 @@ TEST_F(WizardAnswersTest, ContabilidadReplaysYearAndIncludedPriceIndexYear) {
                     Keys(S("2025"));
                     Next();
                     Click(form->BIncluir009);  // 2025, the year after the last stored
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return Focused() == static_cast<QWidget *>(form->EIndice[0]); }));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return Focused() == static_cast<QWidget *>(form->IndexMonths[0]); }));
                     Keys(S("160.5"));
                     Press(Qt::Key_Return);
                     Keys(S("161.25"));

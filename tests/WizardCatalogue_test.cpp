@@ -209,7 +209,7 @@ TEST_F(WizardCatalogueTest, NumericFieldLimitsAndInitialValues) {
   EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAnoNomina")->AsInteger(), 1900);
   EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAnoNomina")->ActValor(), 1900);
   EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EImpDebitoBancario")->AsFloat(), 1.5);
-  EXPECT_TRUE(form->EAno->isReadOnly());
+  EXPECT_TRUE(form->IndexYear->isReadOnly());
 }
 
 TEST_F(WizardCatalogueTest, DateTextAndMemoSettings) {

@@ -70,7 +70,7 @@ class WizardPriceIndexTest : public q7test::WizardFixture {
   // Which month fields can be typed into: "1" enabled, "0" disabled.
   std::string Editable() const {
     std::string s;
-    for (TTarvoNumberEdit *month : form->EIndice) s += month->isEnabled() ? '1' : '0';
+    for (TTarvoNumberEdit *month : form->IndexMonths) s += month->isEnabled() ? '1' : '0';
     return s;
   }
   bool Including() const {
@@ -82,7 +82,7 @@ class WizardPriceIndexTest : public q7test::WizardFixture {
     EXPECT_EQ(form->TBCancelar->isEnabled(), including);
     EXPECT_EQ(form->BAnterior2032->isEnabled(), !including);
     EXPECT_EQ(form->BSiguiente2033->isEnabled(), !including);
-    EXPECT_EQ(form->EAno->isReadOnly(), !including);
+    EXPECT_EQ(form->IndexYear->isReadOnly(), !including);
     EXPECT_TRUE(form->ToolButton5->isEnabled());
     return including;
   }
@@ -90,10 +90,10 @@ class WizardPriceIndexTest : public q7test::WizardFixture {
 
 TEST_F(WizardPriceIndexTest, EnteringThePageShowsTheLatestYear) {
   EnterPage();
-  EXPECT_EQ(form->EAno->AsInteger(), 2024);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 2024);
   EXPECT_EQ(form->LastIndexYear, S("2024"));
   EXPECT_EQ(Editable(), "000000111111");
-  EXPECT_DOUBLE_EQ(form->EIndice[0]->AsFloat(), (*Stored(2024))[0]);
+  EXPECT_DOUBLE_EQ(form->IndexMonths[0]->AsFloat(), (*Stored(2024))[0]);
   EXPECT_FALSE(Including());
   EXPECT_FALSE(form->BGrabar001->isHidden());
   EXPECT_TRUE(messages.Texts().isEmpty());
@@ -101,7 +101,7 @@ TEST_F(WizardPriceIndexTest, EnteringThePageShowsTheLatestYear) {
 
 TEST_F(WizardPriceIndexTest, BrowsingStopsAtBothEndsAndDropsWhatWasNotStored) {
   EnterPage();
-  Type(form->EIndice[6], S("150.5"));  // July 2024, not stored
+  Type(form->IndexMonths[6], S("150.5"));  // July 2024, not stored
   struct Step {
     QToolButton *button;
     int year;
@@ -112,9 +112,9 @@ TEST_F(WizardPriceIndexTest, BrowsingStopsAtBothEndsAndDropsWhatWasNotStored) {
   };
   for (const Step &step : steps) {
     step.button->click();
-    EXPECT_EQ(form->EAno->AsInteger(), step.year) << step.button->objectName().toStdString();
+    EXPECT_EQ(form->IndexYear->AsInteger(), step.year) << step.button->objectName().toStdString();
   }
-  EXPECT_EQ(form->EIndice[6]->AsFloat(), 0.0);
+  EXPECT_EQ(form->IndexMonths[6]->AsFloat(), 0.0);
   EXPECT_EQ(Editable(), "000000111111");
   EXPECT_EQ((*Stored(2024))[6], 0.0);
   EXPECT_TRUE(messages.Texts().isEmpty());
@@ -126,11 +126,11 @@ TEST_F(WizardPriceIndexTest, GuardarStoresTypedMonthsAndKeepsLockedOnesExactly) 
   values[0] = 112.34567;
   WriteYear(2025, values);
   EnterPage();
-  ASSERT_EQ(form->EAno->AsInteger(), 2025);
-  EXPECT_EQ(form->EIndice[0]->text(), S("112.35"));
+  ASSERT_EQ(form->IndexYear->AsInteger(), 2025);
+  EXPECT_EQ(form->IndexMonths[0]->text(), S("112.35"));
   EXPECT_EQ(Editable(), "011111111111");
 
-  Type(form->EIndice[1], S("113.25"));
+  Type(form->IndexMonths[1], S("113.25"));
   form->ToolButton5->click();
   EXPECT_TRUE(messages.Texts().isEmpty());
   const q7::MonthValues stored = *Stored(2025);
@@ -138,36 +138,36 @@ TEST_F(WizardPriceIndexTest, GuardarStoresTypedMonthsAndKeepsLockedOnesExactly) 
   EXPECT_DOUBLE_EQ(stored[1], 113.25);
   EXPECT_EQ(stored[2], 0.0);
   // The year stays shown, its typed month now locked; the table stays on it.
-  EXPECT_EQ(form->EAno->AsInteger(), 2025);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 2025);
   EXPECT_EQ(Editable(), "001111111111");
   form->BAnterior2032->click();
-  EXPECT_EQ(form->EAno->AsInteger(), 2024);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 2024);
   EXPECT_TRUE(form->BGrabar001->isEnabled());
 
   // After storing a year in the middle, the next year is the one after it.
   form->BAnterior2032->click();
   form->BAnterior2032->click();
-  ASSERT_EQ(form->EAno->AsInteger(), 2022);
+  ASSERT_EQ(form->IndexYear->AsInteger(), 2022);
   form->ToolButton5->click();
-  EXPECT_EQ(form->EAno->AsInteger(), 2022);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 2022);
   form->BSiguiente2033->click();
-  EXPECT_EQ(form->EAno->AsInteger(), 2023);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 2023);
 }
 
 TEST_F(WizardPriceIndexTest, IncluirStoresTheYearShownThenIncludesTheNextYear) {
   EnterPage();
-  Type(form->EIndice[6], S("150.5"));  // July 2024
+  Type(form->IndexMonths[6], S("150.5"));  // July 2024
   form->BIncluir009->click();
 
   EXPECT_DOUBLE_EQ((*Stored(2024))[6], 150.5);
   EXPECT_TRUE(Including());
-  EXPECT_EQ(form->EAno->AsInteger(), 2025);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 2025);
   EXPECT_EQ(Editable(), "111111111111");
-  for (TTarvoNumberEdit *month : form->EIndice) EXPECT_EQ(month->AsFloat(), 0.0);
-  EXPECT_EQ(form->focusWidget(), form->EIndice[0]);
+  for (TTarvoNumberEdit *month : form->IndexMonths) EXPECT_EQ(month->AsFloat(), 0.0);
+  EXPECT_EQ(form->focusWidget(), form->IndexMonths[0]);
 
-  Type(form->EIndice[0], S("160.1"));
-  Type(form->EIndice[11], S("170"));
+  Type(form->IndexMonths[0], S("160.1"));
+  Type(form->IndexMonths[11], S("170"));
   form->ToolButton5->click();
 
   EXPECT_TRUE(messages.Texts().isEmpty());
@@ -175,7 +175,7 @@ TEST_F(WizardPriceIndexTest, IncluirStoresTheYearShownThenIncludesTheNextYear) {
   ASSERT_TRUE(Stored(2025));
   EXPECT_DOUBLE_EQ((*Stored(2025))[0], 160.1);
   EXPECT_DOUBLE_EQ((*Stored(2025))[11], 170.0);
-  EXPECT_EQ(form->EAno->AsInteger(), 2025);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 2025);
   EXPECT_EQ(form->LastIndexYear, S("2025"));
   EXPECT_EQ(Editable(), "011111111110");
   EXPECT_TRUE(form->BGrabar001->isEnabled());
@@ -185,8 +185,8 @@ TEST_F(WizardPriceIndexTest, IncludingAYearThatExistsIsRefusedAndCanBeCorrected)
   EnterPage();
   const q7::MonthValues before = *Stored(2023);
   form->BIncluir009->click();
-  Type(form->EAno, S("2023"));
-  Type(form->EIndice[0], S("1"));
+  Type(form->IndexYear, S("2023"));
+  Type(form->IndexMonths[0], S("1"));
   form->ToolButton5->click();
 
   EXPECT_EQ(messages.Texts(), QStringList{kStoreError});
@@ -196,7 +196,7 @@ TEST_F(WizardPriceIndexTest, IncludingAYearThatExistsIsRefusedAndCanBeCorrected)
 
   // Corrected, the year is included; nothing of the refused one was left pending.
   messages.Clear();
-  Type(form->EAno, S("2026"));
+  Type(form->IndexYear, S("2026"));
   form->ToolButton5->click();
   EXPECT_TRUE(messages.Texts().isEmpty());
   EXPECT_FALSE(Including());
@@ -211,20 +211,20 @@ TEST_F(WizardPriceIndexTest, IncludingTheYearZeroIsRefusedAtTheYear) {
   EnterPage();
   ShowActive();
   form->BIncluir009->click();
-  form->EAno->setFocus(Qt::TabFocusReason);  // the year shown, selected
-  QTest::keyClick(form->EAno, Qt::Key_0);
+  form->IndexYear->setFocus(Qt::TabFocusReason);  // the year shown, selected
+  QTest::keyClick(form->IndexYear, Qt::Key_0);
   QTest::mouseClick(form->ToolButton5, Qt::LeftButton);
   QTest::qWait(50);
 
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
   EXPECT_TRUE(Including());
-  EXPECT_EQ(QApplication::focusWidget(), form->EAno);
+  EXPECT_EQ(QApplication::focusWidget(), form->IndexYear);
   EXPECT_EQ(q7::CurrentFieldNote(), S("No existe el año 0: escriba un año de 1 a 9999"));
   EXPECT_EQ(StoredYears(), 4);
 
   // Corrected, the year is included.
-  QTest::keyClick(form->EAno, Qt::Key_Backspace);
-  QTest::keyClicks(form->EAno, S("2026"));
+  QTest::keyClick(form->IndexYear, Qt::Key_Backspace);
+  QTest::keyClicks(form->IndexYear, S("2026"));
   QTest::mouseClick(form->ToolButton5, Qt::LeftButton);
   EXPECT_FALSE(Including());
   EXPECT_TRUE(Stored(2026));
@@ -234,13 +234,13 @@ TEST_F(WizardPriceIndexTest, CancelarAbandonsTheInclusionAndShowsTheLastYear) {
   EnterPage();
   form->BAnterior2032->click();  // 2022 shown
   form->BIncluir009->click();
-  Type(form->EIndice[0], S("99"));
+  Type(form->IndexMonths[0], S("99"));
   form->TBCancelar->click();
 
   EXPECT_FALSE(Including());
   EXPECT_EQ(StoredYears(), 4);
   EXPECT_FALSE(Stored(2025));
-  EXPECT_EQ(form->EAno->AsInteger(), 2024);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 2024);
   EXPECT_EQ(Editable(), "000000111111");
   EXPECT_TRUE(form->BGrabar001->isEnabled());
   EXPECT_TRUE(messages.Texts().isEmpty());
@@ -252,27 +252,27 @@ TEST_F(WizardPriceIndexTest, AnEmptyTableStoresNothingUntilAYearIsIncluded) {
     db.Exec(QStringLiteral("DELETE FROM q7CIndPrec"));
   }
   EnterPage();
-  EXPECT_EQ(form->EAno->AsInteger(), 0);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 0);
   EXPECT_EQ(form->LastIndexYear, S("0"));
 
   form->ToolButton5->click();  // no year shown: nothing to store
   EXPECT_EQ(StoredYears(), 0);
 
   form->BIncluir009->click();
-  EXPECT_EQ(form->EAno->AsInteger(), 1);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 1);
   form->TBCancelar->click();  // back to no year, not to the abandoned one
-  EXPECT_EQ(form->EAno->AsInteger(), 0);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 0);
   form->ToolButton5->click();
   EXPECT_EQ(StoredYears(), 0);
   EXPECT_TRUE(messages.Texts().isEmpty());
 
   form->BIncluir009->click();
-  Type(form->EAno, S("2024"));
-  Type(form->EIndice[2], S("101.5"));
+  Type(form->IndexYear, S("2024"));
+  Type(form->IndexMonths[2], S("101.5"));
   form->ToolButton5->click();
   EXPECT_TRUE(messages.Texts().isEmpty());
   EXPECT_DOUBLE_EQ((*Stored(2024))[2], 101.5);
-  EXPECT_EQ(form->EAno->AsInteger(), 2024);
+  EXPECT_EQ(form->IndexYear->AsInteger(), 2024);
   EXPECT_EQ(form->LastIndexYear, S("2024"));
 }
 
@@ -281,15 +281,15 @@ TEST_F(WizardPriceIndexTest, AnEmptyTableStoresNothingUntilAYearIsIncluded) {
 TEST_F(WizardPriceIndexTest, TheYearLooksReadOnlyOnlyWhileBrowsing) {
   EnterPage();
   auto base = [](QWidget *w) { return w->palette().color(QPalette::Base); };
-  ASSERT_TRUE(form->EAno->isReadOnly());
-  EXPECT_EQ(base(form->EAno), form->EAno->palette().color(QPalette::Window));
-  EXPECT_NE(base(form->EAno), base(form->EIndice[6]));
+  ASSERT_TRUE(form->IndexYear->isReadOnly());
+  EXPECT_EQ(base(form->IndexYear), form->IndexYear->palette().color(QPalette::Window));
+  EXPECT_NE(base(form->IndexYear), base(form->IndexMonths[6]));
   form->BIncluir009->click();
-  ASSERT_FALSE(form->EAno->isReadOnly());
-  EXPECT_EQ(base(form->EAno), base(form->EIndice[6]));
+  ASSERT_FALSE(form->IndexYear->isReadOnly());
+  EXPECT_EQ(base(form->IndexYear), base(form->IndexMonths[6]));
   form->TBCancelar->click();
-  ASSERT_TRUE(form->EAno->isReadOnly());
-  EXPECT_EQ(base(form->EAno), form->EAno->palette().color(QPalette::Window));
+  ASSERT_TRUE(form->IndexYear->isReadOnly());
+  EXPECT_EQ(base(form->IndexYear), form->IndexYear->palette().color(QPalette::Window));
 }
 
 // Pictures of the page in both states for a person to look at (not a

@@ -203,7 +203,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
     t.form->BSiguiente033->click();
     ASSERT_EQ(t.form->PageControContabilidad->currentIndex(), 1);
     t.form->BIncluir009->click();
-    Type(t.form->EIndice[0], S("201"));
+    Type(t.form->IndexMonths[0], S("201"));
     t.form->ToolButton5->click();
     ASSERT_TRUE(t.messages.Texts().isEmpty()) << t.messages.Texts().join(u'|').toStdString();
   };

@@ -240,9 +240,9 @@ TEST_F(WizardSavingTest, ContabilidadStoresThePriceIndexYearThenRollsTheYear) {
   Open({"2"});
   Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
   form->BSiguiente033->click();  // the price-index page: 2024, January to June stored
-  ASSERT_EQ(form->EAno->AsInteger(), 2024);
-  ASSERT_TRUE(form->EIndice[6]->isEnabled());
-  Type(form->EIndice[6], S("150.25"));
+  ASSERT_EQ(form->IndexYear->AsInteger(), 2024);
+  ASSERT_TRUE(form->IndexMonths[6]->isEnabled());
+  Type(form->IndexMonths[6], S("150.25"));
   const double january = q7::ValoresImage::FromBlob(
       Value("DataSistema/q7CIndPrec.dat", "SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024").toByteArray()).Month(1);
   WalkAndSave();
@@ -335,7 +335,7 @@ TEST_F(WizardSavingTest, ContabilidadNamesTheTableThatCannotBeWrittenAndWritesNo
   Open({"2"});
   Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
   form->BSiguiente033->click();  // the price-index page: July can be typed
-  Type(form->EIndice[6], S("150.25"));
+  Type(form->IndexMonths[6], S("150.25"));
   const QByteArray index = FileHash("DataSistema/q7CIndPrec.dat");
   const QByteArray assets = FileHash("DataDemo/DATA/q7CActivos.dat");
   const QString company = work + QStringLiteral("/DataSistema/q7CEmpresas.dat");
@@ -381,7 +381,7 @@ TEST_F(WizardSavingTest, AFailedSaveKeepsTheAnswersAndTheyReplay) {
     Open({"2"});
     Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
     form->BSiguiente033->click();  // the price-index page: July can be typed
-    Type(form->EIndice[6], S("150.25"));
+    Type(form->IndexMonths[6], S("150.25"));
     WalkAndSave();
     QFile::setPermissions(company, writable);
     QFile::setPermissions(backups, folderWritable);

@@ -342,9 +342,9 @@ TEST_F(WizardTest, ContabilidadReachesThePriceIndexPage) {
   EXPECT_EQ(Inner(), 1);
   EXPECT_EQ(Buttons(), "AsF");
   EXPECT_TRUE(form->BIncluir009->isEnabled());
-  // The table stands on its latest year; LastIndexYear is what EAno shows.
+  // The table stands on its latest year; LastIndexYear is what IndexYear shows.
   EXPECT_EQ(form->Tables->TbIPC.AsInteger("ANO"), 2024);
-  EXPECT_EQ(form->LastIndexYear, QString::number(form->EAno->AsInteger()));
+  EXPECT_EQ(form->LastIndexYear, QString::number(form->IndexYear->AsInteger()));
   form->BAnterior032Click();
   EXPECT_EQ(Inner(), 0);
   EXPECT_EQ(Buttons(), "aSf");

@@ -277,7 +277,7 @@ class Replay {
     }
     if (!EditsPriceIndex(m_form)) {
       for (const PriceIndexAnswer &year : m_answers.priceIndexYears)
-        m_result.problems.append({QStringLiteral("EAno"), year.year,
+        m_result.problems.append({year.field, year.year,
                                   QStringLiteral("sólo Contabilidad guarda años del I.P.C."), year.line});
     }
     if (m_result.problems.isEmpty() && !Ended()) CheckYearMove();
@@ -469,9 +469,14 @@ class Replay {
     }
     for (const PriceIndexAnswer &answer : m_answers.priceIndexYears) {
       Year year;
-      const AnswerValue yearValue{QStringLiteral("EAno"), answer.year, answer.line};
+      const AnswerValue yearValue{answer.field, answer.year, answer.line};
+      if (answer.field != m_form.IndexYear->objectName()) {
+        Refuse(yearValue, QStringLiteral("sección desconocida: los años del I.P.C. van en [%1=AÑO]")
+                              .arg(m_form.IndexYear->objectName()));
+        continue;
+      }
       TTarvoNumberEdit yearField;
-      Configure(yearField, *m_form.EAno);
+      Configure(yearField, *m_form.IndexYear);
       QString why = ApplyNumber(&yearField, answer.year, nullptr);
       if (why.isEmpty() && yearField.AsInteger() < 1) why = QStringLiteral("no es un año");
       if (!why.isEmpty()) {
@@ -484,10 +489,11 @@ class Replay {
       year.entry.insert = found == stored.end();
       if (found != stored.end()) year.entry.values = found->second;
       for (const AnswerValue &month : answer.months) {
-        bool ok = false;
-        const int k = month.key.startsWith(QLatin1String("EIndice")) ? month.key.mid(7).toInt(&ok) : 0;
-        if (!ok || k < 1 || k > kPriceIndexMonths || month.key != QStringLiteral("EIndice%1").arg(k)) {
-          Refuse(month, QStringLiteral("no es un mes del I.P.C. (EIndice1 a EIndice12)"));
+        int k = 1;
+        while (k <= kPriceIndexMonths && m_form.IndexMonths[k - 1]->objectName() != month.key) ++k;
+        if (k > kPriceIndexMonths) {
+          Refuse(month, QStringLiteral("no es un mes del I.P.C. (%1 a %2)")
+                            .arg(m_form.IndexMonths.front()->objectName(), m_form.IndexMonths.back()->objectName()));
           continue;
         }
         const double locked = found != stored.end() ? found->second[k - 1] : 0.0;
@@ -498,7 +504,7 @@ class Replay {
                               .arg(AnswerExactNumberText(locked)));
         } else {
           TTarvoNumberEdit monthField;
-          Configure(monthField, *m_form.EIndice[k - 1]);
+          Configure(monthField, *m_form.IndexMonths[k - 1]);
           why = ApplyNumber(&monthField, month.value, nullptr);
           if (!why.isEmpty()) Refuse(month, why);
         }
@@ -570,10 +576,7 @@ AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<
     for (const auto &[year, values] : ReadPriceIndexYears(PriceIndexFolder(form))) {
       const auto before = yearsBefore.find(year);
       if (before != yearsBefore.end() && before->second == values) continue;
-      PriceIndexAnswer answer{QString::number(year), 0, {}};
-      for (int k = 0; k < kPriceIndexMonths; ++k)
-        answer.months.append({QStringLiteral("EIndice%1").arg(k + 1), AnswerExactNumberText(values[k]), 0});
-      answers.priceIndexYears.append(answer);
+      answers.priceIndexYears.append(form.PriceIndexAnswerOf(year, values));
     }
   }
   return answers;

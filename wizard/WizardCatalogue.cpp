@@ -840,10 +840,10 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
   const q7::FieldRow &yearRow = Row("EAno");
   QLabel *l = MakeLabel(g, "LAno", yearRow.caption, 10, 106, 70, right);
-  EAno = MakeNumberField(g, yearRow, 86, 106, 60);
-  EAno->setReadOnly(true);
-  EAno->SetValueRule(TTarvoNumberEdit::YearRule);
-  l->setBuddy(EAno);
+  IndexYear = MakeNumberField(g, yearRow, 86, 106, 60);
+  IndexYear->setReadOnly(true);
+  IndexYear->SetValueRule(TTarvoNumberEdit::YearRule);
+  l->setBuddy(IndexYear);
 
   constexpr int columnX[2] = {10, 205};
   constexpr int labelW = 72, fieldW = 110, top = 152, step = 24;
@@ -859,8 +859,8 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
     const QByteArray fieldName = "EIndice" + QByteArray::number(k);
     const q7::FieldRow &month = Row(fieldName.constData());
     QLabel *monthLabel = MakeLabel(g, labelName.constData(), month.caption, x, y, labelW, right);
-    EIndice[k - 1] = MakeNumberField(g, month, x + labelW + 6, y, fieldW);
-    monthLabel->setBuddy(EIndice[k - 1]);
+    IndexMonths[k - 1] = MakeNumberField(g, month, x + labelW + 6, y, fieldW);
+    monthLabel->setBuddy(IndexMonths[k - 1]);
   }
 
   ToolBar1 = Named(new QToolBar(g), "ToolBar1");

@@ -9,6 +9,7 @@
 #include "store/moduledata/PriceIndex.h"
 #include "store/history/SaveSummary.h"
 #include "wizard/WizardTables.h"
+#include "store/moduledata/Answers.h"
 #include "wizard/q7UpdateModulo.h"
 
 #include <QTabWidget>
@@ -48,10 +49,10 @@ void Guarded(Step &&step) {
 // show. A month holding a value is locked; a month at exactly 0.0 can be typed.
 void ShowYear(Tq7UpdateModuloForm &form, const std::optional<q7::PriceIndexYear> &year) {
   if (!year) return;
-  form.EAno->SetInitText(year->year);
+  form.IndexYear->SetInitText(year->year);
   for (int k = 0; k < q7::kPriceIndexMonths; ++k) {
-    form.EIndice[k]->SetInitText(year->values[k]);
-    form.EIndice[k]->setEnabled(!year->locked[k]);
+    form.IndexMonths[k]->SetInitText(year->values[k]);
+    form.IndexMonths[k]->setEnabled(!year->locked[k]);
   }
 }
 
@@ -61,10 +62,10 @@ q7::PriceIndexStore StoreShownYear(Tq7UpdateModuloForm &form, bool insert) {
   q7::MonthValues typed{};
   q7::MonthFlags locked{};
   for (int k = 0; k < q7::kPriceIndexMonths; ++k) {
-    typed[k] = form.EIndice[k]->AsFloat();
-    locked[k] = !form.EIndice[k]->isEnabled();
+    typed[k] = form.IndexMonths[k]->AsFloat();
+    locked[k] = !form.IndexMonths[k]->isEnabled();
   }
-  const int year = form.EAno->AsInteger();
+  const int year = form.IndexYear->AsInteger();
   const q7::PriceIndexStore stored = Editor(form).Store(year, typed, locked, insert);
   if (stored == q7::PriceIndexStore::Stored && !form.Preview()) {
     // What the run changed so far, recorded in its restore point at once: a
@@ -82,7 +83,7 @@ void Tq7UpdateModuloForm::EnterPriceIndexPage() {
   Guarded([this] {
     if (Tables->TbIPC.IsOpen() && !Editor(*this).IsEmpty()) ShowYear(*this, Editor(*this).Last());
   });
-  LastIndexYear = QString::number(EAno->AsInteger());
+  LastIndexYear = QString::number(IndexYear->AsInteger());
   BIncluir009->setEnabled(true);
 }
 
@@ -90,13 +91,20 @@ void Tq7UpdateModuloForm::ShowPriceIndexYear() {
   Guarded([this] { ShowYear(*this, Editor(*this).ReadCurrent()); });
 }
 
+q7::PriceIndexAnswer Tq7UpdateModuloForm::PriceIndexAnswerOf(int year, const q7::MonthValues &values) const {
+  q7::PriceIndexAnswer answer{QString::number(year), 0, {}, IndexYear->objectName()};
+  for (int k = 0; k < q7::kPriceIndexMonths; ++k)
+    answer.months.append({IndexMonths[k]->objectName(), q7::AnswerExactNumberText(values[k]), 0});
+  return answer;
+}
+
 void Tq7UpdateModuloForm::ClearPriceIndexFields() {
-  EAno->SetInitText(0);
-  for (TTarvoNumberEdit *month : EIndice) month->SetInitText(0);
+  IndexYear->SetInitText(0);
+  for (TTarvoNumberEdit *month : IndexMonths) month->SetInitText(0);
 }
 
 void Tq7UpdateModuloForm::EnableMonthFields(bool enabled) {
-  for (TTarvoNumberEdit *month : EIndice) month->setEnabled(enabled);
+  for (TTarvoNumberEdit *month : IndexMonths) month->setEnabled(enabled);
 }
 
 void Tq7UpdateModuloForm::StorePriceIndexYear(bool insert) {
@@ -123,11 +131,11 @@ void Tq7UpdateModuloForm::BIncluir009Click() {
   BSiguiente2033->setEnabled(false);
   BAnterior2032->setEnabled(false);
   TBCancelar->setEnabled(true);
-  EAno->setReadOnly(false);
+  IndexYear->setReadOnly(false);
   EnableMonthFields(true);
   ClearPriceIndexFields();
-  EAno->SetInitText(LastIndexYear.toInt() + 1);
-  FocusWithHint(EIndice[0]);
+  IndexYear->SetInitText(LastIndexYear.toInt() + 1);
+  FocusWithHint(IndexMonths[0]);
 }
 
 void Tq7UpdateModuloForm::TBCancelarClick() {
@@ -135,7 +143,7 @@ void Tq7UpdateModuloForm::TBCancelarClick() {
   PanelBotones->setEnabled(true);
   BIncluir009->setEnabled(true);
   BGrabar001->setEnabled(true);
-  EAno->setReadOnly(true);
+  IndexYear->setReadOnly(true);
   BSiguiente2033->setEnabled(true);
   BAnterior2032->setEnabled(true);
   BIncluir009->setChecked(false);
@@ -166,14 +174,14 @@ void Tq7UpdateModuloForm::ToolButton5Click() {
   Label11->hide();
   PanelBotones->setEnabled(true);
   BIncluir009->setEnabled(true);
-  EAno->setReadOnly(true);
+  IndexYear->setReadOnly(true);
   BSiguiente2033->setEnabled(true);
   BAnterior2032->setEnabled(true);
   TBCancelar->setEnabled(false);
   EnableMonthFields(false);
   if (including) {
     Guarded([this] { ShowYear(*this, Editor(*this).Last()); });
-    LastIndexYear = QString::number(EAno->AsInteger());
+    LastIndexYear = QString::number(IndexYear->AsInteger());
     BIncluir009->setChecked(false);
   } else {
     // The table stands on the record just stored: the year stays shown, with

@@ -65,12 +65,12 @@ q7::PriceIndexEntry PriceIndexOnScreen(Tq7UpdateModuloForm &form) {
   q7::MonthValues typed{};
   q7::MonthFlags locked{};
   for (int k = 0; k < q7::kPriceIndexMonths; ++k) {
-    typed[k] = form.EIndice[k]->AsFloat();
-    locked[k] = !form.EIndice[k]->isEnabled();
+    typed[k] = form.IndexMonths[k]->AsFloat();
+    locked[k] = !form.IndexMonths[k]->isEnabled();
   }
   q7::PriceIndexEntry entry;
   entry.insert = form.BIncluir009->isChecked();
-  entry.year = form.EAno->AsInteger();
+  entry.year = form.IndexYear->AsInteger();
   const q7::PriceIndexYear shown =
       form.IndexEditor && form.IndexEditor->Shown() ? *form.IndexEditor->Shown() : q7::PriceIndexYear{};
   entry.values = q7::ValuesToStore(shown, entry.year, typed, locked);
@@ -170,10 +170,7 @@ std::optional<q7::PriceIndexAnswer> UnsavedPriceIndexYear(Tq7UpdateModuloForm &f
   const auto before = form.PriceIndexYearsAtStart.find(entry.year);
   if (!entry.insert && before != form.PriceIndexYearsAtStart.end() && before->second == entry.values)
     return std::nullopt;
-  q7::PriceIndexAnswer answer{QString::number(entry.year), 0, {}};
-  for (int k = 0; k < q7::kPriceIndexMonths; ++k)
-    answer.months.append({QStringLiteral("EIndice%1").arg(k + 1), q7::AnswerExactNumberText(entry.values[k]), 0});
-  return answer;
+  return form.PriceIndexAnswerOf(entry.year, entry.values);
 }
 
 void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {

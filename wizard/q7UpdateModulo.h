@@ -24,6 +24,7 @@
 #include "modules/SaveRun.h"
 #include "store/sqlite/BlobImages.h"
 #include "store/moduledata/AccountingRollover.h"
+#include "store/moduledata/Answers.h"
 #include "store/moduledata/PriceIndex.h"
 #include "store/history/RestorePoint.h"
 #include "store/moduledata/YearMove.h"
@@ -252,6 +253,9 @@ class Tq7UpdateModuloForm : public TEForm {
   void EnterPriceIndexPage();
   void ShowPriceIndexYear();
   void ClearPriceIndexFields();
+  // A price-index year as the answers file keeps it: its section named by
+  // the year field, a line per month field.
+  q7::PriceIndexAnswer PriceIndexAnswerOf(int year, const q7::MonthValues &values) const;
   void EnableMonthFields(bool enabled);
   void StorePriceIndexYear(bool insert);
   void BAnterior2032Click();
@@ -344,8 +348,8 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // Contabilidad: the price-index editor.
   QLabel *LEjercicioActual = nullptr;  // the fiscal year that stands in the tables
-  TTarvoNumberEdit *EAno = nullptr;
-  std::array<TTarvoNumberEdit *, 12> EIndice{};  // EIndice[k - 1] is "EIndice<k>"
+  TTarvoNumberEdit *IndexYear = nullptr;
+  std::array<TTarvoNumberEdit *, 12> IndexMonths{};  // IndexMonths[k - 1] is "EIndice<k>"
   QToolBar *ToolBar1 = nullptr;
   QToolButton *BAnterior2032 = nullptr;
   QToolButton *BSiguiente2033 = nullptr;

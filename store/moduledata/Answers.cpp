@@ -23,7 +23,6 @@ const QString kHeaderSection = QStringLiteral("q7UpdateModulo");
 const QString kFieldsSection = QStringLiteral("Campos");
 const QString kConfirmedSection = QStringLiteral("Confirmado");
 const QString kModuleKey = QStringLiteral("Modulo");
-const QString kYearSectionPrefix = QStringLiteral("EAno=");
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -202,13 +201,16 @@ AnswersRead ParseAnswers(const QByteArray &bytes, const QList<int> &modules) {
         section = Section::Fields;
       } else if (name == kConfirmedSection) {
         section = Section::Confirmed;
-      } else if (name.startsWith(kYearSectionPrefix)) {
-        const QString year = TrimBlanks(name.mid(kYearSectionPrefix.size()));
-        if (yearNames.contains(year)) {
-          problem(lineNo, QStringLiteral("EAno"), year, QStringLiteral("el año aparece dos veces"));
+      } else if (name.contains(u'=')) {
+        // [FIELD=YEAR]: a year of the price-index editor, by its year field.
+        const qsizetype eq = name.indexOf(u'=');
+        const QString field = TrimBlanks(name.left(eq));
+        const QString year = TrimBlanks(name.mid(eq + 1));
+        if (yearNames.contains(field + u'=' + year)) {
+          problem(lineNo, field, year, QStringLiteral("el año aparece dos veces"));
         }
-        yearNames.insert(year);
-        result.answers.priceIndexYears.append({year, lineNo, {}});
+        yearNames.insert(field + u'=' + year);
+        result.answers.priceIndexYears.append({year, lineNo, {}, field});
         monthKeys.clear();
         section = Section::Year;
       } else {
@@ -300,7 +302,7 @@ QByteArray FormatAnswers(const AnswersFile &answers) {
     for (const AnswerValue &v : answers.confirmations) text += v.key + u'=' + EscapeAnswerValue(v.value) + u'\n';
   }
   for (const PriceIndexAnswer &year : answers.priceIndexYears) {
-    text += u'[' + kYearSectionPrefix + year.year + QStringLiteral("]\n");
+    text += u'[' + year.field + u'=' + year.year + QStringLiteral("]\n");
     for (const AnswerValue &v : year.months) text += v.key + u'=' + EscapeAnswerValue(v.value) + u'\n';
   }
   return text.toUtf8();

@@ -10,16 +10,17 @@
 //   [Campos]
 //   ComboPaises=Colombia
 //   NOMBRE=valor                 (one line per field, by its name)
-//   [EAno=2027]
-//   EIndice1=101.25
+//   [NOMBRE=2027]                (the price-index year field, by its name, and a year)
+//   NOMBRE=101.25                (one line per month field, by its name)
 //   ...
 //   [Confirmado]
 //   NOMBRE=2024->3834            (the year field, a move confirmed)
 //
 // Keys are the catalogue names of the controls. [Campos] holds the fields of
 // the pages in the order they were walked (the country by its name under
-// ComboPaises); each [EAno=YEAR] section is one price-index year stored during
-// the run, with its twelve months. [Confirmado] records a year move the person
+// ComboPaises); each [NOMBRE=YEAR] section, named by the price-index editor's
+// year field, is one price-index year stored during the run, with its months
+// by their fields' names. [Confirmado] records a year move the person
 // confirmed in the window (store/moduledata/YearMove.h), "FROM->TO" under the year
 // field's name: a replay makes such a move only when the file records that
 // very move. Values are plain: numbers with "." as
@@ -51,11 +52,12 @@ struct AnswerValue {
   int line = 0;  // 1-based line in the file; 0 for values made in memory
 };
 
-// A price-index year stored during the run: [EAno=YEAR] and its months.
+// A price-index year stored during the run: [FIELD=YEAR] and its months.
 struct PriceIndexAnswer {
   QString year;  // as written in the section name
   int line = 0;
-  QList<AnswerValue> months;  // keys EIndice1..EIndice12
+  QList<AnswerValue> months;  // keys: the month fields' names
+  QString field;  // the year field's name, which names the section
 };
 
 struct AnswersFile {
