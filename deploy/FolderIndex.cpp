@@ -60,7 +60,19 @@ QString FolderIndex::Resolve(const QString &absolutePath) {
   return Join(folder, found != index.names.cend() ? *found : name);
 }
 
+void FolderIndex::NoteStatus(const QString &resolvedPath, const struct stat &status) {
+  m_statuses.insert(resolvedPath, status);
+}
+
+const struct stat *FolderIndex::Status(const QString &resolvedPath) const {
+  const auto found = m_statuses.constFind(resolvedPath);
+  return found == m_statuses.cend() ? nullptr : &*found;
+}
+
+void FolderIndex::Forget(const QString &resolvedPath) { m_statuses.remove(resolvedPath); }
+
 void FolderIndex::NoteCreated(const QString &resolvedPath) {
+  Forget(resolvedPath);
   const qsizetype slash = resolvedPath.lastIndexOf(u'/');
   if (slash < 0) return;
   const auto folder = m_folders.find(slash == 0 ? QStringLiteral("/") : resolvedPath.left(slash));

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <sys/stat.h>
+
 namespace q7 {
 
 class FolderIndex {
@@ -30,6 +32,13 @@ class FolderIndex {
   // need ask the file system. True when a file may be there.
   bool MayExist(const QString &resolvedPath) const;
 
+  // A file's status (lstat) as a step of the run has just read it, for a
+  // later step to take instead of asking again. The run forgets it when it
+  // changes the file itself (creates it, changes its attributes).
+  void NoteStatus(const QString &resolvedPath, const struct stat &status);
+  const struct stat *Status(const QString &resolvedPath) const;  // null when none is noted
+  void Forget(const QString &resolvedPath);
+
  private:
   struct Folder {
     bool listed = false;
@@ -42,6 +51,7 @@ class FolderIndex {
 
   QHash<QString, QString> m_folderTexts;  // folder as formed -> real folder
   QHash<QString, Folder> m_folders;       // real folder -> its names
+  QHash<QString, struct stat> m_statuses;  // resolved path -> status noted
 };
 
 }  // namespace q7

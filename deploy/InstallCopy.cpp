@@ -307,11 +307,18 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
   FolderIndex &index = planIndex ? *planIndex : ownIndex;
   const QString sourceBase = Absolute(QDir::currentPath(), sourceFolder);
   const QString sourceCanonical = QFileInfo(sourceBase).canonicalFilePath();
-  // A source is looked at once: one lstat, and a stat more for a link.
+  // A source is looked at once: one lstat, and a stat more for a link. A
+  // plain file the plan looked at is not looked at again, until the run
+  // changes it.
   std::optional<struct stat> sourceStatus;  // of the source just found, when a plain file
   auto findSource = [&](const QString &name, SourceIs &is) {
     const QString path = index.Resolve(sourceBase + name);
     sourceStatus.reset();
+    if (const struct stat *seen = index.Status(path)) {
+      sourceStatus = *seen;
+      is = SourceIs::File;
+      return path;
+    }
     is = index.MayExist(path) ? FindSourceAt(path, sourceCanonical, sourceStatus) : SourceIs::Missing;
     return is == SourceIs::Missing ? QString() : path;
   };
@@ -458,6 +465,8 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
             // Their modes after the run are asked for, not taken from here.
             if (touchDestination) attributesChanged.insert(destination);
             if (touchSource) attributesChanged.insert(source);
+            index.Forget(destination);
+            index.Forget(source);
             if (touchDestination) spelled::ClearFileAttributes(destination);
             if (touchSource) spelled::ClearFileAttributes(source);
             sourceStatus.reset();  // its attributes may have changed

@@ -116,7 +116,7 @@ using InstallProgress = std::function<void(qint64 done, qint64 listed)>;
 // folder is listed at most once, so the time grows with the list.
 //
 // `index`, when given, is the lookup the run's plan made: its folders are not
-// listed again. `beforeReplacing`, when given, must let the first copy be put
+// listed again, and the sources it looked at are not looked at again. `beforeReplacing`, when given, must let the first copy be put
 // in place (see CopyBatch::SetGate): the copies are written meanwhile.
 InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder,
                                         bool writeLog, const InstallProgress &progress = {},

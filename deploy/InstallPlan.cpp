@@ -31,19 +31,20 @@ QStringList ListLines(const QString &listPath, QString &error) {
   }
 }
 
-// A file as lstat sees it, and the file a link leads to.
-KnownStatus LookAt(const QString &path) {
+// A file as lstat sees it, and the file a link leads to. `st` gets what
+// lstat gave.
+KnownStatus LookAt(const QString &path, struct stat &st) {
   KnownStatus status;
   status.known = true;
   const QByteArray native = QFile::encodeName(path);
-  struct stat st {};
   if (::lstat(native.constData(), &st) != 0) return status;
   status.exists = true;
   status.link = S_ISLNK(st.st_mode);
-  if (status.link && ::stat(native.constData(), &st) != 0) return status;  // leads nowhere
-  status.regular = S_ISREG(st.st_mode);
-  status.mode = static_cast<int>(st.st_mode & 07777);
-  status.size = static_cast<qint64>(st.st_size);
+  struct stat target = st;
+  if (status.link && ::stat(native.constData(), &target) != 0) return status;  // leads nowhere
+  status.regular = S_ISREG(target.st_mode);
+  status.mode = static_cast<int>(target.st_mode & 07777);
+  status.size = static_cast<qint64>(target.st_size);
   return status;
 }
 
@@ -102,10 +103,13 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
       copy.sourcePath = index.Resolve(source + parts.baseName + member);
       // A member its folder's listing does not hold is not asked for.
       if (!index.MayExist(copy.sourcePath)) continue;
-      copy.source = LookAt(copy.sourcePath);
+      struct stat seen {};
+      copy.source = LookAt(copy.sourcePath, seen);
       if (!copy.source.regular) continue;
+      // The copy of the same run finds a plain source here, not by a look of its own.
+      if (!copy.source.link) index.NoteStatus(copy.sourcePath, seen);
       copy.destinationPath = index.Resolve(Absolute(working, parts.destinationFolder + parts.baseName + member));
-      if (index.MayExist(copy.destinationPath)) copy.destination = LookAt(copy.destinationPath);
+      if (index.MayExist(copy.destinationPath)) copy.destination = LookAt(copy.destinationPath, seen);
       else copy.destination.known = true;  // not there
       copy.destinationExists = copy.destination.regular;
       copy.destinationReadOnly = copy.destinationExists && (copy.destination.mode & S_IWUSR) == 0;

@@ -2,6 +2,7 @@
 // retry, attributes afterwards, and the log records byte for byte.
 #include "deploy/FileOps.h"
 #include "deploy/InstallCopy.h"
+#include "deploy/InstallPlan.h"
 #include "store/sqlite/TableHandle.h"
 #include "tools/SampleData.h"
 
@@ -236,6 +237,31 @@ TEST_F(InstallCopyTest, MissingDestinationFolderFailsTwiceAndSourceEndsReadOnly)
   EXPECT_EQ(LogLines(), expected);
   EXPECT_FALSE(OwnerWritable(Country() + QStringLiteral("PLAN.DAT")));
   EXPECT_FALSE(QDir(At(QStringLiteral("NoHay"))).exists());
+}
+
+// A later line reads the source as the retry of an earlier one left it
+// (read-only): it is not measured, and its copy takes its mode as it is then.
+// So it goes too when the copy takes the sources the plan looked at.
+TEST_F(InstallCopyTest, ALaterLineSeesTheSourceAsTheRetryLeftIt) {
+  std::vector<std::vector<std::string>> logs;
+  for (const bool planned : {false, true}) {
+    SCOPED_TRACE(planned ? "with the plan's lookup" : "with a lookup of its own");
+    ClearFileAttributes(Country() + QStringLiteral("PLAN.DAT"));
+    Source(QStringLiteral("PLAN.DAT"), 5);
+    QFile::remove(At(QStringLiteral("DataSistema/PLAN.DAT")));
+    List("PLAN.DAT,NoHay\\,\r\nPLAN.DAT,DataSistema\\,\r\n");
+    const InstallPlan plan = PlanInstallation(Root(), QStringLiteral("Colombia"), true);
+
+    const InstallCopyResult result =
+        CopyInstallationFiles(Root(), Country(), true, {}, planned ? plan.index.get() : nullptr);
+
+    ASSERT_EQ(result.entries.size(), 2);
+    EXPECT_TRUE(result.entries[1].copiedFirst);
+    EXPECT_EQ(result.entries[1].newSize, 0);
+    EXPECT_FALSE(OwnerWritable(At(QStringLiteral("DataSistema/PLAN.DAT"))));
+    logs.push_back(LogLines());
+  }
+  EXPECT_EQ(logs[0], logs[1]);
 }
 
 TEST_F(InstallCopyTest, WithoutLogNothingIsMeasuredOrLoggedButAttributesAreSet) {
