@@ -14,9 +14,8 @@ constexpr int kPageGeneral = 0, kPageCodes = 1, kCodeRows = 9;
 
 // The bit of FCO_AUTOCODE / FCO_AUTOFILL that code row k (1 to 9) shows.
 int CodeBitOf(int k) {
-  const QString record = QStringLiteral("chkCodigo%1").arg(k);
   for (const CodeBit &bit : FoodCodeBits())
-    if (record == QLatin1String(bit.codeCheck)) return bit.bit;
+    if (bit.row == k) return bit.bit;
   return -1;
 }
 

@@ -16,31 +16,27 @@ namespace {
 
 constexpr int kPagePeriod = 0, kPageCodes = 1;
 
-// The code rows in page order: record box, caption, fill box, both on.
+// The code rows in page order: record box, caption, fill box, both on, and
+// the bit of FCO_AUTOCODE / FCO_AUTOFILL they show.
 struct CodeRow {
   const char *record;
   const char *caption;
   const char *fill;
   bool on;
+  int bit;
 };
 constexpr std::array<CodeRow, 10> kCodeRows{{
-    {"CheckTemporada", "Temporada :", "CheckTemporadaRellenar", true},
-    {"CheckTipoTarifa", "Tipo de Tarifa :", "CheckTipoTarifaRellenar", true},
-    {"CheckRegimen", "Regímenes :", "CheckRegimenRellenar", true},
-    {"CheckTipoHab", "Tipo de Habitación :", "CheckTipoHabRellenar", true},
-    {"CheckUbicaHab", "Ubicación de Habitación :", "CheckUbicaHabRellenar", true},
-    {"CheckHabita", "Habitaciones :", "CheckHabitaRellenar", false},
-    {"CheckCaracHabita", "Características de Habitación :", "CheckCaracHabitaRellenar", true},
-    {"CheckInventarioHotel", "Inventario :", "CheckInventarioHotelRellenar", true},
-    {"CheckEmpleado", "Empleados :", "CheckEmpleadoRellanar", true},
-    {"CheckTareas", "Tareas :", "CheckTareasRellenar", true},
+    {"CheckTemporada", "Temporada :", "CheckTemporadaRellenar", true, 30},
+    {"CheckTipoTarifa", "Tipo de Tarifa :", "CheckTipoTarifaRellenar", true, 27},
+    {"CheckRegimen", "Regímenes :", "CheckRegimenRellenar", true, 25},
+    {"CheckTipoHab", "Tipo de Habitación :", "CheckTipoHabRellenar", true, 29},
+    {"CheckUbicaHab", "Ubicación de Habitación :", "CheckUbicaHabRellenar", true, 26},
+    {"CheckHabita", "Habitaciones :", "CheckHabitaRellenar", false, 28},
+    {"CheckCaracHabita", "Características de Habitación :", "CheckCaracHabitaRellenar", true, 24},
+    {"CheckInventarioHotel", "Inventario :", "CheckInventarioHotelRellenar", true, 23},
+    {"CheckEmpleado", "Empleados :", "CheckEmpleadoRellanar", true, 20},
+    {"CheckTareas", "Tareas :", "CheckTareasRellenar", true, 19},
 }};
-
-int CodeBitOf(const char *record) {
-  for (const CodeBit &bit : HotelCodeBits())
-    if (qstrcmp(record, bit.codeCheck) == 0) return bit.bit;
-  return -1;
-}
 
 std::vector<FieldRow> Rows() {
   const int m = kHotel;
@@ -71,12 +67,12 @@ std::vector<FieldRow> Rows() {
     const QString kind = PlainCaption(caption);
     rows.push_back({.name = code.record, .module = m, .page = kPageCodes, .kind = ControlKind::Check,
                     .caption = caption, .table = config, .column = "FCO_AUTOCODE", .value = ValueKind::Bit,
-                    .bit = CodeBitOf(code.record), .spokenName = kind,
+                    .bit = code.bit, .spokenName = kind,
                     .spokenAbout = "Marcada, los códigos de " + kind + " se generan automáticamente",
                     .on = code.on});
     rows.push_back({.name = code.fill, .module = m, .page = kPageCodes, .kind = ControlKind::Check,
                     .caption = "Rellenar Código automáticamente :", .table = config, .column = "FCO_AUTOFILL",
-                    .value = ValueKind::Bit, .bit = CodeBitOf(code.record),
+                    .value = ValueKind::Bit, .bit = code.bit,
                     .spokenName = "Rellenar código automáticamente: " + kind,
                     .spokenAbout = "Marcada, el código de " + kind + " se rellena automáticamente",
                     .on = code.on});

@@ -90,10 +90,12 @@ TEST(ModuleData, CodeBitSets) {
   ASSERT_EQ(FoodCodeBits().size(), 9u);
   ASSERT_EQ(HotelCodeBits().size(), 10u);
   for (const auto &bits : {FoodCodeBits(), HotelCodeBits()})
-    for (const CodeBit &b : bits) EXPECT_EQ(b.value, 1u << b.bit) << b.codeCheck;
-  EXPECT_STREQ(FoodCodeBits()[2].codeCheck, "chkCodigo5");
+    for (const CodeBit &b : bits) EXPECT_EQ(b.value, 1u << b.bit) << b.caption;
+  EXPECT_EQ(FoodCodeBits()[2].row, 5);
   EXPECT_STREQ(FoodCodeBits()[2].caption, "Áreas de P&reparación");
-  EXPECT_STREQ(HotelCodeBits()[8].fillCheck, "CheckEmpleadoRellanar");
+  EXPECT_STREQ(HotelCodeBits()[8].caption, "Empleados :");
+  EXPECT_EQ(FindCodeBit(HotelCodeBits(), 20), &HotelCodeBits()[8]);
+  EXPECT_EQ(FindCodeBit(HotelCodeBits(), 21), nullptr);
   EXPECT_EQ(HotelCodeBits()[9].value, 0x00080000u);
 
   QList<bool> states(9, false);

@@ -195,9 +195,9 @@ void Tq7UpdateModuloForm::PrepareAlimentos(const QString &) {
     if (row.value == q7::ValueKind::Boolean) Field<QCheckBox>(row.name)->setText(QStringLiteral("Activo"));
     else if (row.column == QLatin1String("FCO_AUTOFILL"))
       Field<QCheckBox>(row.name)->setText(QStringLiteral("Rellenar código automáticamente"));
+    else if (const q7::CodeBit *bit = q7::FindCodeBit(q7::FoodCodeBits(), row.bit))
+      Field<QCheckBox>(row.name)->setText(QString::fromUtf8(bit->caption));
   }
-  for (const q7::CodeBit &bit : q7::FoodCodeBits())
-    Field<QCheckBox>(QString::fromLatin1(bit.codeCheck))->setText(QString::fromUtf8(bit.caption));
 
   ProposePeriod();
   SetFields(q7::FoodFields(q7::ReadFoodSettings(Tables->Tabla, DataFolder)));

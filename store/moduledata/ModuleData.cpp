@@ -10,28 +10,28 @@ namespace q7 {
 namespace {
 
 constexpr std::array<CodeBit, 9> kFoodBits{{
-    {30, 0x40000000u, "chkCodigo1", "Familias", "CheckRellenarF1"},
-    {29, 0x20000000u, "chkCodigo2", "SubFamilias", "CheckRellenarF2"},
-    {28, 0x10000000u, "chkCodigo5", "Áreas de P&reparación", "CheckRellenarF5"},
-    {27, 0x08000000u, "chkCodigo3", "Tamaños", "CheckRellenarF3"},
-    {26, 0x04000000u, "chkCodigo4", "Descriptivos", "CheckRellenarF4"},
-    {25, 0x02000000u, "chkCodigo7", "Productos", "CheckRellenarF7"},
-    {24, 0x01000000u, "chkCodigo6", "Calendario", "CheckRellenarF6"},
-    {23, 0x00800000u, "chkCodigo9", "Configuración de Pantallas", "CheckRellenarF9"},
-    {22, 0x00400000u, "chkCodigo8", "Configuración de Menús", "CheckRellenarF8"},
+    {30, 0x40000000u, "Familias", 1},
+    {29, 0x20000000u, "SubFamilias", 2},
+    {28, 0x10000000u, "Áreas de P&reparación", 5},
+    {27, 0x08000000u, "Tamaños", 3},
+    {26, 0x04000000u, "Descriptivos", 4},
+    {25, 0x02000000u, "Productos", 7},
+    {24, 0x01000000u, "Calendario", 6},
+    {23, 0x00800000u, "Configuración de Pantallas", 9},
+    {22, 0x00400000u, "Configuración de Menús", 8},
 }};
 
 constexpr std::array<CodeBit, 10> kHotelBits{{
-    {30, 0x40000000u, "CheckTemporada", "Temporada :", "CheckTemporadaRellenar"},
-    {29, 0x20000000u, "CheckTipoHab", "Tipo de Habitación :", "CheckTipoHabRellenar"},
-    {28, 0x10000000u, "CheckHabita", "Habitaciones :", "CheckHabitaRellenar"},
-    {27, 0x08000000u, "CheckTipoTarifa", "Tipo de Tarifa :", "CheckTipoTarifaRellenar"},
-    {26, 0x04000000u, "CheckUbicaHab", "Ubicación de Habitación :", "CheckUbicaHabRellenar"},
-    {25, 0x02000000u, "CheckRegimen", "Regímenes :", "CheckRegimenRellenar"},
-    {24, 0x01000000u, "CheckCaracHabita", "Características de Habitación :", "CheckCaracHabitaRellenar"},
-    {23, 0x00800000u, "CheckInventarioHotel", "Inventario :", "CheckInventarioHotelRellenar"},
-    {20, 0x00100000u, "CheckEmpleado", "Empleados :", "CheckEmpleadoRellanar"},
-    {19, 0x00080000u, "CheckTareas", "Tareas :", "CheckTareasRellenar"},
+    {30, 0x40000000u, "Temporada :", 1},
+    {29, 0x20000000u, "Tipo de Habitación :", 2},
+    {28, 0x10000000u, "Habitaciones :", 3},
+    {27, 0x08000000u, "Tipo de Tarifa :", 4},
+    {26, 0x04000000u, "Ubicación de Habitación :", 5},
+    {25, 0x02000000u, "Regímenes :", 6},
+    {24, 0x01000000u, "Características de Habitación :", 7},
+    {23, 0x00800000u, "Inventario :", 8},
+    {20, 0x00100000u, "Empleados :", 9},
+    {19, 0x00080000u, "Tareas :", 10},
 }};
 
 }  // namespace
@@ -48,6 +48,12 @@ QString AdministrativoDataFolder(const QString &feDirDatos) {
 
 std::span<const CodeBit> FoodCodeBits() { return kFoodBits; }
 std::span<const CodeBit> HotelCodeBits() { return kHotelBits; }
+
+const CodeBit *FindCodeBit(std::span<const CodeBit> bits, int bit) {
+  for (const CodeBit &code : bits)
+    if (code.bit == bit) return &code;
+  return nullptr;
+}
 
 std::int32_t ComposeBitSet(std::span<const CodeBit> bits, const QList<bool> &states) {
   std::uint32_t value = 0;

@@ -49,19 +49,23 @@ QString CountryFolder(const QString &country);
 // StoreError instead of silently reading or writing there.
 QString AdministrativoDataFolder(const QString &feDirDatos);
 
-// One bit of FCO_AUTOCODE / FCO_AUTOFILL with the check boxes that show it.
+// One bit of FCO_AUTOCODE / FCO_AUTOFILL: the kind of record it stands for
+// and its place among the module's check states (the boxes that show it are
+// the module's field rows with this bit).
 struct CodeBit {
   int bit;
   std::uint32_t value;     // 1u << bit
-  const char *codeCheck;   // check box of FCO_AUTOCODE
-  const char *caption;     // UTF-8 caption of the code check box
-  const char *fillCheck;   // check box of FCO_AUTOFILL
+  const char *caption;     // UTF-8 caption of the kind of record
+  int row;                 // 1-based: its state is at index row - 1 (Alimentos && Bebidas:
+                           // the row of the code page)
 };
 
-// Alimentos && Bebidas: chkCodigo1..9 / CheckRellenarF1..9 (9 bits, 30 to 22).
+// Alimentos && Bebidas: nine rows (bits 30 to 22).
 std::span<const CodeBit> FoodCodeBits();
-// Hotelería: the ten hotel check boxes (bits 30 to 23, 20, 19).
+// Hotelería: ten rows (bits 30 to 23, 20, 19).
 std::span<const CodeBit> HotelCodeBits();
+// The entry of a bit among bits; nullptr when none has it.
+const CodeBit *FindCodeBit(std::span<const CodeBit> bits, int bit);
 
 // Builds a bit set from the check states, in the order of the list (states
 // shorter than the list count as off). Bits not in the list are 0.

@@ -63,11 +63,8 @@ std::int32_t ComposeFromChecks(std::span<const CodeBit> bits, const std::array<b
   return ComposeBitSet(bits, states);
 }
 
-// Index of a food check box from its name: chkCodigoN -> N-1.
-std::size_t FoodIndex(const CodeBit &bit) {
-  const QString name = QString::fromLatin1(bit.codeCheck);
-  return static_cast<std::size_t>(name.right(1).toInt() - 1);
-}
+// Index of the check states of a code bit: its row's.
+std::size_t FoodIndex(const CodeBit &bit) { return static_cast<std::size_t>(bit.row - 1); }
 
 TaxSettings ReadTaxes(TableHandle &table) {
   TaxSettings taxes;

@@ -101,7 +101,7 @@ struct FoodServices {
 };
 
 // Alimentos && Bebidas. Index i of autoCode / autoFill is code row i+1 of the
-// module's code page (FoodCodeBits names its boxes).
+// module's code page (FoodCodeBits gives each row's bit).
 struct FoodSettings {
   PeriodValues period;  // FCO_FECHAINI, FCO_FECHAFIN, FCO_PERIODO (saved only)
   FoodServices services;
@@ -110,8 +110,7 @@ struct FoodSettings {
 };
 
 // Hotelería. Index i of autoCode / autoFill is the i-th entry of
-// HotelCodeBits() (CheckTemporada, CheckTipoHab, ... CheckTareas and their
-// "...Rellenar" boxes).
+// HotelCodeBits() (Temporada, Tipo de Habitación, ... Tareas).
 struct HotelSettings {
   PeriodValues period;  // FCO_FECHAINI, FCO_FECHAFIN, FCO_PERIODO
   QDate currentDate;    // the hotel's current date; the day before is FCO_LASTAUDIT
