@@ -1,11 +1,11 @@
 #include "modules/RecordFields.h"
 
 #include "modules/ModuleValues.h"
+#include "store/moduledata/ModuleSettings.h"
 #include "store/sqlite/Sqlite.h"
 #include "store/sqlite/TableHandle.h"
 #include "store/sqlite/ValueKinds.h"
 
-#include <QLocale>
 
 #include <map>
 
@@ -23,29 +23,10 @@ QStringList TablesOf(const std::vector<FieldRow> &rows) {
   return tables;
 }
 
-FieldKind KindOf(ValueKind value) {
-  switch (value) {
-    case ValueKind::Text:
-    case ValueKind::Lines: return FieldKind::Text;
-    case ValueKind::Date: return FieldKind::Date;
-    case ValueKind::Currency: return FieldKind::Currency;
-    case ValueKind::Boolean: return FieldKind::Boolean;
-    case ValueKind::None:
-    case ValueKind::Integer:
-    case ValueKind::Item:
-    case ValueKind::Bit: break;
-  }
-  return FieldKind::Integer;
-}
-
 QVariant ReadColumn(TableHandle &table, const FieldRow &row) {
   switch (row.value) {
     case ValueKind::Text: return table.AsText(row.column);
-    case ValueKind::Lines: {
-      QString text = table.AsText(row.column);
-      text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-      return text;
-    }
+    case ValueKind::Lines: return WithoutCrLf(table.AsText(row.column));
     case ValueKind::Date: {
       const int serial = table.AsDate(row.column);
       return serial == 0 ? QVariant() : QVariant(SerialToDate(serial));
@@ -85,7 +66,7 @@ FieldValues ReadRecords(const std::vector<FieldRow> &rows, const FolderOf &folde
   return values;
 }
 
-QString SpokenOf(const FieldRow &row) {
+QString SummaryName(const FieldRow &row) {
   if (!row.summary.isEmpty()) return row.summary;
   const QString caption = PlainCaption(row.caption);
   return caption.isEmpty() ? row.spokenName : caption;
@@ -159,13 +140,7 @@ SaveResult SaveRecordFields(const std::vector<FieldRow> &rows, const SaveRequest
         continue;
       const QVariant value = request.fields.value(row.name);
       switch (row.value) {
-        case ValueKind::Lines: {
-          QString text = value.toString();
-          text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-          text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-          columns.push_back({row.column, FieldKind::Text, text});
-          break;
-        }
+        case ValueKind::Lines: columns.push_back({row.column, FieldKind::Text, WithCrLf(value.toString())}); break;
         case ValueKind::Date: columns.push_back({row.column, FieldKind::Date, DateToSerial(value.toDate())}); break;
         case ValueKind::Bit: {
           qint64 &set = bits[row.column];
@@ -176,10 +151,11 @@ SaveResult SaveRecordFields(const std::vector<FieldRow> &rows, const SaveRequest
         case ValueKind::Boolean: columns.push_back({row.column, FieldKind::Boolean, value.toBool()}); break;
         case ValueKind::Integer:
         case ValueKind::Item: columns.push_back({row.column, FieldKind::Integer, value.toInt()}); break;
-        default: columns.push_back({row.column, KindOf(row.value), value.toString()}); break;
+        case ValueKind::Text:
+        case ValueKind::None: columns.push_back({row.column, FieldKind::Text, value.toString()}); break;
       }
       if (read && before.contains(row.name) && SameValue(row, before.value(row.name), value)) continue;
-      ChangeItem item{FindTableFile(request.files, name).name, 1, ChangeText(SpokenOf(row)) + QStringLiteral(": ")};
+      ChangeItem item{FindTableFile(request.files, name).name, 1, ChangeText(SummaryName(row)) + QStringLiteral(": ")};
       if (read && before.contains(row.name))
         item.text += SummaryValue(row, before.value(row.name), item.numbers) + QStringLiteral(" → ");
       item.text += SummaryValue(row, value, item.numbers);

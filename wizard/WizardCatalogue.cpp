@@ -281,6 +281,17 @@ QCheckBox *MakeLeftCheck(QWidget *parent, const q7::FieldRow &row, int x, int y,
   return box;
 }
 
+// A drop-down box with its row's items, the first one chosen.
+QComboBox *MakeList(QWidget *parent, const q7::FieldRow &row, int x, int y, int width) {
+  auto *list = NamedAfter(new QComboBox(parent), row);
+  list->addItems(row.items);
+  list->setCurrentIndex(row.items.isEmpty() ? -1 : 0);
+  list->setGeometry(x, y, width, kFieldHeight + 1);
+  list->setToolTip(row.hint);
+  Speak(list, SpokenOf(row), row.hint);
+  return list;
+}
+
 QGroupBox *MakeGroup(QWidget *parent, const char *name, const QString &caption, int x, int y,
                      int width, int height) {
   auto *group = Named(new QGroupBox(caption, parent), name);
@@ -627,16 +638,7 @@ void Tq7UpdateModuloForm::BuildDescribedPages(const q7::ModuleDescription &modul
           break;
         case q7::ControlKind::Date: field = MakeDateField(g, *row, fieldX, y); break;
         case q7::ControlKind::Number: field = MakeNumberField(g, *row, fieldX, y, 100); break;
-        case q7::ControlKind::List: {
-          auto *list = NamedAfter(new QComboBox(g), *row);
-          list->addItems(row->items);
-          list->setCurrentIndex(row->items.isEmpty() ? -1 : 0);
-          list->setGeometry(fieldX, y, fieldW, kFieldHeight + 1);
-          list->setToolTip(row->hint);
-          Speak(list, SpokenOf(*row), row->hint);
-          field = list;
-          break;
-        }
+        case q7::ControlKind::List: field = MakeList(g, *row, fieldX, y, fieldW); break;
       }
       if (field) {
         QLabel *label = MakeLabel(g, labelName.constData(), row->caption, labelX, y, labelW, right);
@@ -771,13 +773,7 @@ QWidget *Tq7UpdateModuloForm::BuildAdminTaxPage() {
                                  columns);
   const q7::FieldRow &kind = Row("CBTipoImpuesto2");
   QLabel *l = MakeLabel(tax2, "LTipoImpuesto2", kind.caption, columns.labelX, 76, columns.labelW, right);
-  auto *list = NamedAfter(new QComboBox(tax2), kind);
-  list->addItems(kind.items);
-  list->setCurrentIndex(0);
-  list->setGeometry(columns.fieldX, 76, 140, kFieldHeight + 1);
-  list->setToolTip(kind.hint);
-  Speak(list, SpokenOf(kind), kind.hint);
-  l->setBuddy(list);
+  l->setBuddy(MakeList(tax2, kind, columns.fieldX, 76, 140));
   MakeActiveCheck(tax2, "CBActivo2", 76);
 
   MakeText(g, "LTextoDebito",

@@ -46,14 +46,6 @@ int DateForSave(const QDate &date, const char *field) {
   return DateToSerial(date);
 }
 
-// Multi-line texts are stored with CR LF between lines.
-QString WithCrLf(const QString &text) {
-  QString lines = text;
-  lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  lines.replace(u'\r', u'\n');
-  lines.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-  return lines;
-}
 
 template <std::size_t N>
 std::int32_t ComposeFromChecks(std::span<const CodeBit> bits, const std::array<bool, N> &checks,
@@ -81,6 +73,19 @@ TaxSettings ReadTaxes(TableHandle &table) {
 const QString kDatosEmprePrefix = QStringLiteral("Introduzca los datos de la empresa: dirección postal, ");
 
 }  // namespace
+
+QString WithCrLf(const QString &text) {
+  QString lines = WithoutCrLf(text);
+  lines.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  return lines;
+}
+
+QString WithoutCrLf(const QString &text) {
+  QString lines = text;
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  lines.replace(u'\r', u'\n');
+  return lines;
+}
 
 QString MonthNames(int month) {
   static const char *const kNames[12] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
@@ -134,12 +139,7 @@ AdministrativoCompany ReadAdministrativoCompany(TableHandle &companies) {
   CloseOnExit closer(companies);
   OpenTable(companies, QString(), QString::fromLatin1(kCompanyListTable));
   const auto text = [&](const char *field) { return companies.AsText(QString::fromLatin1(field)); };
-  const auto lines = [&](const char *field) {
-    QString value = text(field);
-    value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    value.replace(u'\r', u'\n');
-    return value;
-  };
+  const auto lines = [&](const char *field) { return WithoutCrLf(text(field)); };
   AdministrativoCompany result;
   result.dataFolder = AdministrativoDataFolder(text("FE_DIRDATOS"));
   CompanyData &c = result.company;

@@ -23,6 +23,10 @@ namespace q7 {
 
 class TableHandle;
 
+// Multi-line texts are stored with CR LF between lines, and read with LF.
+QString WithCrLf(const QString &text);
+QString WithoutCrLf(const QString &text);
+
 // "Enero" .. "Diciembre" for 1..12; "" outside.
 QString MonthNames(int month);
 
