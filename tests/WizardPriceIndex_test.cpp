@@ -99,6 +99,20 @@ TEST_F(WizardPriceIndexTest, EnteringThePageShowsTheLatestYear) {
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
+TEST_F(WizardPriceIndexTest, EnteredByEnterTheFocusIsInTheFirstMonthThatTakesAValue) {
+  // Enter on the year, Enter on "&Siguiente": the page opens with the focus
+  // in July (the first month 2024 has not stored), not on "&Cancelar".
+  Open({"2"});
+  ShowActive();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(QApplication::focusWidget(), form->BSiguiente033);
+  QTest::keyClick(form->BSiguiente033, Qt::Key_Return);
+  ASSERT_EQ(form->PageControContabilidad->currentIndex(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), form->IndexMonths[6]);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("150.25"));
+  EXPECT_EQ(form->IndexMonths[6]->AsFloat(), 150.25);
+}
+
 TEST_F(WizardPriceIndexTest, BrowsingStopsAtBothEndsAndDropsWhatWasNotStored) {
   EnterPage();
   Type(form->IndexMonths[6], S("150.5"));  // July 2024, not stored

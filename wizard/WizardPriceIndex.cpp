@@ -85,6 +85,17 @@ void Tq7UpdateModuloForm::EnterPriceIndexPage() {
   });
   LastIndexYear = QString::number(IndexYear->AsInteger());
   BIncluir009->setEnabled(true);
+  // The page takes the focus in its first month that still takes a value,
+  // or on "Incluir" when the year shown is whole; never where the move left
+  // it ("&Siguiente" is disabled on this last page, and the focus would
+  // otherwise fall on "&Cancelar").
+  QWidget *first = BIncluir009;
+  for (TTarvoNumberEdit *month : IndexMonths)
+    if (month->isEnabled() && !month->isReadOnly()) {
+      first = month;
+      break;
+    }
+  FocusWithHint(first);
 }
 
 void Tq7UpdateModuloForm::ShowPriceIndexYear() {
