@@ -332,6 +332,21 @@ void TTarvoNumberEdit::TarvoNumberEditKeyPress(QChar &key) {
     pos = selectionStart();
     rest.remove(pos, selectedText().size());
   }
+  // The decimal mark typed in the whole part of a number that shows its
+  // decimals already (a caret the mouse put in front of "0,00"): it ends the
+  // whole part there and replaces what follows up to the end of the
+  // decimals, so the digits typed next are the decimals, instead of being
+  // refused as a second mark.
+  qsizetype replacedUpTo = -1;
+  if (key == DecimalSeparator() && !selection) {
+    const qsizetype markAt = rest.indexOf(DecimalSeparator());
+    qsizetype end = rest.indexOf(kPercent);
+    if (end < 0) end = rest.size();
+    if (markAt >= pos && markAt < end) {
+      replacedUpTo = end;
+      rest.remove(pos, end - pos);
+    }
+  }
   // What is typed behind a "%" goes in front of it.
   const qsizetype percentAt = rest.indexOf(kPercent);
   const bool beforePercent = !isPercent && percentAt >= 0 && pos > percentAt;
@@ -371,6 +386,8 @@ void TTarvoNumberEdit::TarvoNumberEditKeyPress(QChar &key) {
     if (selection) del();
     setCursorPosition(pos);
   }
+  // The mark replaces what it ends (see above).
+  if (replacedUpTo >= 0) setSelection(pos, int(replacedUpTo - pos));
 }
 
 void TTarvoNumberEdit::TarvoNumberEditChange() {
@@ -561,9 +578,16 @@ void TTarvoNumberEdit::mouseReleaseEvent(QMouseEvent *event) {
     return;
   }
   QLineEdit::mouseReleaseEvent(event);
+  // A click that enters a field holding no value yet (zero) selects it: what
+  // is typed then replaces the zero, wherever the click put the caret. A
+  // field with a value keeps the caret where the click put it.
+  if (std::exchange(enteredByMouse_, false) && !isReadOnly() && !hasSelectedText() && !text().isEmpty() &&
+      AsFloat() == 0)
+    selectAll();
 }
 
 void TTarvoNumberEdit::focusInEvent(QFocusEvent *event) {
+  enteredByMouse_ = event->reason() == Qt::MouseFocusReason;
   QLineEdit::focusInEvent(event);
   // Coming back from a popup (the calculator, the context menu) or from
   // another window is no entry: the field never left.

@@ -269,6 +269,7 @@ class TTarvoNumberEdit : public QLineEdit {
   double initText_ = 0;
   bool hideSeparator_ = false;
   bool showButton_ = false;
+  bool enteredByMouse_ = false;  // the focus came with a press not released yet
   ValueRule valueRule_;
   QAction *buttonAction_ = nullptr;
   TCalculatorPopup *calculator_ = nullptr;

@@ -205,6 +205,8 @@ TEST_F(TarvoNumberEditTest, CharacterFilter) {
       {"the other mark as decimal mark", Max100(), "", -1, "0,5", "0,5", 0},
       {"groups typed with either mark", Config{}, "", -1, "1.234.567,5", "1.234.567,5", 0},
       {"a mark where no group can follow", Config{}, "1.2", -1, ".", "1.2", 1},
+      {"the decimal mark in the whole part ends it there", Config{}, "1500.00", 3, ".25", "150.25", 0},
+      {"the decimal mark in the whole part of a rate", Rate(), "1500.00%", 2, ".5", "15.5%", 0},
       {"a third decimal refused", Max100(), "", -1, "12.345", "12.34", 1},
       {"a grouped number over the maximum", Max100(), "", -1, "1,234", "1,23", 1},
       {"a digit after the percent sign", WithPorcent(Max100(), TTarvoNumberEdit::Ambos), "5%", -1, "0", "50%", 0},
@@ -612,6 +614,30 @@ TEST_F(TarvoNumberEditTest, ProgramChangesAreNotUserEdits) {
   QTest::keyClick(edit, '7');
   ASSERT_EQ(edited.count(), 1);
   EXPECT_EQ(edited.last().at(0).toDouble(), 7.0);
+}
+
+// A click that enters the field: over a zero the typing replaces it, over a
+// value the caret stays where the click put it.
+TEST_F(TarvoNumberEditTest, AClickIntoAZeroSelectsIt) {
+  const struct {
+    const char *name;
+    double value;
+    const char *typed;
+    const char *expected;
+  } cases[] = {
+      {"zero", 0, "150.25", "150.25"},
+      {"a value", 12.5, "9", "912.50"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Configure(Config{});
+    Leave();
+    edit->SetInitText(c.value);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.expected));
+  }
 }
 
 TEST_F(TarvoNumberEditTest, RegionalSeparatorsCommaDecimal) {
