@@ -101,9 +101,12 @@ AnswersRead ReadAnswersInput() {
   if (input.status == BoundedInput::Read) return ParseAnswers(input.bytes, ModuleNumbers());
   AnswersRead refused;
   refused.status = AnswersRead::Unreadable;
-  refused.problems.append({{}, {}, input.why.startsWith(QLatin1String("mayor que"))
-                                       ? QStringLiteral("las respuestas pasan de 1 MiB")
-                                       : QStringLiteral("no se pudo leer la entrada estándar"), 0});
+  refused.problems.append({{},
+                           {},
+                           input.why.startsWith(QLatin1String("mayor que"))
+                               ? QStringLiteral("las respuestas pasan de 1 MiB")
+                               : QStringLiteral("no se pudo leer la entrada estándar"),
+                           0});
   return refused;
 }
 
@@ -124,7 +127,8 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
   }
 
   // The file first: a missing or refused file ends before any table is opened.
-  const AnswersRead read = options.answers == QLatin1String("-") ? ReadAnswersInput() : ReadAnswersFile(options.answers, ModuleNumbers());
+  const AnswersRead read =
+      options.answers == QLatin1String("-") ? ReadAnswersInput() : ReadAnswersFile(options.answers, ModuleNumbers());
   if (read.status != AnswersRead::Read)
     return Finish(report, read.status == AnswersRead::Missing ? kExitMissing : kExitRefused, read.problems, shown,
                   options.answers, out, err);
@@ -144,8 +148,8 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
   // No box is ever shown: every message is kept for the report, and a
   // question is a failure, never a silent yes.
   bool asked = false;
-  const MessageHandler previous = SetMessageHandler(
-      [&shown, &asked](MsgType type, unsigned buttons, const QString &text, const QString &cause) {
+  const MessageHandler previous =
+      SetMessageHandler([&shown, &asked](MsgType type, unsigned buttons, const QString &text, const QString &cause) {
         shown.append({type, text, cause});
         if (type == MsgType::Confirmation || (buttons & (MbYes | MbNo))) {
           asked = true;
@@ -172,9 +176,12 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
     } else {
       try {
         result = ReplayAnswers(form, read.answers);
-        if (!result.problems.isEmpty()) status = kExitRefused;
-        else if (result.failed || asked) status = ExitFailed;
-        else status = ExitSaved;
+        if (!result.problems.isEmpty())
+          status = kExitRefused;
+        else if (result.failed || asked)
+          status = ExitFailed;
+        else
+          status = ExitSaved;
         // What the save changed (in a dry run: would change), and where the
         // files it changed were kept before it.
         if (result.saved) {

@@ -22,8 +22,8 @@ class QTextStream;
 namespace q7 {
 
 struct AnswersOptions {
-  QString answers;      // --answers FILE
-  QString saveAnswers;  // --save-answers FILE
+  QString answers;       // --answers FILE
+  QString saveAnswers;   // --save-answers FILE
   QStringList problems;  // refusals found before the replay
   bool Replay() const { return !answers.isEmpty(); }
 };

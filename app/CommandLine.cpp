@@ -31,8 +31,8 @@ const QString kVersion = QStringLiteral("version");
 
 // Every option; the two that take a file name first.
 const std::array<QString, 8> &OptionNames() {
-  static const std::array<QString, 8> names{kAnswers, kSaveAnswers, kDryRun, kUndo, kForce, kRestorePoints, kHelp,
-                                            kVersion};
+  static const std::array<QString, 8> names{kAnswers, kSaveAnswers,   kDryRun, kUndo,
+                                            kForce,   kRestorePoints, kHelp,   kVersion};
   return names;
 }
 bool TakesValue(const QString &name) { return name == kAnswers || name == kSaveAnswers; }
@@ -138,8 +138,8 @@ CommandLineRequest Refuse(const QString &problem) {
 // of its installation.
 QString ReadmePlace() {
   const QFileInfo program(QStringLiteral("/proc/self/exe"));
-  const QString installed = QDir(program.canonicalPath())
-                                .absoluteFilePath(QStringLiteral("../share/doc/q7updatemodulo/README.md"));
+  const QString installed =
+      QDir(program.canonicalPath()).absoluteFilePath(QStringLiteral("../share/doc/q7updatemodulo/README.md"));
   if (QFileInfo::exists(installed)) return QDir::cleanPath(installed);
   return QStringLiteral("/usr/share/doc/q7updatemodulo/README.md (paquete Debian)");
 }
@@ -182,7 +182,8 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments) {
   }
   for (const QCommandLineOption *option : {&answers, &saveAnswers}) {
     const QStringList values = parser.values(*option);
-    if (values.size() > 1) return Refuse(QStringLiteral("%1 se dio más de una vez").arg(Dashed(option->names().first())));
+    if (values.size() > 1)
+      return Refuse(QStringLiteral("%1 se dio más de una vez").arg(Dashed(option->names().first())));
     if (!values.isEmpty() && values.first().isEmpty())
       return Refuse(QStringLiteral("%1 necesita el nombre de un archivo").arg(Dashed(option->names().first())));
   }
@@ -193,7 +194,8 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments) {
   request.force = parser.isSet(force);
 
   // The restore-point commands work on the working folder alone.
-  if (parser.isSet(undo) && parser.isSet(restorePoints)) return Refuse(QStringLiteral("--undo y --restore-points no van juntos"));
+  if (parser.isSet(undo) && parser.isSet(restorePoints))
+    return Refuse(QStringLiteral("--undo y --restore-points no van juntos"));
   if (parser.isSet(undo) || parser.isSet(restorePoints)) {
     const QString command = Dashed(parser.isSet(undo) ? kUndo : kRestorePoints);
     for (const QCommandLineOption *other : {&answers, &saveAnswers, &dryRun})
@@ -201,7 +203,8 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments) {
         return Refuse(QStringLiteral("%1 y %2 no van juntos").arg(command, Dashed(other->names().first())));
     if (request.force && !parser.isSet(undo)) return Refuse(QStringLiteral("--force solo va con --undo"));
     if (!request.positional.isEmpty())
-      return Refuse(QStringLiteral("%1 no lleva módulo ni empresa (sobra «%2»)").arg(command, request.positional.first()));
+      return Refuse(
+          QStringLiteral("%1 no lleva módulo ni empresa (sobra «%2»)").arg(command, request.positional.first()));
     request.action = parser.isSet(undo) ? Action::Undo : Action::RestorePoints;
     return request;
   }
@@ -216,7 +219,7 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments) {
   const bool anyOption = !request.answers.isEmpty() || !request.saveAnswers.isEmpty() || request.dryRun;
   if (module.isEmpty()) {
     if (!anyOption) return request;  // Action::End
-    const QString option = !request.answers.isEmpty()        ? Dashed(kAnswers)
+    const QString option = !request.answers.isEmpty()       ? Dashed(kAnswers)
                            : !request.saveAnswers.isEmpty() ? Dashed(kSaveAnswers)
                                                             : Dashed(kDryRun);
     return Refuse(QStringLiteral("falta MODULO (un número de %1) para %2").arg(ModuleNumberRange(), option));

@@ -79,7 +79,8 @@ int Undo(bool force) {
 
 int List() {
   if (UndoUnfinished(QString()))
-    Say(QStringLiteral("Hay un deshacer sin terminar: «q7UpdateModulo --undo» lo termina; hasta entonces no se graba."));
+    Say(QStringLiteral(
+        "Hay un deshacer sin terminar: «q7UpdateModulo --undo» lo termina; hasta entonces no se graba."));
   const QList<RestorePointInfo> points = ListRestorePoints(QString());
   if (points.isEmpty()) {
     Say(QStringLiteral("No hay puntos de restauración en q7Folder/Respaldos/."));
@@ -91,8 +92,8 @@ int List() {
             .arg(QStringLiteral("Empresa"), -10)
             .arg(QStringLiteral("Estado")));
   for (const RestorePointInfo &point : points) {
-    QString state = point.undone ? QStringLiteral("deshecho el ") + When(point.undoneAt)
-                                 : QStringLiteral("sin deshacer");
+    QString state =
+        point.undone ? QStringLiteral("deshecho el ") + When(point.undoneAt) : QStringLiteral("sin deshacer");
     if (!point.afterRecorded && !point.undone) state += QStringLiteral(" (la grabación no terminó)");
     Print(QStringLiteral("%1  %2  %3  %4")
               .arg(When(point.time), -19)
@@ -111,8 +112,8 @@ int RunRestoreCommand(bool undo, bool force) {
     return undo ? Undo(force) : List();
   } catch (const StoreError &error) {
     Say(QStringLiteral("No se pudo ") +
-        (undo ? QStringLiteral("deshacer") : QStringLiteral("leer los puntos de restauración")) +
-        QStringLiteral(": ") + error.Message() + (error.File().isEmpty() ? QString() : QStringLiteral(" (") + error.File() + u')'));
+        (undo ? QStringLiteral("deshacer") : QStringLiteral("leer los puntos de restauración")) + QStringLiteral(": ") +
+        error.Message() + (error.File().isEmpty() ? QString() : QStringLiteral(" (") + error.File() + u')'));
     return kUndoFailed;
   } catch (const std::exception &error) {
     Say(QStringLiteral("No se pudo completar la operación: ") + QString::fromUtf8(error.what()));

@@ -37,11 +37,12 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext &, const QString 
     return;
   }
   const QByteArray display = qgetenv("DISPLAY");
-  const QString where = display.isEmpty() ? QStringLiteral("no hay ninguna pantalla indicada (DISPLAY)")
-                                          : QStringLiteral("no se pudo abrir la pantalla \"%1\"")
-                                                .arg(QString::fromLocal8Bit(display));
-  std::fprintf(stderr, "%s\n",
-               QStringLiteral("q7 Inicialización necesita un escritorio gráfico: %1.").arg(where).toLocal8Bit().constData());
+  const QString where =
+      display.isEmpty() ? QStringLiteral("no hay ninguna pantalla indicada (DISPLAY)")
+                        : QStringLiteral("no se pudo abrir la pantalla \"%1\"").arg(QString::fromLocal8Bit(display));
+  std::fprintf(
+      stderr, "%s\n",
+      QStringLiteral("q7 Inicialización necesita un escritorio gráfico: %1.").arg(where).toLocal8Bit().constData());
   std::fflush(stderr);
   std::_Exit(q7::ExitFailed);
 }
@@ -86,9 +87,7 @@ int main(int argc, char *argv[]) {
   const q7::CommandLineRequest request = q7::ReadCommandLine(q7::ArgumentList(argc, argv));
   const QString program = QStringLiteral("q7UpdateModulo");
   switch (request.action) {
-    case Action::Refused:
-      Print(stderr, q7::RefusalLine(program, request.problem) + u'\n');
-      return q7::kExitUsage;
+    case Action::Refused: Print(stderr, q7::RefusalLine(program, request.problem) + u'\n'); return q7::kExitUsage;
     case Action::Help: Print(stdout, q7::UsageText()); return q7::ExitSaved;
     case Action::Version: Print(stdout, q7::VersionText(program)); return q7::ExitSaved;
     // Without a module the program ends at once, without a window (and

@@ -49,11 +49,15 @@ inline void BuildFolder(const QString &root, int assets) {
     const int day = i % 28 + 1;
     insert.BindText(1, QStringLiteral("AF%1").arg(i, 7, 10, QLatin1Char('0')));
     insert.BindText(2, QStringLiteral("Activo fijo número %1").arg(i));
-    insert.BindText(3, QStringLiteral("2023-%1-%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0')));
+    insert.BindText(3,
+                    QStringLiteral("2023-%1-%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0')));
     insert.BindText(4, QStringLiteral("2024-02-29"));
     insert.BindText(5, QStringLiteral("2023-%1-01").arg(month, 2, 10, QLatin1Char('0')));
     insert.BindText(6, QStringLiteral("2023-%1-01").arg(month, 2, 10, QLatin1Char('0')));
-    if (i % 5 == 0) insert.BindNull(7); else insert.BindText(7, QStringLiteral("2024-12-31"));
+    if (i % 5 == 0)
+      insert.BindNull(7);
+    else
+      insert.BindText(7, QStringLiteral("2024-12-31"));
     insert.BindInt64(8, 1000000 + i);
     insert.Run();
     insert.Reset();

@@ -71,7 +71,8 @@ bool CopyFloor(const QString &root, int files) {
   std::vector<char> buffer(65536);
   for (int i = 0; i < files; ++i) {
     const std::string from =
-        QFile::encodeName(root + QStringLiteral("/q7Folder/Bench/r%1.dat").arg(i, 5, 10, QLatin1Char('0'))).toStdString();
+        QFile::encodeName(root + QStringLiteral("/q7Folder/Bench/r%1.dat").arg(i, 5, 10, QLatin1Char('0')))
+            .toStdString();
     const std::string to =
         QFile::encodeName(root + QStringLiteral("/Floor/R%1.DAT").arg(i, 5, 10, QLatin1Char('0'))).toStdString();
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -150,7 +151,8 @@ int main(int argc, char **argv) {
         wall[which].push_back(Seconds(Clock::now() - start));
         cpu[which].push_back(CpuSeconds() - cpuStart);
         if (!ok) {
-          std::fprintf(stderr, "unexpected result of %s at %d files\n", which == 2 ? "the floor" : "the program", files);
+          std::fprintf(stderr, "unexpected result of %s at %d files\n", which == 2 ? "the floor" : "the program",
+                       files);
           return 1;
         }
       }

@@ -124,8 +124,9 @@ ChildRun RunProgram(const QString &work, int runNumber, bool dryRun = false) {
                  .arg(runNumber, 4, 10, QLatin1Char('0'))
                  .toLatin1());
   file.close();
-  std::vector<std::string> argv{Q7_PROGRAM_FILE, "1", "INT", "LOG", "--answers",
-                                QFile::encodeName(QFileInfo(answers).absoluteFilePath()).toStdString()};
+  std::vector<std::string> argv{
+      Q7_PROGRAM_FILE, "1",         "INT",
+      "LOG",           "--answers", QFile::encodeName(QFileInfo(answers).absoluteFilePath()).toStdString()};
   if (dryRun) argv.push_back("--dry-run");
   return Run(argv, work);
 }
@@ -165,15 +166,17 @@ int main(int argc, char **argv) {
 
   std::printf("%d runs in %s (median seconds; program = q7UpdateModulo 1 INT LOG --answers, floor = cp + fsync)\n\n",
               runs, qPrintable(base));
-  std::printf("| files | size | first: program | floor | ratio | again: program | floor | ratio | peak memory | dry run "
-              "| dry run read |\n");
+  std::printf(
+      "| files | size | first: program | floor | ratio | again: program | floor | ratio | peak memory | dry run "
+      "| dry run read |\n");
   std::printf("|------:|-----:|------:|------:|------:|------:|------:|------:|------:|------:|------:|\n");
   struct Size {
     int files;
     qsizetype size;
   };
   std::vector<Size> sizes;
-  const QString asked = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("500x256,2000x256,500x16,2000x16,10000x16");
+  const QString asked =
+      argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("500x256,2000x256,500x16,2000x16,10000x16");
   for (const QString &item : asked.split(u',', Qt::SkipEmptyParts)) {
     const QStringList parts = item.split(u'x');
     if (parts.size() != 2 || parts[0].toInt() < 1 || parts[1].toInt() < 1) {
@@ -195,8 +198,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot lay out a working folder in %s\n", qPrintable(base));
         return 1;
       }
-      const QString last = work + QStringLiteral("/DataSistema/") + Name(size.files - 1).toUpper() +
-                           QStringLiteral(".DAT");
+      const QString last =
+          work + QStringLiteral("/DataSistema/") + Name(size.files - 1).toUpper() + QStringLiteral(".DAT");
       for (int pass = 0; pass < 2; ++pass) {  // first installation, then again over it
         for (int turn = 0; turn < 2; ++turn) {
           ::sync();
@@ -223,8 +226,8 @@ int main(int argc, char **argv) {
     }
     const double p0 = Median(program[0]), f0 = Median(floor[0]), p1 = Median(program[1]), f1 = Median(floor[1]);
     std::printf("| %5d | %3lld KB | %.2f | %.2f | %.2fx | %.2f | %.2f | %.2fx | %.0f MB | %.2f | %lld KB |\n",
-                size.files, static_cast<long long>(size.size / 1024), p0, f0, p0 / f0, p1, f1, p1 / f1,
-                peakKb / 1024.0, dry.seconds, dry.bytesRead / 1024);
+                size.files, static_cast<long long>(size.size / 1024), p0, f0, p0 / f0, p1, f1, p1 / f1, peakKb / 1024.0,
+                dry.seconds, dry.bytesRead / 1024);
     std::fflush(stdout);
   }
   return 0;

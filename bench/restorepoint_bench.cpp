@@ -137,8 +137,7 @@ int main(int argc, char **argv) {
   for (const int assets : {10000, 100000}) {
     if (InChild([&] { return MeasureSize(assets, runs); }) < 0) return 1;
   }
-  std::printf("\n%10s  %24s  %24s  %10s\n", "assets", "peak memory, save (MB)", "save + restore (MB)",
-              "difference");
+  std::printf("\n%10s  %24s  %24s  %10s\n", "assets", "peak memory, save (MB)", "save + restore (MB)", "difference");
   for (const int assets : {10000, 100000}) {
     const double plain = InChild([&] { return SaveOnce(assets, false); });
     const double guarded = InChild([&] { return SaveOnce(assets, true); });

@@ -62,10 +62,11 @@ int main(int argc, char **argv) {
       {
         q7::Connection db(floorDir.path() + QStringLiteral("/DataDemo/DATA/q7CActivos.dat"));
         q7::Transaction transaction(db);
-        db.Exec(QStringLiteral("UPDATE q7CActivos SET FECHA_ADQ = date(FECHA_ADQ, '+1 years'), "
-                               "FECHA_INC = date(FECHA_INC, '+1 years'), FECHA_INICIO = date(FECHA_INICIO, '+1 years'), "
-                               "FECHA_DEPINI = date(FECHA_DEPINI, '+1 years'), "
-                               "FECHA_ULTDEP = date(FECHA_ULTDEP, '+1 years')"));
+        db.Exec(
+            QStringLiteral("UPDATE q7CActivos SET FECHA_ADQ = date(FECHA_ADQ, '+1 years'), "
+                           "FECHA_INC = date(FECHA_INC, '+1 years'), FECHA_INICIO = date(FECHA_INICIO, '+1 years'), "
+                           "FECHA_DEPINI = date(FECHA_DEPINI, '+1 years'), "
+                           "FECHA_ULTDEP = date(FECHA_ULTDEP, '+1 years')"));
         transaction.Commit();
       }
       floor.push_back(Milliseconds(Clock::now() - floorStart));

@@ -151,8 +151,7 @@ class NamedComboInterface : public QAccessibleWidget {
     return QStringList{QAccessibleActionInterface::showMenuAction()} + QAccessibleWidget::actionNames();
   }
   void doAction(const QString &action) override {
-    if (action == QAccessibleActionInterface::showMenuAction() ||
-        action == QAccessibleActionInterface::pressAction())
+    if (action == QAccessibleActionInterface::showMenuAction() || action == QAccessibleActionInterface::pressAction())
       Box()->showPopup();
     else
       QAccessibleWidget::doAction(action);

@@ -23,13 +23,26 @@ struct ButtonDef {
 
 // 7 8 9 /   4 5 6 *   1 2 3 -   0 . = +   C <- +/- Aceptar
 constexpr ButtonDef kButtons[] = {
-    {7, "7", 0, 0}, {8, "8", 0, 1}, {9, "9", 0, 2}, {TCalculatorPopup::Divide, "/", 0, 3},
-    {4, "4", 1, 0}, {5, "5", 1, 1}, {6, "6", 1, 2}, {TCalculatorPopup::Multiply, "*", 1, 3},
-    {1, "1", 2, 0}, {2, "2", 2, 1}, {3, "3", 2, 2}, {TCalculatorPopup::Subtract, "-", 2, 3},
-    {0, "0", 3, 0}, {TCalculatorPopup::DecimalPoint, ".", 3, 1}, {TCalculatorPopup::Equals, "=", 3, 2},
+    {7, "7", 0, 0},
+    {8, "8", 0, 1},
+    {9, "9", 0, 2},
+    {TCalculatorPopup::Divide, "/", 0, 3},
+    {4, "4", 1, 0},
+    {5, "5", 1, 1},
+    {6, "6", 1, 2},
+    {TCalculatorPopup::Multiply, "*", 1, 3},
+    {1, "1", 2, 0},
+    {2, "2", 2, 1},
+    {3, "3", 2, 2},
+    {TCalculatorPopup::Subtract, "-", 2, 3},
+    {0, "0", 3, 0},
+    {TCalculatorPopup::DecimalPoint, ".", 3, 1},
+    {TCalculatorPopup::Equals, "=", 3, 2},
     {TCalculatorPopup::Add, "+", 3, 3},
-    {TCalculatorPopup::ClearAll, "C", 4, 0}, {TCalculatorPopup::BackSpace, "\u2190", 4, 1},
-    {TCalculatorPopup::ChangeSign, "\u00b1", 4, 2}, {TCalculatorPopup::Result, "Aceptar", 4, 3},
+    {TCalculatorPopup::ClearAll, "C", 4, 0},
+    {TCalculatorPopup::BackSpace, "\u2190", 4, 1},
+    {TCalculatorPopup::ChangeSign, "\u00b1", 4, 2},
+    {TCalculatorPopup::Result, "Aceptar", 4, 3},
 };
 
 constexpr int kMaxEntryDigits = 15;
@@ -121,12 +134,8 @@ void TCalculatorPopup::Apply(int code) {
       Compute();
       pendingOp_ = -1;
       return;
-    case ClearAll:
-      SetValue(0);
-      return;
-    case BackSpace:
-      entry_.chop(1);
-      return;
+    case ClearAll: SetValue(0); return;
+    case BackSpace: entry_.chop(1); return;
     case ChangeSign:
       if (entry_.isEmpty())
         accumulator_ = -accumulator_;
@@ -135,8 +144,7 @@ void TCalculatorPopup::Apply(int code) {
       else
         entry_.prepend(u'-');
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -150,8 +158,10 @@ void TCalculatorPopup::Compute() {
     case Subtract: accumulator_ -= operand; break;
     case Multiply: accumulator_ *= operand; break;
     case Divide:
-      if (operand == 0) error_ = true;
-      else accumulator_ /= operand;
+      if (operand == 0)
+        error_ = true;
+      else
+        accumulator_ /= operand;
       break;
     default: accumulator_ = operand; break;
   }
@@ -180,18 +190,28 @@ void TCalculatorPopup::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Enter: code = Result; break;
     case Qt::Key_Backspace: code = BackSpace; break;
     case Qt::Key_Delete: code = ClearAll; break;
-    case Qt::Key_Escape: Close(); event->accept(); return;
+    case Qt::Key_Escape:
+      Close();
+      event->accept();
+      return;
     default: break;
   }
   if (code < 0 && typed.size() == 1) {
     const QChar c = typed[0];
-    if (c >= u'0' && c <= u'9') code = Digit0 + (c.unicode() - u'0');
-    else if (c == dec || c == u'.' || c == u',') code = DecimalPoint;  // either mark, the keypad's too
-    else if (c == u'+') code = Add;
-    else if (c == u'-') code = Subtract;
-    else if (c == u'*') code = Multiply;
-    else if (c == u'/') code = Divide;
-    else if (c == u'=') code = Equals;
+    if (c >= u'0' && c <= u'9')
+      code = Digit0 + (c.unicode() - u'0');
+    else if (c == dec || c == u'.' || c == u',')
+      code = DecimalPoint;  // either mark, the keypad's too
+    else if (c == u'+')
+      code = Add;
+    else if (c == u'-')
+      code = Subtract;
+    else if (c == u'*')
+      code = Multiply;
+    else if (c == u'/')
+      code = Divide;
+    else if (c == u'=')
+      code = Equals;
   }
   if (code < 0) {
     QFrame::keyPressEvent(event);

@@ -55,8 +55,8 @@ class TCalculatorPopup : public QFrame {
   void Refresh();
 
   QLabel *display_ = nullptr;
-  QString entry_;          // digits being typed, "." as decimal point
+  QString entry_;  // digits being typed, "." as decimal point
   double accumulator_ = 0;
-  int pendingOp_ = -1;     // Add..Divide waiting for its second operand
+  int pendingOp_ = -1;  // Add..Divide waiting for its second operand
   bool error_ = false;
 };

@@ -176,8 +176,7 @@ bool IsDialogKeyCode(int key) {
 bool ControlTakesKey(const QWidget *control, int key) {
   switch (key) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return IsTextMemo(control) && !control->property("tabChangesFocus").toBool();
+    case Qt::Key_Backtab: return IsTextMemo(control) && !control->property("tabChangesFocus").toBool();
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape: return IsTextMemo(control) && MemoWantsReturns(control);
@@ -194,18 +193,14 @@ bool ControlTakesKey(const QWidget *control, int key) {
 // The control the focused widget belongs to: the combo box, spin box or
 // calendar around an inner widget that holds the focus, or the widget itself.
 QWidget *ControlOf(QWidget *focused, const QWidget *window) {
-  for (QWidget *p = focused ? focused->parentWidget() : nullptr; p && p != window;
-       p = p->parentWidget()) {
-    if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p) ||
-        qobject_cast<QCalendarWidget *>(p))
+  for (QWidget *p = focused ? focused->parentWidget() : nullptr; p && p != window; p = p->parentWidget()) {
+    if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QCalendarWidget *>(p))
       return p;
   }
   return focused;
 }
 
-bool ComboListOpen(QComboBox *combo) {
-  return combo && combo->view() && combo->view()->isVisible();
-}
+bool ComboListOpen(QComboBox *combo) { return combo && combo->view() && combo->view()->isVisible(); }
 
 // Controls that keep every key but Escape: an open drop-down list, a
 // calendar, a lookup combo when asked, and lists.
@@ -328,8 +323,7 @@ void TEForm::FormCreate() {
         if (!caption.isEmpty()) label->setText(caption);
       }
     }
-  } catch (...) {
-  }
+  } catch (...) {}
   PrepareComponents(this);
   BuildSystemMenu();
 }
@@ -360,8 +354,7 @@ void TEForm::PrepareComponents(QWidget *owner) {
   const auto &defaults = q7::LibraryDefaults();
   // Every widget below owner, frames and their contents included.
   for (QWidget *w : owner->findChildren<QWidget *>()) {
-    if (w->inherits("TShape") && w->height() > 10 && w->width() > 1 &&
-        q7::Tag(w) < defaults.ShapeTagLimit)
+    if (w->inherits("TShape") && w->height() > 10 && w->width() > 1 && q7::Tag(w) < defaults.ShapeTagLimit)
       w->setVisible(defaults.ShapesVisible);
     if (w->inherits("TTarvoNumberEdit") && !KeepDecimals && w->property("Decimales").toInt() > 0) {
       SetOrdinalProperty(w, "Decimales", int(defaults.DefaultDecimals));
@@ -452,8 +445,10 @@ void TEForm::ClearEntryFields(QWidget *owner) {
     } else if (w->inherits("TTarvoDateEdit") || w->inherits("TTarvoEdit")) {
       if (auto *edit = qobject_cast<QLineEdit *>(w)) edit->setText(QString());
     } else if (w->inherits("TMemoTarvo")) {
-      if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) memo->clear();
-      else if (auto *rich = qobject_cast<QTextEdit *>(w)) rich->clear();
+      if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        memo->clear();
+      else if (auto *rich = qobject_cast<QTextEdit *>(w))
+        rich->clear();
     }
   }
 }
@@ -489,8 +484,7 @@ void TEForm::FocusWithHint(QWidget *control) {
     if (auto *field = qobject_cast<QLineEdit *>(control); field && field->hasFocus()) field->selectAll();
     control->setFocus(Qt::OtherFocusReason);
     ShowHintText(q7::ControlHintText(control));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TEForm::ConfigureWindow() {}
@@ -645,16 +639,14 @@ bool TEForm::PreviewKey(QWidget *target, QKeyEvent *event) {
 
   // The menu key and Shift+F10 open the window menu ("&Imprimir Forma") from
   // any control, a field included, as the right button does on the window.
-  if ((pressed == Qt::Key_Menu && shift == Qt::NoModifier) ||
-      (pressed == Qt::Key_F10 && shift == Qt::ShiftModifier)) {
+  if ((pressed == Qt::Key_Menu && shift == Qt::NoModifier) || (pressed == Qt::Key_F10 && shift == Qt::ShiftModifier)) {
     ShowSystemMenuAtFocus();
     return true;
   }
 
   // Dialog keys the control does not take itself come first; Alt-held keys
   // are never dialog keys.
-  if (control && !(shift & Qt::AltModifier) && IsDialogKeyCode(pressed) &&
-      !ControlTakesKey(control, pressed)) {
+  if (control && !(shift & Qt::AltModifier) && IsDialogKeyCode(pressed) && !ControlTakesKey(control, pressed)) {
     if (DialogKey(pressed, shift)) return true;
     if (m_closedByKey) return true;
   }
@@ -667,13 +659,10 @@ bool TEForm::PreviewKey(QWidget *target, QKeyEvent *event) {
   // Alt with a character is an accelerator, answered or not: it never types.
   // (Ctrl+Alt is AltGr on some keyboards, which does type.)
   const QString typed = event->text();
-  if ((shift & Qt::AltModifier) && !(shift & Qt::ControlModifier) && !typed.isEmpty() &&
-      typed.at(0).isPrint())
+  if ((shift & Qt::AltModifier) && !(shift & Qt::ControlModifier) && !typed.isEmpty() && typed.at(0).isPrint())
     return true;
   // A memo that has just given up Enter does not take it as a line break.
-  if (control && EntersLineBreak(pressed) && control->inherits("TMemoTarvo") &&
-      !MemoWantsReturns(control))
-    return true;
+  if (control && EntersLineBreak(pressed) && control->inherits("TMemoTarvo") && !MemoWantsReturns(control)) return true;
   return false;
 }
 
@@ -825,8 +814,8 @@ void TEForm::HandleFormKey(int &key, Qt::KeyboardModifiers shift) {
   bool memoAtEdge = false;
   if (control->inherits("TMemoTarvo")) memoAtEdge = MemoKeyAtEdge(control, key);
   if (upOrDown && !alt &&
-      ((combo && !listOpen) || qobject_cast<QAbstractSpinBox *>(control) ||
-       qobject_cast<QAbstractSlider *>(control) || memoAtEdge))
+      ((combo && !listOpen) || qobject_cast<QAbstractSpinBox *>(control) || qobject_cast<QAbstractSlider *>(control) ||
+       memoAtEdge))
     key = 0;
 
   if (alt) return;
@@ -907,8 +896,7 @@ bool TEForm::focusNextPrevChild(bool next) {
     w = next ? w->nextInFocusChain() : w->previousInFocusChain();
     if (!w || w == start) break;
     if (w == this || w->window() != this || w->focusProxy()) continue;
-    if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isEnabled() || !w->isVisibleTo(this))
-      continue;
+    if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isEnabled() || !w->isVisibleTo(this)) continue;
     if (InOneRadioGroup(from, w)) continue;
     QWidget *target = w;
     if (QAbstractButton *chosen = ChosenRadio(w)) target = chosen;

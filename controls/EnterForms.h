@@ -93,14 +93,14 @@ class TEForm : public QWidget {
   ~TEForm() override;
 
   // ---- Fields (defaults as the window is constructed) ----------------------
-  bool EnterAsTab = true;        // Enter moves to the next control, except on push buttons
-  bool PlainEnter = false;       // with EnterAsTab off: Enter gets the standard handling only
-  bool NoArrowKeys = false;      // no arrow and Escape handling by the window
-  bool ComboArrowCodes = false;  // Up/Down in a closed combo become KeyComboUp/KeyComboDown
+  bool EnterAsTab = true;             // Enter moves to the next control, except on push buttons
+  bool PlainEnter = false;            // with EnterAsTab off: Enter gets the standard handling only
+  bool NoArrowKeys = false;           // no arrow and Escape handling by the window
+  bool ComboArrowCodes = false;       // Up/Down in a closed combo become KeyComboUp/KeyComboDown
   QPointer<QStatusBar> StatusBarRef;  // the status bar found for hint texts
-  bool LookupKeepsKeys = false;  // a lookup combo keeps all its keys
-  bool Shown = false;            // set when the window is shown
-  bool KeepDecimals = false;     // the creation walk leaves numeric decimals as designed
+  bool LookupKeepsKeys = false;       // a lookup combo keeps all its keys
+  bool Shown = false;                 // set when the window is shown
+  bool KeepDecimals = false;          // the creation walk leaves numeric decimals as designed
 
   // ---- Creation and showing ------------------------------------------------
   // The creation walk: page controls to their first page, price captions of

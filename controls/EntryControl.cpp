@@ -129,8 +129,7 @@ bool FitsWindows1252(QStringView text) {
 QString UnstorableCharacter(const QString &text) {
   if (FitsWindows1252(text)) return {};
   for (qsizetype i = 0; i < text.size();) {
-    const qsizetype n =
-        text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
     const QStringView character = QStringView(text).mid(i, n);
     if (!FitsWindows1252(character)) return character.toString();
     i += n;

@@ -34,11 +34,8 @@ class NoteWatcher : public QObject {
         case QEvent::KeyPress:
         case QEvent::FocusOut:
         case QEvent::Hide:
-        case QEvent::MouseButtonPress:
-          Hide();
-          break;
-        default:
-          break;
+        case QEvent::MouseButtonPress: Hide(); break;
+        default: break;
       }
     }
     return false;
@@ -85,8 +82,7 @@ void ShowFieldNote(QWidget *field, const QString &text) {
   QPoint pos = field->mapToGlobal(QPoint(0, field->height() + 2));
   if (QScreen *screen = field->screen()) {
     const QRect area = screen->availableGeometry();
-    if (pos.y() + label->height() > area.bottom())
-      pos.setY(field->mapToGlobal(QPoint(0, 0)).y() - label->height() - 2);
+    if (pos.y() + label->height() > area.bottom()) pos.setY(field->mapToGlobal(QPoint(0, 0)).y() - label->height() - 2);
     if (pos.x() + label->width() > area.right()) pos.setX(area.right() - label->width());
     if (pos.x() < area.left()) pos.setX(area.left());
   }

@@ -33,8 +33,8 @@ void PutInForce(QChar decimalSeparator, QChar thousandSeparator, QChar dateSepar
   s.decimalSeparator = decimalSeparator.isNull() ? QChar(u'.') : decimalSeparator;
   s.thousandSeparator = thousandSeparator.isNull() ? QChar(u',') : thousandSeparator;
   s.dateSeparator = dateSeparator.isNull() ? QChar(u'/') : dateSeparator;
-  s.shortDateFormat = QStringLiteral("dd") + s.dateSeparator + QStringLiteral("MM") + s.dateSeparator +
-                      QStringLiteral("yyyy");
+  s.shortDateFormat =
+      QStringLiteral("dd") + s.dateSeparator + QStringLiteral("MM") + s.dateSeparator + QStringLiteral("yyyy");
   s.shortTimeFormat = QStringLiteral("hh:mm AMPM");
   s.longTimeFormat = QStringLiteral("hh:mm:ss AMPM");
   if (s.decimalSeparator == s.thousandSeparator) {

@@ -47,9 +47,9 @@ struct LibraryDefaultsData {
   bool ShapesVisible = true;
   bool PrintMenuEnabled = true;
   bool SystemMenuEnabled = false;
-  std::array<QString, 6> PriceCaptions{
-      QStringLiteral("Precio 1 :"), QStringLiteral("Precio 2 :"), QStringLiteral("Precio 3 :"),
-      QStringLiteral("Precio 4 :"), QStringLiteral("Precio 5 :"), QStringLiteral("Precio 6 :")};
+  std::array<QString, 6> PriceCaptions{QStringLiteral("Precio 1 :"), QStringLiteral("Precio 2 :"),
+                                       QStringLiteral("Precio 3 :"), QStringLiteral("Precio 4 :"),
+                                       QStringLiteral("Precio 5 :"), QStringLiteral("Precio 6 :")};
 };
 const LibraryDefaultsData &LibraryDefaults();
 

@@ -15,8 +15,7 @@ MsgButton ShowMessageDialog(MsgType type, unsigned buttons, const QString &text,
     case MsgType::Information: icon = QMessageBox::Information; break;
     case MsgType::Confirmation: icon = QMessageBox::Question; break;
   }
-  QMessageBox box(icon, MessageTitle(type), DisplayText(text), QMessageBox::NoButton,
-                  QApplication::activeWindow());
+  QMessageBox box(icon, MessageTitle(type), DisplayText(text), QMessageBox::NoButton, QApplication::activeWindow());
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   if (!cause.isEmpty()) box.setInformativeText(cause);
   struct Entry {

@@ -15,8 +15,8 @@ void RequestProgramEnd(int exitStatus) {
   g_requested = true;
   g_status = exitStatus;
   if (QCoreApplication *app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [exitStatus] { QCoreApplication::exit(exitStatus); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [exitStatus] { QCoreApplication::exit(exitStatus); }, Qt::QueuedConnection);
 }
 
 bool ProgramEndRequested() { return g_requested; }

@@ -85,8 +85,7 @@ QString DateText(int serial, bool forceCentury) {
   return DateFromSerial(serial).toString(format);
 }
 
-DateKeyOutcome DateKeyFilter(const QString &text, int selectionStart, int selectedLength, int caret,
-                             QChar ch) {
+DateKeyOutcome DateKeyFilter(const QString &text, int selectionStart, int selectedLength, int caret, QChar ch) {
   const QChar sep = LocaleSettings().dateSeparator;
   const bool digit = ch >= u'0' && ch <= u'9';
   if (ch == QChar(u'\b')) return {DateKeyOutcome::Pass, {}, 0};
@@ -256,22 +255,17 @@ QString TTarvoDateEdit::InvalidDateMessage(const QString &text) {
 }
 
 QString TTarvoDateEdit::Judge() const {
-  if (text().trimmed().isEmpty())
-    return m_allowBlank ? QString() : QStringLiteral("Escriba una fecha: día/mes/año");
+  if (text().trimmed().isEmpty()) return m_allowBlank ? QString() : QStringLiteral("Escriba una fecha: día/mes/año");
   return BaseParse(text()) == 0 ? QStringLiteral("No es una fecha: día/mes/año") : QString();
 }
 
 void TTarvoDateEdit::TarvoDateEditKeyPress(QChar &key) {
   const int selected = int(selectedText().size());
   const q7::DateKeyOutcome out =
-      q7::DateKeyFilter(text(), selected > 0 ? selectionStart() : cursorPosition(), selected,
-                        cursorPosition(), key);
+      q7::DateKeyFilter(text(), selected > 0 ? selectionStart() : cursorPosition(), selected, cursorPosition(), key);
   switch (out.action) {
-    case q7::DateKeyOutcome::Discard:
-      key = QChar();
-      break;
-    case q7::DateKeyOutcome::Pass:
-      break;
+    case q7::DateKeyOutcome::Discard: key = QChar(); break;
+    case q7::DateKeyOutcome::Pass: break;
     case q7::DateKeyOutcome::Replace:
       SetTypedText(out.newText, out.caret);
       key = QChar();

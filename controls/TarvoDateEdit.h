@@ -64,8 +64,7 @@ struct DateKeyOutcome {
   QString newText;
   int caret = 0;
 };
-DateKeyOutcome DateKeyFilter(const QString &text, int selectionStart, int selectedLength, int caret,
-                             QChar ch);
+DateKeyOutcome DateKeyFilter(const QString &text, int selectionStart, int selectedLength, int caret, QChar ch);
 
 }  // namespace q7
 

@@ -49,11 +49,17 @@ std::optional<double> TTarvoNumberEdit::ParseNumber(const QString &text) {
   const int n = int(t.size());
   if (i < n && (t[i] == u'+' || t[i] == u'-')) ascii += t[i++];
   int digits = 0;
-  while (i < n && IsAsciiDigit(t[i])) { ascii += t[i++]; ++digits; }
+  while (i < n && IsAsciiDigit(t[i])) {
+    ascii += t[i++];
+    ++digits;
+  }
   if (i < n && t[i] == dec) {
     ascii += u'.';
     ++i;
-    while (i < n && IsAsciiDigit(t[i])) { ascii += t[i++]; ++digits; }
+    while (i < n && IsAsciiDigit(t[i])) {
+      ascii += t[i++];
+      ++digits;
+    }
   }
   if (digits == 0) return std::nullopt;
   if (i < n && (t[i] == u'e' || t[i] == u'E')) {
@@ -61,7 +67,10 @@ std::optional<double> TTarvoNumberEdit::ParseNumber(const QString &text) {
     ++i;
     if (i < n && (t[i] == u'+' || t[i] == u'-')) ascii += t[i++];
     int expDigits = 0;
-    while (i < n && IsAsciiDigit(t[i])) { ascii += t[i++]; ++expDigits; }
+    while (i < n && IsAsciiDigit(t[i])) {
+      ascii += t[i++];
+      ++expDigits;
+    }
     if (expDigits == 0) return std::nullopt;
   }
   if (i != n) return std::nullopt;
@@ -152,8 +161,7 @@ void TTarvoNumberObject::Assign(const TTarvoNumberObject *source) {
 // ---------------------------------------------------------------------------
 // Field
 
-TTarvoNumberEdit::TTarvoNumberEdit(QWidget *parent)
-    : QLineEdit(parent), numberObject_(new TTarvoNumberObject(this)) {
+TTarvoNumberEdit::TTarvoNumberEdit(QWidget *parent) : QLineEdit(parent), numberObject_(new TTarvoNumberObject(this)) {
   connect(this, &QLineEdit::textChanged, this, &TTarvoNumberEdit::OnTextChanged);
   setAcceptDrops(false);  // dropped text would bypass the filter
   entry_.SetBeep([this] { Beep(); });
@@ -175,9 +183,7 @@ TTarvoNumberEdit::TTarvoNumberEdit(QWidget *parent)
 
 TTarvoNumberEdit::~TTarvoNumberEdit() = default;
 
-void TTarvoNumberEdit::SetTarvoNumberObject(TTarvoNumberObject *source) {
-  numberObject_->Assign(source);
-}
+void TTarvoNumberEdit::SetTarvoNumberObject(TTarvoNumberObject *source) { numberObject_->Assign(source); }
 
 TTarvoNumberEdit::TDato TTarvoNumberEdit::TipoDato() const { return numberObject_->TipoDato(); }
 bool TTarvoNumberEdit::NNegative() const { return numberObject_->NNegative(); }
@@ -233,7 +239,8 @@ void TTarvoNumberEdit::SetShowButton(bool show) {
 }
 
 void TTarvoNumberEdit::FetchButtonIcon() {
-  if (showButton_ && buttonAction_->icon().isNull()) buttonAction_->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  if (showButton_ && buttonAction_->icon().isNull())
+    buttonAction_->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
 }
 
 double TTarvoNumberEdit::AsFloat() const {
@@ -492,8 +499,7 @@ void TTarvoNumberEdit::keyPressEvent(QKeyEvent *event) {
       QLineEdit::keyPressEvent(event);
       ReportEdit(before);
       return;
-    default:
-      break;
+    default: break;
   }
   if (plainKey) {
     QLineEdit::keyPressEvent(event);
@@ -516,8 +522,7 @@ void TTarvoNumberEdit::keyPressEvent(QKeyEvent *event) {
     QChar key = typed[0];
     // The keypad's decimal key types the regional decimal mark, whatever the
     // keyboard layout sends.
-    if ((event->modifiers() & Qt::KeypadModifier) && (key == u'.' || key == u','))
-      key = q7::RegionalNumbers().decimal;
+    if ((event->modifiers() & Qt::KeypadModifier) && (key == u'.' || key == u',')) key = q7::RegionalNumbers().decimal;
     const QChar sent = key;
     refusal_.clear();
     if (isControl(key))

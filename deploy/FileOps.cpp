@@ -29,9 +29,7 @@ namespace {
 // Paths are looked up without regard to letter case; what does not exist
 // keeps the spelling it was formed with. A name with a NUL in it names no
 // file and is not looked up.
-QString ResolveFilePath(const QString &path) {
-  return path.contains(QChar(u'\0')) ? path : ResolveExistingPath(path);
-}
+QString ResolveFilePath(const QString &path) { return path.contains(QChar(u'\0')) ? path : ResolveExistingPath(path); }
 
 // The bytes the operating system gets for a path; false for a path that no
 // file can have (an embedded NUL would silently cut the name short).
@@ -53,9 +51,7 @@ bool ExistsExactly(const QString &path) {
 }
 
 // A table file of this program is in use while a table handle holds it open.
-bool InUseAsTable(const QString &resolvedPath) {
-  return IsTableFileOpen(resolvedPath);
-}
+bool InUseAsTable(const QString &resolvedPath) { return IsTableFileOpen(resolvedPath); }
 
 // A rollback journal or write-ahead log beside a file means its last
 // transaction is still pending: SQLite would replay that journal onto
@@ -88,8 +84,7 @@ bool CopyContent(int from, AtomicFile &to, Sha256 *hash) {
 
 CopyBatch::~CopyBatch() { Finish(); }
 
-void CopyBatch::Add(int fd, std::string temp, std::string destination, std::string folder, qint64 size,
-                    dev_t device) {
+void CopyBatch::Add(int fd, std::string temp, std::string destination, std::string folder, qint64 size, dev_t device) {
   m_waitingDestinations.insert(destination);
   m_waiting.push_back({fd, std::move(temp), std::move(destination), std::move(folder), device});
   m_waitingBytes += size;
@@ -186,9 +181,7 @@ bool IsReadOnlyFolder(const QString &folder) {
   return StatPath(folder, st) && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
-bool IsFileInUse(const QString &path) {
-  return ExistsExactly(path) && (InUseAsTable(path) || HasPendingJournal(path));
-}
+bool IsFileInUse(const QString &path) { return ExistsExactly(path) && (InUseAsTable(path) || HasPendingJournal(path)); }
 
 void ClearFileAttributes(const QString &path) {
   std::string native;
@@ -215,8 +208,7 @@ static void RemoveStaleCopies(const std::string &folderNative) {
   while (const dirent *entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.size() != prefixLength + 6 || name.compare(0, prefixLength, prefix) != 0) continue;
-    if (!std::all_of(name.begin() + prefixLength, name.end(),
-                     [](unsigned char c) { return std::isalnum(c) != 0; }))
+    if (!std::all_of(name.begin() + prefixLength, name.end(), [](unsigned char c) { return std::isalnum(c) != 0; }))
       continue;
     const std::string path = folderNative + '/' + name;
     struct stat st;
@@ -225,8 +217,8 @@ static void RemoveStaleCopies(const std::string &folderNative) {
   ::closedir(dir);
 }
 
-bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QString *why,
-                  WrittenFile *written, const struct stat *knownSource, const KnownDestination *knownDestination) {
+bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QString *why, WrittenFile *written,
+                  const struct stat *knownSource, const KnownDestination *knownDestination) {
   auto refuse = [why](const QString &reason) {
     if (why) *why = reason;
     return false;
@@ -243,8 +235,7 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
     return refuse(QStringLiteral("el archivo de origen está en uso"));
 
   std::string toNative;
-  if (!NativePath(to, toNative) || to.endsWith(u'/'))
-    return refuse(QStringLiteral("nombre de destino no válido"));
+  if (!NativePath(to, toNative) || to.endsWith(u'/')) return refuse(QStringLiteral("nombre de destino no válido"));
   // A name its folder's listing does not hold is a new file: not asked for.
   struct stat toStat;
   const bool toExists = knownDestination ? knownDestination->has_value() && (toStat = **knownDestination, true)
@@ -265,8 +256,7 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
       !S_ISDIR(folderStat.st_mode))
     return refuse(QStringLiteral("no existe la carpeta de destino"));
   // Root may write into any folder; the attribute holds for everyone.
-  if ((folderStat.st_mode & S_IWUSR) == 0)
-    return refuse(QStringLiteral("la carpeta de destino es de solo lectura"));
+  if ((folderStat.st_mode & S_IWUSR) == 0) return refuse(QStringLiteral("la carpeta de destino es de solo lectura"));
   // A copy still waiting in the batch for this destination or source is put
   // in place first: this copy reads and replaces what the earlier one wrote.
   if (batch) {
@@ -323,8 +313,7 @@ qint64 FileLengthOpenedForWriting(const QString &path, const struct stat *known)
   if (!NativePath(path, native) || (!known && ::stat(native.c_str(), &st) != 0))
     throw std::runtime_error("No existe el archivo " + path.toStdString());
   if (!S_ISREG(st.st_mode)) throw std::runtime_error("No es un archivo: " + path.toStdString());
-  if ((st.st_mode & S_IWUSR) == 0)
-    throw std::runtime_error("Archivo de solo lectura: " + path.toStdString());
+  if ((st.st_mode & S_IWUSR) == 0) throw std::runtime_error("Archivo de solo lectura: " + path.toStdString());
   // Opening a table file beside SQLite and closing it again would drop
   // SQLite's locks on it, so a file in use is not touched at all.
   if (InUseAsTable(path)) throw std::runtime_error("Archivo en uso: " + path.toStdString());
@@ -337,8 +326,7 @@ qint64 FileLengthOpenedForWriting(const QString &path, const struct stat *known)
   struct stat opened;
   const int rc = ::fstat(fd, &opened);
   ::close(fd);
-  if (rc != 0 || !S_ISREG(opened.st_mode))
-    throw std::runtime_error("No se pudo medir " + path.toStdString());
+  if (rc != 0 || !S_ISREG(opened.st_mode)) throw std::runtime_error("No se pudo medir " + path.toStdString());
   return static_cast<qint64>(opened.st_size);
 }
 

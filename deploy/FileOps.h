@@ -168,9 +168,9 @@ using KnownDestination = std::optional<struct stat>;
 // caller (a regular file), and it is not asked again; so is
 // `knownDestination`. `written` also gets the permission bits the new file
 // has.
-bool CopyFileOver(const QString &source, const QString &destination, CopyBatch *batch,
-                  QString *why = nullptr, WrittenFile *written = nullptr,
-                  const struct stat *knownSource = nullptr, const KnownDestination *knownDestination = nullptr);
+bool CopyFileOver(const QString &source, const QString &destination, CopyBatch *batch, QString *why = nullptr,
+                  WrittenFile *written = nullptr, const struct stat *knownSource = nullptr,
+                  const KnownDestination *knownDestination = nullptr);
 
 }  // namespace spelled
 

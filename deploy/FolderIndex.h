@@ -49,8 +49,8 @@ class FolderIndex {
   QString ResolveFolder(const QString &folderText);
   Folder &Listed(const QString &resolvedFolder);
 
-  QHash<QString, QString> m_folderTexts;  // folder as formed -> real folder
-  QHash<QString, Folder> m_folders;       // real folder -> its names
+  QHash<QString, QString> m_folderTexts;   // folder as formed -> real folder
+  QHash<QString, Folder> m_folders;        // real folder -> its names
   QHash<QString, struct stat> m_statuses;  // resolved path -> status noted
 };
 

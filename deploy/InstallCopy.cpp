@@ -40,9 +40,7 @@ QString AsciiUpper(QString text) {
 
 // Spaces that fill a column of the given width after `used` characters; at
 // least one.
-QString Fill(qsizetype width, qsizetype used) {
-  return QString(std::max<qsizetype>(1, width - used), u' ');
-}
+QString Fill(qsizetype width, qsizetype used) { return QString(std::max<qsizetype>(1, width - used), u' '); }
 
 QString Absolute(const QString &workingFolder, const QString &path) {
   const QString normal = NormalizeSeparators(path);
@@ -51,7 +49,6 @@ QString Absolute(const QString &workingFolder, const QString &path) {
   if (!base.endsWith(u'/')) base += u'/';
   return base + normal;
 }
-
 
 // The installation log: Windows-1252 lines ending in CR LF, each flushed as it
 // is written so that a failed write is noticed at its record. A read-only log,
@@ -81,8 +78,8 @@ class InstallLog {
     if (m_file.isOpen()) return;
     m_file.setFileName(m_resolved);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw InstallCopyError("No se puede crear el registro de instalación " + m_path.toStdString() +
-                             ": " + m_file.errorString().toStdString());
+      throw InstallCopyError("No se puede crear el registro de instalación " + m_path.toStdString() + ": " +
+                             m_file.errorString().toStdString());
     struct stat opened;
     if (::fstat(m_file.handle(), &opened) == 0) {
       m_device = opened.st_dev;
@@ -94,8 +91,10 @@ class InstallLog {
 
   void Write(const QString &record) {
     const QByteArray bytes = m_encoder.encode(record) + QByteArrayLiteral("\r\n");
-    if (m_file.isOpen()) Put(bytes);
-    else m_waiting += bytes;
+    if (m_file.isOpen())
+      Put(bytes);
+    else
+      m_waiting += bytes;
   }
 
   // True when the path names this log, under any spelling or link, or is
@@ -109,8 +108,7 @@ class InstallLog {
  private:
   void Put(const QByteArray &bytes) {
     if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-      throw InstallCopyError("No se pudo escribir el registro de instalación: " +
-                             m_file.errorString().toStdString());
+      throw InstallCopyError("No se pudo escribir el registro de instalación: " + m_file.errorString().toStdString());
   }
 
   QString m_path, m_resolved;
@@ -165,16 +163,13 @@ struct ProgressInterrupted {
 // The list's lines, decoded from Windows-1252. CR LF ends a line; a lone LF
 // or CR is taken as a line end too.
 QStringList ReadInstallList(const QString &listPath) {
-  if (!IsExistingFile(listPath))
-    throw InstallCopyError("No existe la lista de instalación " + listPath.toStdString());
+  if (!IsExistingFile(listPath)) throw InstallCopyError("No existe la lista de instalación " + listPath.toStdString());
   QFile file(ResolveExistingPath(listPath));
   if (!file.open(QIODevice::ReadOnly))
-    throw InstallCopyError("No se pudo abrir " + listPath.toStdString() + ": " +
-                           file.errorString().toStdString());
+    throw InstallCopyError("No se pudo abrir " + listPath.toStdString() + ": " + file.errorString().toStdString());
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    throw InstallCopyError("No se pudo leer " + listPath.toStdString() + ": " +
-                           file.errorString().toStdString());
+    throw InstallCopyError("No se pudo leer " + listPath.toStdString() + ": " + file.errorString().toStdString());
   QStringDecoder decoder("windows-1252");
   const QString text = decoder.decode(bytes);
 
@@ -219,8 +214,7 @@ QStringList MemberExtensions(const QString &extension) {
   return {extension};
 }
 
-QString InstallLogRecord(char kind, qint64 n, const QString &destinationPath, qint64 installedSize,
-                         qint64 newSize) {
+QString InstallLogRecord(char kind, qint64 n, const QString &destinationPath, qint64 installedSize, qint64 newSize) {
   const QString number = QString::number(n);
   const QString path = destinationPath;
   if (kind == 'E') return number + QStringLiteral("  ERROR [") + path + QStringLiteral(" ]");
@@ -237,16 +231,15 @@ QString InstallLogRecord(char kind, qint64 n, const QString &destinationPath, qi
       return number + c + QStringLiteral("COPIADO EN      [ ") + path + QStringLiteral(" ] ") + g + sizes +
              QStringLiteral(" ");
     case 'B':
-      return number + c + QStringLiteral("NO COPIADO EN   [ ") + path + QStringLiteral(" ]") + g +
-             QStringLiteral(" ") + sizes;
+      return number + c + QStringLiteral("NO COPIADO EN   [ ") + path + QStringLiteral(" ]") + g + QStringLiteral(" ") +
+             sizes;
     case 'C':
-      return number + c + QStringLiteral("2 COPIADO EN    [ ") + path + QStringLiteral("] ") + g +
-             QStringLiteral(" ") + sizes + QStringLiteral(" - READONLY");
+      return number + c + QStringLiteral("2 COPIADO EN    [ ") + path + QStringLiteral("] ") + g + QStringLiteral(" ") +
+             sizes + QStringLiteral(" - READONLY");
     case 'D':
       return number + c + QStringLiteral("2 NO COPIADO EN    [ ") + path + QStringLiteral(" ]") + g +
              QStringLiteral(" ") + sizes + QStringLiteral(" - READONLY");
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -283,14 +276,13 @@ void MeasureLookedUp(qint64 &installedSize, qint64 &newSize, const QString &dest
   newSize = spelled::FileLengthOpenedForWriting(source, knownSource);
   if (knownDestination && !*knownDestination)
     throw std::runtime_error("No existe el archivo " + destination.toStdString());
-  installedSize =
-      spelled::FileLengthOpenedForWriting(destination, knownDestination ? &**knownDestination : nullptr);
+  installedSize = spelled::FileLengthOpenedForWriting(destination, knownDestination ? &**knownDestination : nullptr);
 }
 
 }  // namespace
 
-InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder,
-                                        bool writeLog, const InstallProgress &progress, FolderIndex *planIndex,
+InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder, bool writeLog,
+                                        const InstallProgress &progress, FolderIndex *planIndex,
                                         const CopyGate &beforeReplacing) {
   const QString working = QDir(workingFolder).absolutePath();
   const QStringList lines = ReadInstallList(Absolute(working, QStringLiteral("q7Folder/Install.txt")));
@@ -353,8 +345,10 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
       throw ProgressInterrupted{std::current_exception()};
     }
   };
-  if (beforeReplacing) batch.SetGate(gate);
-  else gate(true);
+  if (beforeReplacing)
+    batch.SetGate(gate);
+  else
+    gate(true);
 
   qint64 listed = 0;
   qint64 reported = -1;
@@ -452,11 +446,9 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
           measure();
           entry.copiedFirst = copy();
           if (entry.copiedFirst) {
-            if (log)
-              log->Write(InstallLogRecord('A', n, entry.destinationPath, entry.installedSize, entry.newSize));
+            if (log) log->Write(InstallLogRecord('A', n, entry.destinationPath, entry.installedSize, entry.newSize));
           } else {
-            if (log)
-              log->Write(InstallLogRecord('B', n, entry.destinationPath, entry.installedSize, entry.newSize));
+            if (log) log->Write(InstallLogRecord('B', n, entry.destinationPath, entry.installedSize, entry.newSize));
             // Attributes change only on files the copy itself tried to
             // replace or read: not on the log, not on a table in use.
             waitForGate();
@@ -486,8 +478,8 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
             // The new file is put in place now, so that it is the one left read-only.
             batch.SettleIfWaiting(destination);
             if (log)
-              log->Write(InstallLogRecord(entry.copiedSecond ? 'C' : 'D', n, entry.destinationPath,
-                                          entry.installedSize, entry.newSize));
+              log->Write(InstallLogRecord(entry.copiedSecond ? 'C' : 'D', n, entry.destinationPath, entry.installedSize,
+                                          entry.newSize));
           }
           result.entries.append(entry);
           report(std::min(++done, listed));
@@ -516,9 +508,8 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
   return result;
 }
 
-std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder,
-                                                    const QString &countryName, bool writeLog,
-                                                    const InstallProgress &progress, FolderIndex *index,
+std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder, const QString &countryName,
+                                                    bool writeLog, const InstallProgress &progress, FolderIndex *index,
                                                     const CopyGate &beforeReplacing) {
   const QString working = QDir(workingFolder).absolutePath();
   QString folder = ResolveExistingPath(CountrySourceFolder(working, countryName));

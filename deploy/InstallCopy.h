@@ -45,8 +45,7 @@ QStringList ReadInstallList(const QString &listPath);
 // One log record. kind is 'A' (copied), 'B' (first copy refused), 'C' (second
 // copy done), 'D' (second copy refused) or 'E' (error on the line);
 // destinationPath is the path as formed from the list.
-QString InstallLogRecord(char kind, qint64 n, const QString &destinationPath, qint64 installedSize,
-                         qint64 newSize);
+QString InstallLogRecord(char kind, qint64 n, const QString &destinationPath, qint64 installedSize, qint64 newSize);
 
 // What happened to one source file found.
 struct InstallCopyEntry {
@@ -78,8 +77,8 @@ class FolderIndex;
 using CopyGate = std::function<bool(bool wait)>;
 
 // Paths of the installation files, under a working folder.
-QString InstallListPath(const QString &workingFolder);  // .../q7Folder/Install.txt
-QString InstallLogPath(const QString &workingFolder);   // .../q7Folder/LOGINSTALL.txt
+QString InstallListPath(const QString &workingFolder);                                  // .../q7Folder/Install.txt
+QString InstallLogPath(const QString &workingFolder);                                   // .../q7Folder/LOGINSTALL.txt
 QString CountrySourceFolder(const QString &workingFolder, const QString &countryName);  // .../q7Folder/<country>/
 
 // Stores the length of the source file into newSize, then that of the
@@ -116,19 +115,17 @@ using InstallProgress = std::function<void(qint64 done, qint64 listed)>;
 // folder is listed at most once, so the time grows with the list.
 //
 // `index`, when given, is the lookup the run's plan made: its folders are not
-// listed again, and the sources it looked at are not looked at again. `beforeReplacing`, when given, must let the first copy be put
-// in place (see CopyBatch::SetGate): the copies are written meanwhile.
-InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder,
-                                        bool writeLog, const InstallProgress &progress = {},
-                                        FolderIndex *index = nullptr, const CopyGate &beforeReplacing = {});
+// listed again, and the sources it looked at are not looked at again. `beforeReplacing`, when given, must let the first
+// copy be put in place (see CopyBatch::SetGate): the copies are written meanwhile.
+InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QString &sourceFolder, bool writeLog,
+                                        const InstallProgress &progress = {}, FolderIndex *index = nullptr,
+                                        const CopyGate &beforeReplacing = {});
 
 // The installation step of a save: deploys the files of the country folder
 // q7Folder/<countryName>/ when that folder exists; nullopt when it does not
 // (nothing is deployed and the save goes on). Errors as CopyInstallationFiles.
-std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder,
-                                                    const QString &countryName, bool writeLog,
-                                                    const InstallProgress &progress = {},
-                                                    FolderIndex *index = nullptr,
-                                                    const CopyGate &beforeReplacing = {});
+std::optional<InstallCopyResult> DeployCountryFiles(const QString &workingFolder, const QString &countryName,
+                                                    bool writeLog, const InstallProgress &progress = {},
+                                                    FolderIndex *index = nullptr, const CopyGate &beforeReplacing = {});
 
 }  // namespace q7

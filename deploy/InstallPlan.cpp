@@ -60,8 +60,7 @@ QString Files(ChangeItem &item, qint64 n, const char *one, const char *many) {
   return QStringLiteral("{%1} ").arg(item.numbers.size() - 1) + QString::fromUtf8(n == 1 ? one : many);
 }
 
-QList<ChangeItem> Summary(qint64 installed, qint64 readOnly, qint64 notCopied, const QString &logPath,
-                          qint64 records) {
+QList<ChangeItem> Summary(qint64 installed, qint64 readOnly, qint64 notCopied, const QString &logPath, qint64 records) {
   ChangeItem copies{QString(), installed, QString()};
   copies.text = Files(copies, installed, "archivo instalado", "archivos instalados");
   if (readOnly) copies.text += QStringLiteral(", ") + Files(copies, readOnly, "de sólo lectura", "de sólo lectura");
@@ -95,8 +94,7 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
     if (line.isEmpty()) continue;
     const InstallLine parts = SplitInstallLine(line);
     // A name that would leave the country folder is never copied.
-    if (parts.fileName.contains(u'/') || parts.fileName.contains(u'\\') ||
-        parts.fileName.contains(QLatin1String("..")))
+    if (parts.fileName.contains(u'/') || parts.fileName.contains(u'\\') || parts.fileName.contains(QLatin1String("..")))
       continue;
     for (const QString &member : MemberExtensions(parts.extension)) {
       PlannedCopy copy;
@@ -109,8 +107,10 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
       // The copy of the same run finds a plain source here, not by a look of its own.
       if (!copy.source.link) index.NoteStatus(copy.sourcePath, seen);
       copy.destinationPath = index.Resolve(Absolute(working, parts.destinationFolder + parts.baseName + member));
-      if (index.MayExist(copy.destinationPath)) copy.destination = LookAt(copy.destinationPath, seen);
-      else copy.destination.known = true;  // not there
+      if (index.MayExist(copy.destinationPath))
+        copy.destination = LookAt(copy.destinationPath, seen);
+      else
+        copy.destination.known = true;  // not there
       copy.destinationExists = copy.destination.regular;
       copy.destinationReadOnly = copy.destinationExists && (copy.destination.mode & S_IWUSR) == 0;
       const qsizetype slash = copy.destinationPath.lastIndexOf(u'/');
@@ -135,7 +135,8 @@ QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan) {
 }
 
 QList<ChangeItem> InstallSummary(const InstallPlan &plan) {
-  if (!plan.deploys) return plan.country.isEmpty() ? QList<ChangeItem>{} : NotInstalledSummary(plan.country, plan.logRequested);
+  if (!plan.deploys)
+    return plan.country.isEmpty() ? QList<ChangeItem>{} : NotInstalledSummary(plan.country, plan.logRequested);
   qint64 installed = 0, readOnly = 0, notCopied = 0;
   for (const PlannedCopy &copy : plan.copies) {
     if (!copy.destinationFolderWritable) {
@@ -165,11 +166,10 @@ QList<ChangeItem> InstallSummary(const InstallCopyResult &result, const QString 
 }
 
 QList<ChangeItem> NotInstalledSummary(const QString &country, bool logRequested) {
-  QList<ChangeItem> items{{QString(), 0,
-                           QStringLiteral("Nada instalado para %1: no existe la carpeta q7Folder/%1/").arg(country)}};
+  QList<ChangeItem> items{
+      {QString(), 0, QStringLiteral("Nada instalado para %1: no existe la carpeta q7Folder/%1/").arg(country)}};
   if (logRequested)
-    items.append({QStringLiteral("LOGINSTALL.txt"), 0,
-                  QStringLiteral("no se escribió, no hubo nada que instalar")});
+    items.append({QStringLiteral("LOGINSTALL.txt"), 0, QStringLiteral("no se escribió, no hubo nada que instalar")});
   return items;
 }
 

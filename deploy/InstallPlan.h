@@ -20,7 +20,7 @@ struct PlannedCopy {
   QString sourcePath;       // absolute
   QString destinationPath;  // absolute; an existing file matched without regard to case keeps its name
   bool destinationExists = false;
-  bool destinationReadOnly = false;  // the first copy is refused; the second leaves it read-only
+  bool destinationReadOnly = false;        // the first copy is refused; the second leaves it read-only
   bool destinationFolderWritable = false;  // exists and takes files; otherwise nothing is copied
   // The files as the plan saw them, for the later steps of the same run not
   // to ask again (a destination its folder's listing does not hold: missing).
@@ -29,7 +29,7 @@ struct PlannedCopy {
 };
 
 struct InstallPlan {
-  QString country;       // as chosen
+  QString country;  // as chosen
   bool logRequested = false;
   bool deploys = false;  // the country folder exists, so the list is worked through
   QString listError;     // the list cannot be read: the copy would fail with this

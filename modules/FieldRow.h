@@ -58,8 +58,8 @@ struct NumberLimits {
   bool whole = false;  // "Entero"; otherwise "Reales"
   double min = 0;
   double max = 0;
-  double act = 0;      // ActValor
-  int decimals = 0;    // as designed
+  double act = 0;              // ActValor
+  int decimals = 0;            // as designed
   bool percent = false;        // shown as "Porcentaje"
   bool hideSeparator = false;  // no thousands separators
   bool showButton = false;     // the calculator's button shows
@@ -67,23 +67,23 @@ struct NumberLimits {
 };
 
 struct FieldRow {
-  QString name{};        // catalogue name: the control's objectName and its answers key
-  int module = 0;      // module number
-  int page = 0;        // index of its inner page in the module's page control
+  QString name{};  // catalogue name: the control's objectName and its answers key
+  int module = 0;  // module number
+  int page = 0;    // index of its inner page in the module's page control
   ControlKind kind = ControlKind::Text;
   NumberLimits limits{};  // numeric fields
-  QString caption{};     // its label's caption, or a check box's own
-  QString hint{};        // empty when none
-  QString table{};       // the table file it is prepared from and saved to
-  QString column{};      // its column there (a bit set for a Bit field)
+  QString caption{};      // its label's caption, or a check box's own
+  QString hint{};         // empty when none
+  QString table{};        // the table file it is prepared from and saved to
+  QString column{};       // its column there (a bit set for a Bit field)
   ValueKind value = ValueKind::None;
-  int bit = -1;        // Bit fields: the bit of the column
-  QString summary{};     // how the save's summary names it; empty when it does not
-  QString spokenName{};  // what a screen reader calls it; empty: its label says it
-  QString spokenAbout{}; // what a screen reader says it is for; empty: its hint
+  int bit = -1;           // Bit fields: the bit of the column
+  QString summary{};      // how the save's summary names it; empty when it does not
+  QString spokenName{};   // what a screen reader calls it; empty: its label says it
+  QString spokenAbout{};  // what a screen reader says it is for; empty: its hint
   FieldRule rule = FieldRule::None;
-  QStringList items{};   // List fields: the items, in order
-  bool on = false;     // check boxes: checked as built
+  QStringList items{};  // List fields: the items, in order
+  bool on = false;      // check boxes: checked as built
 
   // Taken from and given to the answers file; the price-index editor's
   // fields are answered in sections of their own.

@@ -21,17 +21,17 @@
 namespace q7 {
 
 struct ModuleDescription {
-  int number;                  // as given on the command line
-  const char *name;            // UTF-8; "Alimentos && Bebidas" keeps "&&"
-  const char *settingsTable;   // the table its settings are kept in
-  const char *headerPicture;   // control name of the header picture
-  unsigned headerColour;       // the colour of its header's band, 0xRRGGBB
-  bool headerShown;            // its header picture shows before a module is prepared
-  const char *outerPage;       // control name of its page in the outer page control
-  const char *innerPages;      // control name of its inner page control
-  int pageCount;               // inner pages
-  const char *tablesRead;      // the tables its preparation reads, ", "-separated
-  bool deploysInstallation;    // an installation run deploys the country's files before this save
+  int number;                 // as given on the command line
+  const char *name;           // UTF-8; "Alimentos && Bebidas" keeps "&&"
+  const char *settingsTable;  // the table its settings are kept in
+  const char *headerPicture;  // control name of the header picture
+  unsigned headerColour;      // the colour of its header's band, 0xRRGGBB
+  bool headerShown;           // its header picture shows before a module is prepared
+  const char *outerPage;      // control name of its page in the outer page control
+  const char *innerPages;     // control name of its inner page control
+  int pageCount;              // inner pages
+  const char *tablesRead;     // the tables its preparation reads, ", "-separated
+  bool deploysInstallation;   // an installation run deploys the country's files before this save
   // The inner page that edits the price-index years, or -1.
   int priceIndexPage;
   // The module's fields, in tab order page by page.

@@ -25,10 +25,10 @@
 namespace q7 {
 
 struct SaveRequest {
-  QString company;       // the company code of the run
-  TableFiles files;      // the table files the save writes (a preview's private copies)
-  FieldValues fields;    // every field of the module's pages, by name
-  QDate today;           // the wizard's today
+  QString company;     // the company code of the run
+  TableFiles files;    // the table files the save writes (a preview's private copies)
+  FieldValues fields;  // every field of the module's pages, by name
+  QDate today;         // the wizard's today
   // Contabilidad: PERIODOS as prepared, the price-index years to store with
   // the save, and the year the page showed as it stood before (for the
   // summary's "before" values).
@@ -38,10 +38,10 @@ struct SaveRequest {
 };
 
 struct SaveResult {
-  QList<ChangeItem> summary;             // what the save changed, line by line
-  std::optional<PeriodsImage> periods;   // Contabilidad: PERIODOS as written
+  QList<ChangeItem> summary;                                            // what the save changed, line by line
+  std::optional<PeriodsImage> periods;                                  // Contabilidad: PERIODOS as written
   std::optional<std::array<PayrollPeriodList, kPayrollLists>> payroll;  // Nómina: the lists as written
-  std::optional<QDate> periodEnd;        // the end of the period saved, where it moves the wizard's today
+  std::optional<QDate> periodEnd;  // the end of the period saved, where it moves the wizard's today
 };
 
 // The rates the summary names (the rows with a summary name and a CURRENCY

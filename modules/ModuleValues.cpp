@@ -12,7 +12,8 @@ QString ColumnKey(const FieldRow &row) {
 QMap<QString, QVariant> ByColumn(const std::vector<FieldRow> &rows, const FieldValues &values) {
   QMap<QString, QVariant> columns;
   for (const FieldRow &row : rows)
-    if (row.value != ValueKind::None && values.contains(row.name)) columns.insert(ColumnKey(row), values.value(row.name));
+    if (row.value != ValueKind::None && values.contains(row.name))
+      columns.insert(ColumnKey(row), values.value(row.name));
   return columns;
 }
 

@@ -18,18 +18,23 @@ std::vector<FieldRow> Rows() {
   year.hideSeparator = true;
   year.initial = 1900;
   return {
-      {.name = "EAnoNomina", .module = kNomina, .page = 0, .kind = ControlKind::Number, .limits = year,
-       .table = QString::fromLatin1(kPayrollTable), .column = "FNO_ANOCURSO", .value = ValueKind::None,
-       .spokenName = "Año de la nómina", .spokenAbout = "Año de cuatro cifras, de 1900 a 9999",
+      {.name = "EAnoNomina",
+       .module = kNomina,
+       .page = 0,
+       .kind = ControlKind::Number,
+       .limits = year,
+       .table = QString::fromLatin1(kPayrollTable),
+       .column = "FNO_ANOCURSO",
+       .value = ValueKind::None,
+       .spokenName = "Año de la nómina",
+       .spokenAbout = "Año de cuatro cifras, de 1900 a 9999",
        .rule = FieldRule::Year},
   };
 }
 
 QString DataFolder(const QString &) { return QString::fromUtf8(kDataSistemaFolder); }
 
-TableFiles SaveTables(const QString &, const QString &, const QString &workFolder) {
-  return PayrollFiles(workFolder);
-}
+TableFiles SaveTables(const QString &, const QString &, const QString &workFolder) { return PayrollFiles(workFolder); }
 
 // The three period lists rebuilt for the year typed.
 SaveResult Save(const SaveRequest &request) {

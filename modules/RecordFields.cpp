@@ -6,7 +6,6 @@
 #include "store/sqlite/TableHandle.h"
 #include "store/sqlite/ValueKinds.h"
 
-
 #include <map>
 
 namespace q7 {
@@ -87,8 +86,7 @@ QString SummaryValue(const FieldRow &row, const QVariant &value, QList<ChangeNum
     }
     case ValueKind::Currency:
     case ValueKind::Integer:
-      numbers.append({value.toDouble(), row.value == ValueKind::Integer ? 0 : row.limits.decimals,
-                      row.limits.percent});
+      numbers.append({value.toDouble(), row.value == ValueKind::Integer ? 0 : row.limits.decimals, row.limits.percent});
       return QStringLiteral("{%1}").arg(numbers.size() - 1);
     case ValueKind::Text:
     case ValueKind::Lines: return ChangeText(QStringLiteral("«") + value.toString() + QStringLiteral("»"));
@@ -127,8 +125,7 @@ SaveResult SaveRecordFields(const std::vector<FieldRow> &rows, const SaveRequest
     before = ReadRecords(
         rows, [&](const QString &name) { return FindTableFile(request.files, name).folder; }, &bitSets);
     read = true;
-  } catch (const std::exception &) {
-  }
+  } catch (const std::exception &) {}
 
   SaveTransaction save(request.files, tables);
   SaveResult result;

@@ -9,8 +9,7 @@ namespace {
 std::vector<const ModuleDescription *> &Registered() {
   // One row per module: a new module is its file and one row here.
   static std::vector<const ModuleDescription *> modules = {
-      &AdministrativoModule(), &ContabilidadModule(), &NominaModule(), &AlimentosBebidasModule(),
-      &HoteleriaModule(),
+      &AdministrativoModule(), &ContabilidadModule(), &NominaModule(), &AlimentosBebidasModule(), &HoteleriaModule(),
   };
   return modules;
 }

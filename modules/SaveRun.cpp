@@ -48,7 +48,8 @@ QList<SaveTarget> UndoableInstallation(const InstallPlan &plan, int &outside) {
   for (const SaveTarget &target : FilesInstallationMayChange(plan)) {
     if (target.lookedUp ? reach.CanReach(target.path, target.status) : UndoCanReach(QString(), target.path))
       files.append(target);
-    else ++outside;
+    else
+      ++outside;
   }
   return files;
 }
@@ -175,9 +176,9 @@ SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hook
   const auto failed = [&](const QString &table, const QString &cause) {
     Record({}, written);
     if (!pointFailure.isEmpty())
-      throw SaveStepError(settingsTable,
-                          QStringLiteral("no se pudo guardar el punto de restauración, y sin él no se graba: ") +
-                              pointFailure);
+      throw SaveStepError(
+          settingsTable,
+          QStringLiteral("no se pudo guardar el punto de restauración, y sin él no se graba: ") + pointFailure);
     throw SaveStepError(table.isEmpty() ? settingsTable : table, cause);
   };
   if (!pointFailure.isEmpty()) failed(settingsTable, pointFailure);

@@ -110,8 +110,18 @@ void DrawGlyph(QPainter &p, Glyph glyph, int x, int y) {
     case Glyph::Include:
       p.setPen(QPen(kOutline, 1));
       p.setBrush(kGreen);
-      p.drawPolygon(Poly({{6.5, 2.5}, {9.5, 2.5}, {9.5, 6.5}, {13.5, 6.5}, {13.5, 9.5}, {9.5, 9.5},
-                          {9.5, 13.5}, {6.5, 13.5}, {6.5, 9.5}, {2.5, 9.5}, {2.5, 6.5}, {6.5, 6.5}}));
+      p.drawPolygon(Poly({{6.5, 2.5},
+                          {9.5, 2.5},
+                          {9.5, 6.5},
+                          {13.5, 6.5},
+                          {13.5, 9.5},
+                          {9.5, 9.5},
+                          {9.5, 13.5},
+                          {6.5, 13.5},
+                          {6.5, 9.5},
+                          {2.5, 9.5},
+                          {2.5, 6.5},
+                          {6.5, 6.5}}));
       break;
     case Glyph::First:
       p.setPen(QPen(kOutline, 1));

@@ -9,29 +9,29 @@ class QPainter;
 namespace q7res {
 
 enum class Glyph {
-  Document,   // a sheet of paper: the picture of buttons without a picture of their own
-  Save,       // floppy disk
-  Cancel,     // red cross
-  Accept,     // green check mark
-  Delete,     // red minus
-  Exit,       // open door with an arrow leaving
-  Print,      // printer
-  Search,     // magnifying glass
-  Edit,       // pencil
-  Include,    // green plus
-  First,      // bar and left triangle
-  Last,       // right triangle and bar
-  Up,         // arrow up
-  Down,       // arrow down
-  Refresh,    // circular arrow
-  Help,       // question mark
-  Calendar,   // calendar sheet
-  Calculator, // calculator
-  Folder,     // folder
-  Key,        // key
-  Info,       // "i" in a blue disc
-  Previous,   // arrow left
-  Next,       // arrow right
+  Document,    // a sheet of paper: the picture of buttons without a picture of their own
+  Save,        // floppy disk
+  Cancel,      // red cross
+  Accept,      // green check mark
+  Delete,      // red minus
+  Exit,        // open door with an arrow leaving
+  Print,       // printer
+  Search,      // magnifying glass
+  Edit,        // pencil
+  Include,     // green plus
+  First,       // bar and left triangle
+  Last,        // right triangle and bar
+  Up,          // arrow up
+  Down,        // arrow down
+  Refresh,     // circular arrow
+  Help,        // question mark
+  Calendar,    // calendar sheet
+  Calculator,  // calculator
+  Folder,      // folder
+  Key,         // key
+  Info,        // "i" in a blue disc
+  Previous,    // arrow left
+  Next,        // arrow right
 };
 
 // Draws a glyph into the 16 x 16 cell whose top-left corner is at (x, y).

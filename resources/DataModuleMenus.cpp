@@ -19,11 +19,10 @@ struct NumberedGlyph {
   Glyph glyph;
 };
 constexpr NumberedGlyph kButtonGlyphs[] = {
-    {1, Glyph::Save},      {2, Glyph::Cancel},   {3, Glyph::Accept},     {4, Glyph::Delete},
-    {5, Glyph::Exit},      {6, Glyph::Print},    {7, Glyph::Search},     {8, Glyph::Edit},
-    {9, Glyph::Include},   {10, Glyph::First},   {11, Glyph::Last},      {12, Glyph::Up},
-    {13, Glyph::Down},     {14, Glyph::Refresh}, {15, Glyph::Help},      {16, Glyph::Calendar},
-    {17, Glyph::Calculator}, {18, Glyph::Folder}, {19, Glyph::Key},      {20, Glyph::Info},
+    {1, Glyph::Save},      {2, Glyph::Cancel},      {3, Glyph::Accept},  {4, Glyph::Delete},   {5, Glyph::Exit},
+    {6, Glyph::Print},     {7, Glyph::Search},      {8, Glyph::Edit},    {9, Glyph::Include},  {10, Glyph::First},
+    {11, Glyph::Last},     {12, Glyph::Up},         {13, Glyph::Down},   {14, Glyph::Refresh}, {15, Glyph::Help},
+    {16, Glyph::Calendar}, {17, Glyph::Calculator}, {18, Glyph::Folder}, {19, Glyph::Key},     {20, Glyph::Info},
     {32, Glyph::Previous}, {33, Glyph::Next},
 };
 
@@ -36,9 +35,8 @@ Glyph ButtonGlyph(int index) {
 // Picture i of ImageBotones: the normal glyph and its disabled copy.
 QImage ButtonStrip(int index) { return q7res::TwoGlyphStrip(q7res::GlyphImage(ButtonGlyph(index))); }
 
-constexpr std::array<Glyph, 9> kToolGlyphs{Glyph::Previous, Glyph::Next,    Glyph::Cancel,
-                                           Glyph::First,    Glyph::Last,    Glyph::Include,
-                                           Glyph::Delete,   Glyph::Edit,    Glyph::Save};
+constexpr std::array<Glyph, 9> kToolGlyphs{Glyph::Previous, Glyph::Next,   Glyph::Cancel, Glyph::First, Glyph::Last,
+                                           Glyph::Include,  Glyph::Delete, Glyph::Edit,   Glyph::Save};
 }  // namespace
 
 TMenuDataModule::TMenuDataModule(QObject *parent) : QObject(parent) {

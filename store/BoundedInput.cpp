@@ -68,7 +68,8 @@ BoundedInput ReadBoundedInput(const QString &path, qint64 maxBytes) {
     const int error = errno;
     if (error == ENOENT) return Refused(BoundedInput::Missing, QStringLiteral("no existe"));
     if (error == EACCES) return Refused(BoundedInput::Refused, QStringLiteral("sin permiso para leer el archivo"));
-    return Refused(BoundedInput::Refused, QStringLiteral("no se puede abrir: ") + QString::fromLocal8Bit(std::strerror(error)));
+    return Refused(BoundedInput::Refused,
+                   QStringLiteral("no se puede abrir: ") + QString::fromLocal8Bit(std::strerror(error)));
   }
   struct Closer {
     int fd;
@@ -76,8 +77,10 @@ BoundedInput ReadBoundedInput(const QString &path, qint64 maxBytes) {
   } closer{fd};
   // Judged on what was opened, not on the name.
   if (::fstat(fd, &st) != 0)
-    return Refused(BoundedInput::Refused, QStringLiteral("no se puede leer: ") + QString::fromLocal8Bit(std::strerror(errno)));
-  if (S_ISDIR(st.st_mode)) return Refused(BoundedInput::Refused, QStringLiteral("no es un archivo regular (es una carpeta)"));
+    return Refused(BoundedInput::Refused,
+                   QStringLiteral("no se puede leer: ") + QString::fromLocal8Bit(std::strerror(errno)));
+  if (S_ISDIR(st.st_mode))
+    return Refused(BoundedInput::Refused, QStringLiteral("no es un archivo regular (es una carpeta)"));
   if (!S_ISREG(st.st_mode)) return Refused(BoundedInput::Refused, QStringLiteral("no es un archivo regular"));
   if (st.st_size > maxBytes) return Refused(BoundedInput::Refused, QStringLiteral("mayor que ") + SizeText(maxBytes));
   return ReadAll(fd, maxBytes);  // a file that grows meanwhile is still held to the bound

@@ -70,10 +70,8 @@ QString CauseText(CauseKind kind, const QString &file, const QString &detail) {
     case CauseKind::NoPermission: return QStringLiteral("No hay permiso para usar el archivo %1.").arg(shown);
     case CauseKind::Locked: return QStringLiteral("El archivo %1 está bloqueado por otro programa.").arg(shown);
     case CauseKind::NotATable: return QStringLiteral("El archivo %1 no es una tabla.").arg(shown);
-    case CauseKind::ColumnMissing:
-      return QStringLiteral("A la tabla %1 le falta la columna %2.").arg(shown, detail);
-    case CauseKind::RecordMissing:
-      return QStringLiteral("La tabla %1 no tiene el registro %2.").arg(shown, detail);
+    case CauseKind::ColumnMissing: return QStringLiteral("A la tabla %1 le falta la columna %2.").arg(shown, detail);
+    case CauseKind::RecordMissing: return QStringLiteral("La tabla %1 no tiene el registro %2.").arg(shown, detail);
     case CauseKind::DiskFull: return QStringLiteral("El disco está lleno: no se pudo escribir %1.").arg(shown);
     case CauseKind::Other: break;
   }

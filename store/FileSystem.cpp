@@ -55,7 +55,8 @@ mode_t ProcessUmask() {
 AtomicFile::AtomicFile(const QString &destination, const QString &tempPath) {
   m_destination = QFile::encodeName(destination).toStdString();
   const std::size_t slash = m_destination.rfind('/');
-  m_folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : m_destination.substr(0, slash));
+  m_folder =
+      slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : m_destination.substr(0, slash));
   const std::string name = slash == std::string::npos ? m_destination : m_destination.substr(slash + 1);
   m_temp = tempPath.isEmpty() ? m_folder + "/." + name + ".q7tmp" : QFile::encodeName(tempPath).toStdString();
   if (m_temp.size() >= 6 && m_temp.compare(m_temp.size() - 6, 6, "XXXXXX") == 0) {

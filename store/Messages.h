@@ -22,8 +22,7 @@ enum MsgButton : unsigned {
 // text is the message as the program words it; cause, when known, says what
 // went wrong in plain Spanish (which file, and why) and is shown as the box's
 // detail.
-using MessageHandler =
-    std::function<MsgButton(MsgType, unsigned buttons, const QString &text, const QString &cause)>;
+using MessageHandler = std::function<MsgButton(MsgType, unsigned buttons, const QString &text, const QString &cause)>;
 
 // Shows a box of the given type with the given buttons and returns the button
 // pressed. Every message also goes to standard error, one line with its cause.

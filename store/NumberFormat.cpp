@@ -83,7 +83,9 @@ QString FormatNumber(double value, int decimals, const NumberStyle &style) {
 
 QString FormatCount(qint64 value, const NumberStyle &style) { return FormatNumber(double(value), 0, style); }
 
-QString FormatPercent(double value, const NumberStyle &style) { return FormatNumber(value, 2, style) + QStringLiteral(" %"); }
+QString FormatPercent(double value, const NumberStyle &style) {
+  return FormatNumber(value, 2, style) + QStringLiteral(" %");
+}
 
 std::optional<NumberReading> ReadNumber(const QString &text, const NumberStyle &style) {
   QString t = text;

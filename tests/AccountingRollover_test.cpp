@@ -51,8 +51,8 @@ TEST(AccountingRollover, FiscalPeriodsOfAYear) {
   EXPECT_EQ(image.LastDate(1), QDate(2024, 2, 29));
   EXPECT_EQ(image.LastDate(11), QDate(2024, 12, 31));
   // Bytes the periods do not use are kept.
-  for (std::size_t at : {std::size_t(0), std::size_t(275), std::size_t(300), std::size_t(323), std::size_t(516),
-                         std::size_t(527)})
+  for (std::size_t at :
+       {std::size_t(0), std::size_t(275), std::size_t(300), std::size_t(323), std::size_t(516), std::size_t(527)})
     EXPECT_EQ(image.bytes[at], 0x77) << at;
 }
 
@@ -73,9 +73,10 @@ class Rollover : public ::testing::Test {
                                      "FECHA_ADQ DATE, FECHA_INC DATE, FECHA_INICIO DATE, FECHA_DEPINI DATE, "
                                      "FECHA_ULTDEP DATE)"));
     // "AAA" comes first in key order; the periods belong to "DEMO".
-    Company(QStringLiteral("INSERT INTO q7CEmpresas VALUES ('AAA', 'Primera', zeroblob(528), '2020-01-01', "
-                           "'2020-12-31', '2019-12-31'), ('DEMO', 'Demostración', zeroblob(528), '2024-01-01', "
-                           "'2024-12-31', '2023-12-31')"));
+    Company(
+        QStringLiteral("INSERT INTO q7CEmpresas VALUES ('AAA', 'Primera', zeroblob(528), '2020-01-01', "
+                       "'2020-12-31', '2019-12-31'), ('DEMO', 'Demostración', zeroblob(528), '2024-01-01', "
+                       "'2024-12-31', '2023-12-31')"));
     std::memset(m_periods.data(), 0x3C, m_periods.size());  // what the preparation read
   }
 
@@ -117,9 +118,9 @@ class Rollover : public ::testing::Test {
     while (all.Step()) {
       QStringList row;
       for (int c = 0; c < all.ColumnCount(); ++c)
-        row << (all.IsNull(c) ? QStringLiteral("<null>")
-                              : all.ColumnType(c) == 4 ? QString::fromLatin1(all.ColumnBlob(c).toHex())
-                                                       : all.ColumnText(c));
+        row << (all.IsNull(c)            ? QStringLiteral("<null>")
+                : all.ColumnType(c) == 4 ? QString::fromLatin1(all.ColumnBlob(c).toHex())
+                                         : all.ColumnText(c));
       rows << row.join(u'|');
     }
     return rows;
@@ -163,19 +164,20 @@ class Rollover : public ::testing::Test {
 
 TEST_F(Rollover, MovesTheAssetsAndWritesTheRecordDemo) {
   Asset(QStringLiteral("A1"), QStringLiteral("2023-03-15"));
-  Assets(QStringLiteral("INSERT INTO q7CActivos VALUES ('A2', 'equipo', '2024-02-29', '2024-02-29', "
-                        "'2024-02-29', '2024-02-29', '2024-02-29'), ('A3', 'vacío', NULL, NULL, '', NULL, NULL)"));
+  Assets(
+      QStringLiteral("INSERT INTO q7CActivos VALUES ('A2', 'equipo', '2024-02-29', '2024-02-29', "
+                     "'2024-02-29', '2024-02-29', '2024-02-29'), ('A3', 'vacío', NULL, NULL, '', NULL, NULL)"));
   const QStringList first = Dump(CompanyPath(), QStringLiteral("q7CEmpresas")).mid(0, 1);
 
   const RolloverResult r = RollAccountingYear(AccountingFiles(m_dir->path()), 2025, m_periods);
   EXPECT_EQ(r.yearsMoved, 1);
   EXPECT_EQ(r.assetsMoved, 3);
 
-  EXPECT_EQ(AssetRow(QStringLiteral("A1")), QStringList({"2024-03-15", "2024-05-01", "2024-06-01", "2024-07-01",
-                                                        "<null>", "equipo"}));
+  EXPECT_EQ(AssetRow(QStringLiteral("A1")),
+            QStringList({"2024-03-15", "2024-05-01", "2024-06-01", "2024-07-01", "<null>", "equipo"}));
   // 29 February into 2025 becomes 28 February, in every field.
-  EXPECT_EQ(AssetRow(QStringLiteral("A2")), QStringList({"2025-02-28", "2025-02-28", "2025-02-28", "2025-02-28",
-                                                        "2025-02-28", "equipo"}));
+  EXPECT_EQ(AssetRow(QStringLiteral("A2")),
+            QStringList({"2025-02-28", "2025-02-28", "2025-02-28", "2025-02-28", "2025-02-28", "equipo"}));
   // Empty dates stay empty.
   EXPECT_EQ(AssetRow(QStringLiteral("A3")), QStringList({"<null>", "<null>", "", "<null>", "<null>", "vacío"}));
 
@@ -212,7 +214,10 @@ TEST_F(Rollover, YearsMovedByTheStoredFiscalYear) {
     Asset(QStringLiteral("A1"), QStringLiteral("2023-03-15"));
     Connection db(CompanyPath());
     Statement set(db, QStringLiteral("UPDATE q7CEmpresas SET FECHA_INIEJER = ? WHERE CODIGO = 'DEMO'"));
-    if (c.storedStart) set.BindText(1, QString::fromLatin1(c.storedStart)); else set.BindNull(1);
+    if (c.storedStart)
+      set.BindText(1, QString::fromLatin1(c.storedStart));
+    else
+      set.BindNull(1);
     set.Run();
 
     const RolloverResult r = RollAccountingYear(AccountingFiles(m_dir->path()), c.year, m_periods);
@@ -268,8 +273,9 @@ TEST_F(Rollover, FailureChangesNeitherFile) {
       {"company record refused after the assets moved",
        [](Rollover &t) {
          t.ManyAssets(0, 10);
-         t.Company(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON q7CEmpresas BEGIN "
-                                  "SELECT RAISE(ABORT, 'refused'); END"));
+         t.Company(
+             QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON q7CEmpresas BEGIN "
+                            "SELECT RAISE(ABORT, 'refused'); END"));
        },
        2025, "q7CEmpresas.dat"},
       {"no record DEMO",
@@ -284,8 +290,7 @@ TEST_F(Rollover, FailureChangesNeitherFile) {
          t.Assets(QStringLiteral("PRAGMA journal_mode=WAL"));
        },
        2025, "q7CActivos.dat"},
-      {"asset file missing",
-       [](Rollover &t) { QFile::remove(t.AssetPath()); }, 2025, "q7CActivos.dat"},
+      {"asset file missing", [](Rollover &t) { QFile::remove(t.AssetPath()); }, 2025, "q7CActivos.dat"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,8 +303,10 @@ TEST_F(Rollover, FailureChangesNeitherFile) {
     } catch (const StoreError &e) {
       EXPECT_EQ(e.File(), QString::fromLatin1(c.table)) << e.what();
     }
-    if (QFile::exists(AssetPath())) EXPECT_EQ(Both(), before);
-    else EXPECT_EQ(CompanyDates(QStringLiteral("DEMO")).at(0), QStringLiteral("2024-01-01"));
+    if (QFile::exists(AssetPath()))
+      EXPECT_EQ(Both(), before);
+    else
+      EXPECT_EQ(CompanyDates(QStringLiteral("DEMO")).at(0), QStringLiteral("2024-01-01"));
   }
 }
 

@@ -47,19 +47,59 @@ std::vector<FieldRow> Rows() {
   margin.percent = true;
   const QString t = kTable;
   return {
-      {.name = "EAlmacen", .module = 6, .page = 0, .kind = ControlKind::Text, .caption = S("Almacén :"),
-       .hint = S("Indique el almacén principal"), .table = t, .column = "FIN_ALMACEN", .value = ValueKind::Text},
-      {.name = "EStockMinimo", .module = 6, .page = 0, .kind = ControlKind::Number, .limits = stock,
-       .caption = S("Existencia mínima :"), .table = t, .column = "FIN_MINIMO", .value = ValueKind::Integer},
-      {.name = "EMargen", .module = 6, .page = 0, .kind = ControlKind::Number, .limits = margin,
-       .caption = S("Margen :"), .table = t, .column = "FIN_MARGEN", .value = ValueKind::Currency},
-      {.name = "EFechaInventario", .module = 6, .page = 1, .kind = ControlKind::Date,
-       .caption = S("Último inventario :"), .table = t, .column = "FIN_FECHA", .value = ValueKind::Date},
-      {.name = "CBCosteo", .module = 6, .page = 1, .kind = ControlKind::List, .caption = S("Costeo :"),
-       .table = t, .column = "FIN_COSTEO", .value = ValueKind::Item,
+      {.name = "EAlmacen",
+       .module = 6,
+       .page = 0,
+       .kind = ControlKind::Text,
+       .caption = S("Almacén :"),
+       .hint = S("Indique el almacén principal"),
+       .table = t,
+       .column = "FIN_ALMACEN",
+       .value = ValueKind::Text},
+      {.name = "EStockMinimo",
+       .module = 6,
+       .page = 0,
+       .kind = ControlKind::Number,
+       .limits = stock,
+       .caption = S("Existencia mínima :"),
+       .table = t,
+       .column = "FIN_MINIMO",
+       .value = ValueKind::Integer},
+      {.name = "EMargen",
+       .module = 6,
+       .page = 0,
+       .kind = ControlKind::Number,
+       .limits = margin,
+       .caption = S("Margen :"),
+       .table = t,
+       .column = "FIN_MARGEN",
+       .value = ValueKind::Currency},
+      {.name = "EFechaInventario",
+       .module = 6,
+       .page = 1,
+       .kind = ControlKind::Date,
+       .caption = S("Último inventario :"),
+       .table = t,
+       .column = "FIN_FECHA",
+       .value = ValueKind::Date},
+      {.name = "CBCosteo",
+       .module = 6,
+       .page = 1,
+       .kind = ControlKind::List,
+       .caption = S("Costeo :"),
+       .table = t,
+       .column = "FIN_COSTEO",
+       .value = ValueKind::Item,
        .items = {S("Promedio"), S("Último costo"), S("Primero en entrar")}},
-      {.name = "CheckLotes", .module = 6, .page = 1, .kind = ControlKind::Check, .caption = S("Lotes :"),
-       .table = t, .column = "FIN_OPCIONES", .value = ValueKind::Bit, .bit = 2},
+      {.name = "CheckLotes",
+       .module = 6,
+       .page = 1,
+       .kind = ControlKind::Check,
+       .caption = S("Lotes :"),
+       .table = t,
+       .column = "FIN_OPCIONES",
+       .value = ValueKind::Bit,
+       .bit = 2},
   };
 }
 
@@ -114,8 +154,9 @@ class AddedModuleTest : public q7test::WizardFixture {
   void SetUp() override {
     WizardFixture::SetUp();
     QFile(work + u'/' + kFile).open(QIODevice::WriteOnly);  // an empty file is an empty database
-    Sql(kFile, "CREATE TABLE q7Inventario (FIN_CODIGO TEXT PRIMARY KEY, FIN_ALMACEN TEXT, FIN_MINIMO INTEGER, "
-               "FIN_MARGEN CURRENCY, FIN_FECHA DATE, FIN_COSTEO INTEGER, FIN_OPCIONES INTEGER)");
+    Sql(kFile,
+        "CREATE TABLE q7Inventario (FIN_CODIGO TEXT PRIMARY KEY, FIN_ALMACEN TEXT, FIN_MINIMO INTEGER, "
+        "FIN_MARGEN CURRENCY, FIN_FECHA DATE, FIN_COSTEO INTEGER, FIN_OPCIONES INTEGER)");
     // A currency is kept in ten-thousandths; bits 0 and 5 belong to no field
     // and the save keeps them.
     Sql(kFile, "INSERT INTO q7Inventario VALUES ('A', 'Central', 12, 75000, '2024-01-31', 1, 33)");

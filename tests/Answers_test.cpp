@@ -14,14 +14,17 @@ TEST(Answers, WrittenValuesReadBackUnchanged) {
   q7::AnswersFile file;
   file.module = 4;
   file.comment = S("q7UpdateModulo: respuestas del módulo 4 (Alimentos & Bebidas), 2026-12-12 20:30");
-  const QString values[] = {S("Propina"), S("José Núñez"), S("Calle 5 Nº 10\nPiso 2\n"), S(" con blancos "),
-                            S("a\\b=c ; d # e"), S("tab\there\r"), QString()};
+  const QString values[] = {S("Propina"),       S("José Núñez"),     S("Calle 5 Nº 10\nPiso 2\n"),
+                            S(" con blancos "), S("a\\b=c ; d # e"), S("tab\there\r"),
+                            QString()};
   for (int i = 0; i < int(std::size(values)); ++i) file.fields.append({QStringLiteral("E%1").arg(i), values[i], 0});
   file.priceIndexYears.append(
       {QStringLiteral("2025"), 0, {{QStringLiteral("EIndice1"), S("160.5"), 0}}, QStringLiteral("EAno")});
 
   const QByteArray text = q7::FormatAnswers(file);
-  EXPECT_TRUE(text.startsWith("; q7UpdateModulo: respuestas del m\xC3\xB3" "dulo 4"));
+  EXPECT_TRUE(
+      text.startsWith("; q7UpdateModulo: respuestas del m\xC3\xB3"
+                      "dulo 4"));
   const q7::AnswersRead read = q7::ParseAnswers(text, q7::ModuleNumbers());
   ASSERT_EQ(read.status, q7::AnswersRead::Read);
   EXPECT_EQ(read.answers.module, 4);
@@ -43,14 +46,20 @@ TEST(Answers, AFileOfTheWrongShapeIsRefusedWithEveryProblem) {
     QByteArray text;
     QStringList problems;
   } cases[] = {
-      {"windows-1252 text", "[q7UpdateModulo]\nModulo=1\n[Campos]\nERepreEmpre=Jos\xE9\n", {S("el archivo no es texto UTF-8")}},
+      {"windows-1252 text",
+       "[q7UpdateModulo]\nModulo=1\n[Campos]\nERepreEmpre=Jos\xE9\n",
+       {S("el archivo no es texto UTF-8")}},
       {"no module", "[Campos]\nEAnoNomina=2026\n", {S("falta Modulo en la sección [q7UpdateModulo]")}},
-      {"module out of range", "[q7UpdateModulo]\nModulo=7\n", {S("línea 2: Modulo=7: no es un número de módulo de 1 a 5")}},
+      {"module out of range",
+       "[q7UpdateModulo]\nModulo=7\n",
+       {S("línea 2: Modulo=7: no es un número de módulo de 1 a 5")}},
       {"shape errors, each with its line",
-       "[q7UpdateModulo]\r\nModulo=1\r\n[Otra]\r\n[Campos]\r\nsin igual\r\nEFaxEmpre=1\r\nEFaxEmpre=2\r\nEWebEmpre=a\\qb\r\n"
+       "[q7UpdateModulo]\r\nModulo=1\r\n[Otra]\r\n[Campos]\r\nsin "
+       "igual\r\nEFaxEmpre=1\r\nEFaxEmpre=2\r\nEWebEmpre=a\\qb\r\n"
        "[EAno=2025]\r\nEIndice1=1\r\nEIndice1=2\r\n",
        {S("línea 3: sección desconocida [Otra]"), S("línea 5: línea sin \"=\": sin igual"),
-        S("línea 7: EFaxEmpre=2: el campo aparece dos veces"), S("línea 8: EWebEmpre=a\\\\qb: secuencia \"\\\" desconocida"),
+        S("línea 7: EFaxEmpre=2: el campo aparece dos veces"),
+        S("línea 8: EWebEmpre=a\\\\qb: secuencia \"\\\" desconocida"),
         S("línea 11: EIndice1=2: el mes aparece dos veces")}},
   };
   for (const auto &c : cases) {

@@ -66,8 +66,10 @@ TEST_F(BlobFieldsTest, ReadFillsTheImageWithZerosAfterTheStoredBytes) {
       {"null", QByteArray(), QByteArray(8, '\0')},
   };
   for (const Case &c : cases) {
-    if (c.stored.isNull()) Connection(m_dir.filePath("q7Nominas.dat")).Exec("UPDATE q7Nominas SET FNO_FECHAPERIODOS = NULL");
-    else Store(1, c.stored);
+    if (c.stored.isNull())
+      Connection(m_dir.filePath("q7Nominas.dat")).Exec("UPDATE q7Nominas SET FNO_FECHAPERIODOS = NULL");
+    else
+      Store(1, c.stored);
     m_table.Open();
     std::uint8_t buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), 0xEE);
@@ -87,7 +89,8 @@ TEST_F(BlobFieldsTest, ReadFailureIsReportedAndTheCallerGoesOnWithZeros) {
   ASSERT_EQ(m_messages.Messages().size(), 1);
   EXPECT_EQ(m_messages.Messages()[0].type, MsgType::Error);
   EXPECT_EQ(m_messages.Messages()[0].buttons, unsigned(MbOK));
-  EXPECT_EQ(m_messages.Messages()[0].text, QStringLiteral("Problemas durante la lectura de los períodos del ejercicio."));
+  EXPECT_EQ(m_messages.Messages()[0].text,
+            QStringLiteral("Problemas durante la lectura de los períodos del ejercicio."));
 
   // A closed handle: the same report, two blanks with a suffix that starts with one.
   m_messages.Clear();
@@ -127,7 +130,7 @@ TEST_F(BlobFieldsTest, WriteFailureIsReportedAndTheRecordIsStillStored) {
   EXPECT_FALSE(WriteBlobField("PERIODOS", 4, "Periodos.", m_table, buffer));
   m_table.Post();
   EXPECT_EQ(m_messages.Texts(), QStringList({QStringLiteral("No se pudo actualizar el archivo de IPC."),
-                                              QStringLiteral("No se pudo actualizar el archivo de Periodos.")}));
+                                             QStringLiteral("No se pudo actualizar el archivo de Periodos.")}));
   for (const auto &m : m_messages.Messages()) EXPECT_EQ(m.type, MsgType::Error);
   EXPECT_EQ(Stored(1), "antes");
   EXPECT_EQ(m_table.AsInteger("FNO_ANOCURSO"), 2025);
@@ -143,7 +146,7 @@ TEST(BlobImages, PeriodsImageLayout) {
   }
   EXPECT_EQ(image.bytes[276], 0xE9);  // 2025 = 0x07E9, little-endian
   EXPECT_EQ(image.bytes[277], 0x07);
-  EXPECT_EQ(ReadDoubleLE(image.data() + 324), 45658.0);  // 1 January 2025
+  EXPECT_EQ(ReadDoubleLE(image.data() + 324), 45658.0);           // 1 January 2025
   EXPECT_EQ(ReadDoubleLE(image.data() + 420 + 8 * 11), 46022.0);  // 31 December 2025
   EXPECT_EQ(image.bytes[327], 0x00);
   EXPECT_EQ(image.bytes[331], 0x40);  // sign/exponent byte of a positive double
@@ -166,7 +169,7 @@ TEST(BlobImages, PeriodDescriptionsSlots) {
   EXPECT_EQ(d.Name(35), "Febrero");
   d.SetName(2, QStringLiteral("Diciembre año"));
   EXPECT_EQ(d.bytes[82 + 1 + 11], 0xF1);  // ñ in Windows-1252
-  d.SetName(2, QStringLiteral("Ab"));  // a shorter name clears the rest of the slot
+  d.SetName(2, QStringLiteral("Ab"));     // a shorter name clears the rest of the slot
   EXPECT_TRUE(std::all_of(d.bytes.begin() + 82 + 3, d.bytes.begin() + 123, [](auto b) { return b == 0; }));
   EXPECT_THROW(d.SetName(3, QStringLiteral("Ωmega")), StoreError);
   EXPECT_EQ(d.bytes[123], 0);

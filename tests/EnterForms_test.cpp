@@ -37,9 +37,7 @@ namespace {
 
 QImage ImageOf(const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); }
 
-QImage IconImage(const QIcon &icon, QIcon::Mode mode) {
-  return ImageOf(icon.pixmap(QSize(16, 16), mode));
-}
+QImage IconImage(const QIcon &icon, QIcon::Mode mode) { return ImageOf(icon.pixmap(QSize(16, 16), mode)); }
 
 // A designed 32 x 16 glyph: red on the left, blue on the right.
 QPixmap DesignedGlyph() {
@@ -99,7 +97,7 @@ class TestForm : public TEForm {
       int w, h, tag;
     };
     for (const ShapeDesign &s : {ShapeDesign{"ShapeVisible", 201, 21, 0}, ShapeDesign{"ShapeTag5000", 201, 21, 5000},
-                               ShapeDesign{"ShapeLow", 201, 10, 0}, ShapeDesign{"ShapeThin", 1, 21, 0}}) {
+                                 ShapeDesign{"ShapeLow", 201, 10, 0}, ShapeDesign{"ShapeThin", 1, 21, 0}}) {
       auto *shape = new TShape(this);
       shape->setObjectName(QString::fromLatin1(s.name));
       shape->setGeometry(220, 100, s.w, s.h);
@@ -285,7 +283,7 @@ TEST_F(EnterFormsTest, SetOrdinalPropertyOnlyWritesDeclaredProperties) {
   const Case cases[] = {
       {form->ETexto, "FillCero", true, true},
       {form->ETexto, "Elementos", 7, true},
-      {form->LOtro, "FillCero", true, false},  // a label has no such property
+      {form->LOtro, "FillCero", true, false},       // a label has no such property
       {form->EFecha, "DropDownDate", true, false},  // read-only
   };
   for (const Case &c : cases) {
@@ -489,8 +487,7 @@ TEST_F(EnterFormsTest, KeysMoveTheFocusPressButtonsAndClose) {
       {"Ctrl+Enter stays", "ENumero", Qt::Key_Return, Qt::ControlModifier, "ENumero", 0},
       {"Alt+Enter stays", "ENumero", Qt::Key_Return, Qt::AltModifier, "ENumero", 0},
       {"Enter on a push button presses it", "BGrabar001", Qt::Key_Return, none, "BGrabar001", 1},
-      {"Shift+Enter on a push button does nothing", "BGrabar001", Qt::Key_Return, Qt::ShiftModifier,
-       "BGrabar001", 0},
+      {"Shift+Enter on a push button does nothing", "BGrabar001", Qt::Key_Return, Qt::ShiftModifier, "BGrabar001", 0},
       {"Down from a text field", "ETexto", Qt::Key_Down, none, "ENumero", 0},
       {"Up from a numeric field", "ENumero", Qt::Key_Up, none, "ETexto", 0},
       {"Down from a date field", "EFecha", Qt::Key_Down, none, "MDireccion", 0},
@@ -513,8 +510,7 @@ TEST_F(EnterFormsTest, KeysMoveTheFocusPressButtonsAndClose) {
       {"NoArrowKeys: Down stays", "ETexto", Qt::Key_Down, none, "ETexto", 0, NoArrows},
       {"NoArrowKeys: Escape does not close", "ETexto", Qt::Key_Escape, none, "ETexto", 0, NoArrows},
       {"NoArrowKeys: Enter still moves", "ETexto", Qt::Key_Return, none, "ENumero", 0, NoArrows},
-      {"ComboArrowCodes: Down in a closed combo stays", "CBModo", Qt::Key_Down, none, "CBModo", 0,
-       ComboCodes},
+      {"ComboArrowCodes: Down in a closed combo stays", "CBModo", Qt::Key_Down, none, "CBModo", 0, ComboCodes},
   };
   for (const KeyCase &c : cases) {
     form = std::make_unique<TestForm>();
@@ -589,8 +585,8 @@ TEST_F(EnterFormsTest, MemoRule) {
       {"Enter on an empty line leaves", "a\n\nc", 1, Qt::Key_Return, "CBModo", "a\n\nc"},
       {"Enter on line MaxLineas leaves", "a\nb\nc\nd", 3, Qt::Key_Return, "CBModo", "a\nb\nc\nd"},
       {"Enter above the limit breaks the line", "a\nb", 1, Qt::Key_Return, "MDireccion", "a\nb\n"},
-      {"Enter with line MaxLineas filled first moves the caret to the next line", "a\nb\nc\nd", 0,
-       Qt::Key_Return, "MDireccion", "a\n\nb\nc\nd"},
+      {"Enter with line MaxLineas filled first moves the caret to the next line", "a\nb\nc\nd", 0, Qt::Key_Return,
+       "MDireccion", "a\n\nb\nc\nd"},
       {"Up on the first line leaves", "a\nb", 0, Qt::Key_Up, "EFecha", "a\nb"},
       {"Up below the first line leaves too", "a\nb\nc", 2, Qt::Key_Up, "EFecha", "a\nb\nc"},
       {"Down on the last line leaves", "a\nb", 1, Qt::Key_Down, "CBModo", "a\nb"},
@@ -705,7 +701,7 @@ TEST_F(EnterFormsTest, AltNeverTypes) {
   const struct {
     const char *field;
     Qt::Key key;
-  } cases[] = {{"ETexto", Qt::Key_X}, {"ETexto", Qt::Key_S}, {"MDireccion", Qt::Key_X},
+  } cases[] = {{"ETexto", Qt::Key_X},     {"ETexto", Qt::Key_S}, {"MDireccion", Qt::Key_X},
                {"MDireccion", Qt::Key_S}, {"EFecha", Qt::Key_X}, {"ENumero", Qt::Key_X}};
   for (const auto &c : cases) {
     form->ETexto->setText(QStringLiteral("viejo"));
@@ -778,16 +774,16 @@ TEST_F(EnterFormsTest, ButtonAcceleratorsWorkFromEveryField) {
     const char *field;
     Qt::Key key;
   };
-  const Case cases[] = {{"ENumero", Qt::Key_S}, {"EBoton", Qt::Key_F}, {"EFecha", Qt::Key_S},
-                        {"ETexto", Qt::Key_F}, {"MDireccion", Qt::Key_S}, {"CBModo", Qt::Key_F}};
+  const Case cases[] = {{"ENumero", Qt::Key_S}, {"EBoton", Qt::Key_F},     {"EFecha", Qt::Key_S},
+                        {"ETexto", Qt::Key_F},  {"MDireccion", Qt::Key_S}, {"CBModo", Qt::Key_F}};
   int siguiente = 0, grabar = 0;
   for (const Case &c : cases) {
     (c.key == Qt::Key_S ? siguiente : grabar) += 1;
     FocusOn(c.field);
     QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      return form->siguienteClicks == siguiente && form->grabarClicks == grabar;
-    }, 2000)) << c.field;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->siguienteClicks == siguiente && form->grabarClicks == grabar; }, 2000))
+        << c.field;
   }
 }
 
@@ -956,16 +952,15 @@ TEST(DataModuleMenus, ButtonImagesHoldNormalAndDisabledGlyphs) {
 
 TEST(DataModuleMenus, ToolbarListsHaveThreeStates) {
   TMenuDataModule menus;
-  const QList<QPixmap> *lists[] = {&menus.Image16x16Normal(), &menus.Image16x16ON(),
-                                   &menus.Image16x16Disable()};
+  const QList<QPixmap> *lists[] = {&menus.Image16x16Normal(), &menus.Image16x16ON(), &menus.Image16x16Disable()};
   for (const QList<QPixmap> *list : lists) {
     ASSERT_GE(list->size(), 9);
     for (const QPixmap &p : *list) EXPECT_EQ(p.size(), QSize(16, 16));
   }
   QList<QImage> seen;
-  for (int index : {int(TMenuDataModule::ToolPrevious), int(TMenuDataModule::ToolNext),
-                    int(TMenuDataModule::ToolCancel), int(TMenuDataModule::ToolInclude),
-                    int(TMenuDataModule::ToolSave)}) {
+  for (int index :
+       {int(TMenuDataModule::ToolPrevious), int(TMenuDataModule::ToolNext), int(TMenuDataModule::ToolCancel),
+        int(TMenuDataModule::ToolInclude), int(TMenuDataModule::ToolSave)}) {
     const QImage normal = ImageOf(menus.Image16x16Normal()[index]);
     EXPECT_FALSE(seen.contains(normal)) << index;
     seen << normal;
@@ -977,4 +972,3 @@ TEST(DataModuleMenus, ToolbarListsHaveThreeStates) {
 }
 
 }  // namespace
-

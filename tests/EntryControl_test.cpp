@@ -155,8 +155,7 @@ TEST(UnstorableNote, NamesACharacterThatShowsNoMarkByItsCode) {
       {"a\u200Bb", "Este carácter no se puede guardar: «\u200B» (U+200B)"},
       {"\u3000", "Este carácter no se puede guardar: «\u3000» (U+3000)"},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(q7::UnstorableNote(q7::UnstorableCharacter(S(c.text))), S(c.note)) << c.text;
+  for (const auto &c : cases) EXPECT_EQ(q7::UnstorableNote(q7::UnstorableCharacter(S(c.text))), S(c.note)) << c.text;
   EXPECT_TRUE(q7::UnstorableCharacter(S("€ ñ « » … ‰ Œ")).isEmpty());
 }
 

@@ -55,10 +55,12 @@ class ErrorCauseTest : public ::testing::Test {
 };
 
 TEST_F(ErrorCauseTest, EachKindOfFailureNamesTheFileAndWhy) {
-  MakeFile(QStringLiteral("DataSistema/q7CIndPrec.dat"), "CREATE TABLE q7CIndPrec(ANO INTEGER PRIMARY KEY);"
-                                                         "INSERT INTO q7CIndPrec VALUES (2023);");
-  MakeFile(QStringLiteral("DataSistema/ssistema.dat"), "CREATE TABLE ssistema(NAMEPERIODO TEXT);"
-                                                       "INSERT INTO ssistema VALUES ('Enero');");
+  MakeFile(QStringLiteral("DataSistema/q7CIndPrec.dat"),
+           "CREATE TABLE q7CIndPrec(ANO INTEGER PRIMARY KEY);"
+           "INSERT INTO q7CIndPrec VALUES (2023);");
+  MakeFile(QStringLiteral("DataSistema/ssistema.dat"),
+           "CREATE TABLE ssistema(NAMEPERIODO TEXT);"
+           "INSERT INTO ssistema VALUES ('Enero');");
   QFile::setPermissions(QStringLiteral("DataSistema/ssistema.dat"), QFile::ReadOwner | QFile::ReadGroup);
   MakeFile(QStringLiteral("DataSistema/otra.dat"), "CREATE TABLE distinta(A TEXT);");
   QFile text(QStringLiteral("DataSistema/q7Nominas.dat"));
@@ -126,9 +128,9 @@ TEST_F(ErrorCauseTest, EngineWordsCodesAndErrnoGiveTheirKind) {
     int code;
     q7::CauseKind kind;
   } const codes[] = {
-      {SQLITE_BUSY, q7::CauseKind::Locked},         {SQLITE_BUSY_SNAPSHOT, q7::CauseKind::Locked},
-      {SQLITE_READONLY, q7::CauseKind::ReadOnly},   {SQLITE_FULL, q7::CauseKind::DiskFull},
-      {SQLITE_NOTADB, q7::CauseKind::NotATable},    {SQLITE_CANTOPEN, q7::CauseKind::Missing},
+      {SQLITE_BUSY, q7::CauseKind::Locked},       {SQLITE_BUSY_SNAPSHOT, q7::CauseKind::Locked},
+      {SQLITE_READONLY, q7::CauseKind::ReadOnly}, {SQLITE_FULL, q7::CauseKind::DiskFull},
+      {SQLITE_NOTADB, q7::CauseKind::NotATable},  {SQLITE_CANTOPEN, q7::CauseKind::Missing},
       {SQLITE_IOERR, q7::CauseKind::Other},
   };
   for (const Code &c : codes) EXPECT_EQ(q7::CauseKindFromSqlite(c.code), c.kind) << c.code;
@@ -137,7 +139,7 @@ TEST_F(ErrorCauseTest, EngineWordsCodesAndErrnoGiveTheirKind) {
     int error;
     q7::CauseKind kind;
   } const errnos[] = {
-      {ENOENT, q7::CauseKind::Missing}, {EROFS, q7::CauseKind::ReadOnly},  {EACCES, q7::CauseKind::NoPermission},
+      {ENOENT, q7::CauseKind::Missing},  {EROFS, q7::CauseKind::ReadOnly}, {EACCES, q7::CauseKind::NoPermission},
       {ENOSPC, q7::CauseKind::DiskFull}, {EBUSY, q7::CauseKind::Locked},   {EIO, q7::CauseKind::Other},
   };
   for (const Errno &e : errnos) EXPECT_EQ(q7::CauseKindFromErrno(e.error), e.kind) << e.error;
@@ -163,7 +165,8 @@ TEST(StoreErrorCode, NotADatabaseIsTheEnginesCodeNotItsWords) {
   } catch (const q7::StoreError &e) {
     EXPECT_TRUE(e.IsNotADatabase()) << e.Message().toStdString();
   }
-  EXPECT_TRUE(q7::StoreError(QStringLiteral("el archivo no es una base de datos"), path, SQLITE_NOTADB).IsNotADatabase());
+  EXPECT_TRUE(
+      q7::StoreError(QStringLiteral("el archivo no es una base de datos"), path, SQLITE_NOTADB).IsNotADatabase());
   EXPECT_FALSE(q7::StoreError(QStringLiteral("file is not a database"), path, SQLITE_IOERR).IsNotADatabase());
   EXPECT_FALSE(q7::StoreError(QStringLiteral("file is not a database"), path).IsNotADatabase());
 }

@@ -31,8 +31,7 @@ std::string Spaces(int n) { return std::string(size_t(n), ' '); }
 
 // Windows-1252 bytes of the sizes part that every record A to D carries.
 std::string Sizes(const std::string &installed, int o, const std::string &fresh, int w) {
-  return " - Tama\xF1o Original " + installed + Spaces(o) + "Bytes - Tama\xF1o Nuevo " + fresh + Spaces(w) +
-         "Bytes";
+  return " - Tama\xF1o Original " + installed + Spaces(o) + "Bytes - Tama\xF1o Nuevo " + fresh + Spaces(w) + "Bytes";
 }
 
 class InstallCopyTest : public ::testing::Test {
@@ -91,8 +90,8 @@ class InstallCopyTest : public ::testing::Test {
 
 TEST(InstallLogRecordTest, WorkedExampleIs136Characters) {
   const QString record = InstallLogRecord('A', 1, QStringLiteral("C:\\DATOS\\CUENTAS.DAT"), 1024, 2048);
-  const QString expected = QStringLiteral("1") + QString(3, u' ') + QStringLiteral("COPIADO EN ") +
-                           QString(5, u' ') + QStringLiteral("[ C:\\DATOS\\CUENTAS.DAT ] ") + QString(25, u' ') +
+  const QString expected = QStringLiteral("1") + QString(3, u' ') + QStringLiteral("COPIADO EN ") + QString(5, u' ') +
+                           QStringLiteral("[ C:\\DATOS\\CUENTAS.DAT ] ") + QString(25, u' ') +
                            QStringLiteral(" - Tamaño Original 1024") + QString(6, u' ') +
                            QStringLiteral("Bytes - Tamaño Nuevo 2048") + QString(6, u' ') + QStringLiteral("Bytes ");
   EXPECT_EQ(record, expected);
@@ -113,13 +112,14 @@ TEST(InstallLogRecordTest, ColumnsAndFills) {
                         QStringLiteral("Bytes - Tamaño Nuevo -5") + QString(8, u' ') + QStringLiteral("Bytes");
   const Case cases[] = {
       {"B", 'B', 12, p20,
-       QStringLiteral("12  NO COPIADO EN  ") + QStringLiteral(" [ ") + p20 + QStringLiteral(" ]") + QString(25, u' ') + u' ' + sizes},
+       QStringLiteral("12  NO COPIADO EN  ") + QStringLiteral(" [ ") + p20 + QStringLiteral(" ]") + QString(25, u' ') +
+           u' ' + sizes},
       {"C", 'C', 123, p20,
-       QStringLiteral("123 2 COPIADO EN   ") + QStringLiteral(" [ ") + p20 + QStringLiteral("] ") + QString(25, u' ') + u' ' + sizes +
-           QStringLiteral(" - READONLY")},
+       QStringLiteral("123 2 COPIADO EN   ") + QStringLiteral(" [ ") + p20 + QStringLiteral("] ") + QString(25, u' ') +
+           u' ' + sizes + QStringLiteral(" - READONLY")},
       {"D with n of five digits", 'D', 12345, p20,
-       QStringLiteral("12345 2 NO COPIADO EN   ") + QStringLiteral(" [ ") + p20 + QStringLiteral(" ]") + QString(25, u' ') + u' ' +
-           sizes + QStringLiteral(" - READONLY")},
+       QStringLiteral("12345 2 NO COPIADO EN   ") + QStringLiteral(" [ ") + p20 + QStringLiteral(" ]") +
+           QString(25, u' ') + u' ' + sizes + QStringLiteral(" - READONLY")},
       {"A with a long path keeps one space", 'A', 7, p50,
        QStringLiteral("7   COPIADO EN      [ ") + p50 + QStringLiteral(" ]  ") + sizes + u' '},
       {"E is not padded", 'E', 3, p20, QStringLiteral("3  ERROR [") + p20 + QStringLiteral(" ]")},
@@ -182,8 +182,9 @@ TEST_F(InstallCopyTest, CountsOnlyFilesFoundAcrossLines) {
   for (const char *name : {"UNO.DAT", "DOS.DAT", "TRES.DAT"}) Source(QString::fromLatin1(name), 1);
   Source(QStringLiteral("X.spr"), 3);
   Source(QStringLiteral("X.PFG"), 4);
-  List("UNO.IDX,DataSistema\\,\r\n\r\nDOS.BLB,DataSistema\\,\r\nTRES.DAT,DataSistema\\,\r\n"
-       "X.bak,DataSistema\\,\r\n");
+  List(
+      "UNO.IDX,DataSistema\\,\r\n\r\nDOS.BLB,DataSistema\\,\r\nTRES.DAT,DataSistema\\,\r\n"
+      "X.bak,DataSistema\\,\r\n");
 
   const InstallCopyResult result = Run();
 
@@ -212,8 +213,7 @@ TEST_F(InstallCopyTest, ReadOnlyDestinationIsCopiedOnSecondTryAndLeftReadOnly) {
 
   const std::vector<std::string> expected{
       "1   NO COPIADO EN   [ DataSistema\\PLAN.DAT ]" + Spaces(25) + " " + Sizes("0", 9, "300", 7),
-      "1   2 COPIADO EN    [ DataSistema\\PLAN.DAT] " + Spaces(25) + " " + Sizes("200", 7, "300", 7) +
-          " - READONLY",
+      "1   2 COPIADO EN    [ DataSistema\\PLAN.DAT] " + Spaces(25) + " " + Sizes("200", 7, "300", 7) + " - READONLY",
   };
   EXPECT_EQ(LogLines(), expected);
   EXPECT_EQ(Read(destination), QByteArray(300, 'x'));
@@ -310,15 +310,15 @@ TEST_F(InstallCopyTest, OddLinesAreWorkedThroughWithoutStopping) {
   Source(QStringLiteral("leeme"), 2);
   Source(QStringLiteral("FIN.TXT"), 3);
   QByteArray list;
-  list += "UNO.DAT\r\n";                          // no comma: nothing
-  list += "UNO.DAT,DataSistema\\\r\n";            // one comma: into the working folder
-  list += "\r\n\r\n";                             // empty lines
-  list += "leeme,DataSistema\\,\r\n";             // no dot: the whole name in capitals
-  list += "sindot,DataSistema\\,\r\n";            // no such file
+  list += "UNO.DAT\r\n";                                       // no comma: nothing
+  list += "UNO.DAT,DataSistema\\\r\n";                         // one comma: into the working folder
+  list += "\r\n\r\n";                                          // empty lines
+  list += "leeme,DataSistema\\,\r\n";                          // no dot: the whole name in capitals
+  list += "sindot,DataSistema\\,\r\n";                         // no such file
   list += QByteArray("\x81\x00\xff\x1a.DAT,\x90\\,\r\n", 14);  // any byte value
-  list += QByteArray(5000, 'L') + ".DAT,DataSistema\\,\r\n";         // very long name
-  list += "UNO.DAT," + QByteArray(5000, 'F') + "\\,\r\n";           // very long folder
-  list += "FIN.TXT,DataSistema\\,";              // last line without line end
+  list += QByteArray(5000, 'L') + ".DAT,DataSistema\\,\r\n";   // very long name
+  list += "UNO.DAT," + QByteArray(5000, 'F') + "\\,\r\n";      // very long folder
+  list += "FIN.TXT,DataSistema\\,";                            // last line without line end
   List(list);
 
   const InstallCopyResult result = Run();
@@ -432,8 +432,8 @@ TEST(InstallCopySampleTest, DeploysCountryFilesAndLeavesAnOpenTableAlone) {
     EXPECT_TRUE(entry.copiedFirst) << entry.destinationPath.toStdString();
     destinations << entry.destinationPath;
   }
-  EXPECT_EQ(destinations, (QStringList{"DataSistema\\CUENTAS.DAT", "Reportes\\BALANCE.SPR",
-                                       "Reportes\\BALANCE.PFG", "LEEME.TXT"}));
+  EXPECT_EQ(destinations,
+            (QStringList{"DataSistema\\CUENTAS.DAT", "Reportes\\BALANCE.SPR", "Reportes\\BALANCE.PFG", "LEEME.TXT"}));
   TableHandle accounts;
   accounts.SetFolder(root + QStringLiteral("DataSistema"));
   accounts.SetTableName(QStringLiteral("CUENTAS"));
@@ -491,8 +491,8 @@ class HostileListTest : public ::testing::Test {
     ASSERT_TRUE(m_top.isValid());
     m_work = m_top.path() + QStringLiteral("/fuera/trabajo");
     QDir(m_work).mkpath(QStringLiteral("q7Folder/Colombia/sub"));
-    for (const QString &secret : {m_top.path() + QStringLiteral("/fuera/secret.txt"),
-                                  m_work + QStringLiteral("/secret.txt")}) {
+    for (const QString &secret :
+         {m_top.path() + QStringLiteral("/fuera/secret.txt"), m_work + QStringLiteral("/secret.txt")}) {
       Write(secret, "secreto");
       // An access time older than the change makes any later read show.
       const int fd = ::open(QFile::encodeName(secret).constData(), O_RDONLY);
@@ -541,10 +541,10 @@ TEST_F(HostileListTest, NamesLeavingTheCountryFolderAreRefused) {
   for (const Case &c : cases) {
     QDir(m_work).removeRecursively();
     SetUp();
-    ASSERT_TRUE(QFile::link(m_top.path() + QStringLiteral("/fuera/secret.txt"), Country() + QStringLiteral("enlace.txt")));
+    ASSERT_TRUE(
+        QFile::link(m_top.path() + QStringLiteral("/fuera/secret.txt"), Country() + QStringLiteral("enlace.txt")));
     if (c.destinationThere) QDir(m_work).mkdir(QStringLiteral("Destino"));
-    Write(m_work + QStringLiteral("/q7Folder/Install.txt"),
-          QByteArray(c.line) + "\r\nUNO.DAT,Destino\\,\r\n");
+    Write(m_work + QStringLiteral("/q7Folder/Install.txt"), QByteArray(c.line) + "\r\nUNO.DAT,Destino\\,\r\n");
     Write(m_work + QStringLiteral("/q7Folder/LOGINSTALL.txt"), "");
     const auto before = Snapshot(m_top.path());
 
@@ -569,7 +569,8 @@ TEST_F(HostileListTest, NamesLeavingTheCountryFolderAreRefused) {
     }
     EXPECT_EQ(after, expected) << c.line;
     const QByteArray log = Log();
-    EXPECT_TRUE(log.startsWith(QByteArray("0  ERROR [") + c.logged + " ]\r\n1   ")) << c.line << "\n" << log.toStdString();
+    EXPECT_TRUE(log.startsWith(QByteArray("0  ERROR [") + c.logged + " ]\r\n1   ")) << c.line << "\n"
+                                                                                    << log.toStdString();
   }
 }
 
@@ -605,8 +606,8 @@ TEST_F(InstallCopyTest, LogIsNeverACopyDestination) {
     const std::string path = c.path;
     const int g = 45 - int(path.size());
     EXPECT_EQ(lines[1], "2   NO COPIADO EN   [ " + path + " ]" + Spaces(g) + " " + Sizes(first, 7, "5", 9)) << c.line;
-    EXPECT_EQ(lines[2], "2   2 NO COPIADO EN    [ " + path + " ]" + Spaces(g) + " " + Sizes(second, 7, "5", 9) +
-                            " - READONLY")
+    EXPECT_EQ(lines[2],
+              "2   2 NO COPIADO EN    [ " + path + " ]" + Spaces(g) + " " + Sizes(second, 7, "5", 9) + " - READONLY")
         << c.line;
     EXPECT_TRUE(lines[3].starts_with("3   COPIADO EN      [ DataSistema\\DOS.DAT ]")) << c.line;
     EXPECT_TRUE(OwnerWritable(At(QStringLiteral("q7Folder/LOGINSTALL.txt")))) << c.line;
@@ -721,8 +722,9 @@ TEST_F(InstallCopyTest, ReportsProgressOfTheFilesFound) {
   Source(QStringLiteral("UNO.DAT"), 1);
   Source(QStringLiteral("UNO.BLB"), 1);
   Source(QStringLiteral("DOS.TXT"), 1);
-  List("UNO.IDX,DataSistema\\,\r\n../UNO.DAT,DataSistema\\,\r\nNADA.TXT,DataSistema\\,\r\n"
-       "DOS.TXT,NoHay\\,\r\n");
+  List(
+      "UNO.IDX,DataSistema\\,\r\n../UNO.DAT,DataSistema\\,\r\nNADA.TXT,DataSistema\\,\r\n"
+      "DOS.TXT,NoHay\\,\r\n");
 
   std::vector<std::pair<qint64, qint64>> calls;
   Run(true, [&](qint64 done, qint64 listed) { calls.emplace_back(done, listed); });
@@ -785,8 +787,7 @@ TEST_F(InstallCopyTest, CopiesStillWaitingWhenKilledLeaveTheOldFilesWhole) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   for (int i = 0; i < names.size(); ++i)
-    EXPECT_EQ(Read(At(QStringLiteral("DataSistema/") + names[i])),
-              i < 3 ? QByteArray(4096, 'x') : QByteArray("old"))
+    EXPECT_EQ(Read(At(QStringLiteral("DataSistema/") + names[i])), i < 3 ? QByteArray(4096, 'x') : QByteArray("old"))
         << names[i].toStdString();
   const QStringList left =
       QDir(At(QStringLiteral("DataSistema"))).entryList({QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden);
@@ -796,8 +797,9 @@ TEST_F(InstallCopyTest, CopiesStillWaitingWhenKilledLeaveTheOldFilesWhole) {
   EXPECT_EQ(result.entries.size(), names.size());
   for (const QString &name : names)
     EXPECT_EQ(Read(At(QStringLiteral("DataSistema/") + name)), QByteArray(4096, 'x')) << name.toStdString();
-  EXPECT_TRUE(
-      QDir(At(QStringLiteral("DataSistema"))).entryList({QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(QDir(At(QStringLiteral("DataSistema")))
+                  .entryList({QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden)
+                  .isEmpty());
 }
 
 // The copy may be started before its restore point is in place: it writes its
@@ -827,7 +829,9 @@ TEST_F(InstallCopyTest, NothingKeptChangesBeforeTheGateOpens) {
     return same;
   };
   const auto temporaries = [&] {
-    return QDir(At(QStringLiteral("DataSistema"))).entryList({QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden).size();
+    return QDir(At(QStringLiteral("DataSistema")))
+        .entryList({QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden)
+        .size();
   };
 
   enum class Gate { OpensLater, Fails };
@@ -840,8 +844,10 @@ TEST_F(InstallCopyTest, NothingKeptChangesBeforeTheGateOpens) {
     const CopyGate gate = [&](bool wait) {
       untouchedWhileClosed = untouchedWhileClosed && untouched();
       writtenMeanwhile = std::max(writtenMeanwhile, temporaries());
-      if (wait) ++waited;
-      else ++asked;
+      if (wait)
+        ++waited;
+      else
+        ++asked;
       if (kind == Gate::Fails && wait) throw std::runtime_error("el punto no se pudo hacer");
       return wait;
     };

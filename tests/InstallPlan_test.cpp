@@ -72,7 +72,8 @@ TEST_F(InstallPlan, WithoutTheCountryFolderNothingIsPlannedAndWithoutTheListItFa
   // The summary says that nothing was installed, why, and that no log was written.
   const QList<q7::ChangeItem> summary = q7::InstallSummary(plan);
   ASSERT_EQ(summary.size(), 2);
-  EXPECT_EQ(summary[0].Line(), QString::fromUtf8("Nada instalado para Nicaragua: no existe la carpeta q7Folder/Nicaragua/"));
+  EXPECT_EQ(summary[0].Line(),
+            QString::fromUtf8("Nada instalado para Nicaragua: no existe la carpeta q7Folder/Nicaragua/"));
   EXPECT_EQ(summary[1].Line(), QString::fromUtf8("LOGINSTALL.txt: no se escribió, no hubo nada que instalar"));
   EXPECT_EQ(q7::InstallSummary(q7::PlanInstallation(work, QStringLiteral("Nicaragua"), false)).size(), 1);
 

@@ -24,7 +24,8 @@ struct Outcome {
   QString out, err;
 };
 
-Outcome RunProgram(const QString &program, const QStringList &args, const QString &folder, const QByteArray &input = {}) {
+Outcome RunProgram(const QString &program, const QStringList &args, const QString &folder,
+                   const QByteArray &input = {}) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("DISPLAY"));
@@ -68,13 +69,12 @@ TEST_F(InstallationTest, PutsTheProgramItsEntryIconManualAndDocumentsInThePrefix
   QDirIterator it(prefix, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) files << QDir(prefix).relativeFilePath(it.next());
   files.sort();
-  EXPECT_EQ(files, QStringList({"bin/q7UpdateModulo", "share/applications/q7UpdateModulo.desktop",
-                                "share/doc/q7updatemodulo/README.md", "share/doc/q7updatemodulo/changelog.gz",
-                                "share/doc/q7updatemodulo/copyright",
-                                "share/icons/hicolor/256x256/apps/q7UpdateModulo.png",
-                                "share/icons/hicolor/48x48/apps/q7UpdateModulo.png",
-                                "share/lintian/overrides/q7updatemodulo",
-                                "share/man/man1/q7UpdateModulo.1.gz"}));
+  EXPECT_EQ(files,
+            QStringList({"bin/q7UpdateModulo", "share/applications/q7UpdateModulo.desktop",
+                         "share/doc/q7updatemodulo/README.md", "share/doc/q7updatemodulo/changelog.gz",
+                         "share/doc/q7updatemodulo/copyright", "share/icons/hicolor/256x256/apps/q7UpdateModulo.png",
+                         "share/icons/hicolor/48x48/apps/q7UpdateModulo.png", "share/lintian/overrides/q7updatemodulo",
+                         "share/man/man1/q7UpdateModulo.1.gz"}));
   EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/q7UpdateModulo")).isExecutable());
 
   // Hidden from the menus, since the suite starts it with its arguments.
@@ -84,8 +84,8 @@ TEST_F(InstallationTest, PutsTheProgramItsEntryIconManualAndDocumentsInThePrefix
     EXPECT_TRUE(entry.contains(S(line))) << line;
 
   // The manual page, compressed, with the version filled in.
-  const Outcome page = RunProgram(QStringLiteral("gzip"), {"-dc", prefix + QStringLiteral("/share/man/man1/q7UpdateModulo.1.gz")},
-                           prefix);
+  const Outcome page = RunProgram(QStringLiteral("gzip"),
+                                  {"-dc", prefix + QStringLiteral("/share/man/man1/q7UpdateModulo.1.gz")}, prefix);
   EXPECT_EQ(page.status, 0);
   EXPECT_TRUE(page.out.startsWith(S(".\\\" Página de manual de q7UpdateModulo."))) << page.out.left(80).toStdString();
   EXPECT_TRUE(page.out.contains(S("\"q7 Inicialización " Q7_VERSION "\""))) << page.out.left(300).toStdString();
@@ -120,7 +120,7 @@ TEST_F(InstallationTest, AnInstalledProgramKeepsTheHotelTablesInTheSuitesFolder)
   ASSERT_FALSE(before.isEmpty());
 
   const Outcome run = RunProgram(prefix + QStringLiteral("/bin/q7UpdateModulo"), {"5", "--answers", "-"}, suite,
-                          "[q7UpdateModulo]\nModulo=5\n[Campos]\nCheckHabita=0\n");
+                                 "[q7UpdateModulo]\nModulo=5\n[Campos]\nCheckHabita=0\n");
   ASSERT_EQ(run.status, 0) << run.err.toStdString() << run.out.toStdString();
   EXPECT_EQ(run.err, QString());
   EXPECT_TRUE(QJsonDocument::fromJson(run.out.toUtf8()).object().value(QStringLiteral("saved")).toBool());

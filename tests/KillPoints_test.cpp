@@ -40,9 +40,12 @@ struct Scenario {
   bool oneTransaction;  // every table it changes written all or nothing together
 };
 const Scenario kAccounting{
-    "accounting save", {"2", "DEMO"},
-    "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2025\n[EAno=2025]\nEIndice1=150.5\nEIndice2=151\n", true};
-const Scenario kInstallation{"installation save", {"1", "INT", "LOG"},
+    "accounting save",
+    {"2", "DEMO"},
+    "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2025\n[EAno=2025]\nEIndice1=150.5\nEIndice2=151\n",
+    true};
+const Scenario kInstallation{"installation save",
+                             {"1", "INT", "LOG"},
                              "[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Colombia\nETelefEmpre=555-1234\n",
                              false};  // the files are copied before the tables' transaction
 
@@ -125,7 +128,8 @@ class KillPoints : public ::testing::Test {
       try {
         q7::Connection connection(path);
         QStringList names;
-        q7::Statement list(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        q7::Statement list(connection,
+                           QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
         while (list.Step()) names << list.ColumnText(0);
         for (const QString &name : names) {
           q7::Statement rows(connection, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));

@@ -32,35 +32,47 @@ TEST_F(MessageCausesTest, PreparationFailuresGiveTheFileAndWhy) {
     std::function<void(MessageCausesTest &)> breakIt;
     QString text, cause;
   } const cases[] = {
-      {"price-index table missing", {"2"},
-       [](MessageCausesTest &t) { QFile::remove(t.work + QStringLiteral("/DataSistema/q7CIndPrec.dat")); }, init,
+      {"price-index table missing",
+       {"2"},
+       [](MessageCausesTest &t) { QFile::remove(t.work + QStringLiteral("/DataSistema/q7CIndPrec.dat")); },
+       init,
        S("No existe el archivo DataSistema/q7CIndPrec.dat.")},
-      {"company table not a table", {"2"},
+      {"company table not a table",
+       {"2"},
        [](MessageCausesTest &t) {
          QFile file(t.work + QStringLiteral("/DataSistema/q7CEmpresas.dat"));
          ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
          file.write("CODIGO;PERIODOS\r\nDEMO;\r\n");
        },
-       init, S("El archivo DataSistema/q7CEmpresas.dat no es una tabla.")},
-      {"demonstration company missing", {"2"},
+       init,
+       S("El archivo DataSistema/q7CEmpresas.dat no es una tabla.")},
+      {"demonstration company missing",
+       {"2"},
        [](MessageCausesTest &t) {
          t.Sql(QStringLiteral("DataSistema/q7CEmpresas.dat"), QStringLiteral("DELETE FROM q7CEmpresas"));
        },
        S("No existe empresa DEMO en esta contabilidad."),
        S("La tabla DataSistema/q7CEmpresas.dat no tiene el registro DEMO.")},
-      {"settings column missing", {"1"},
+      {"settings column missing",
+       {"1"},
        [](MessageCausesTest &t) {
-         t.Sql(QStringLiteral("DataDemo/DATA/ssistema.dat"), QStringLiteral("ALTER TABLE ssistema DROP COLUMN IMPUESTO1"));
+         t.Sql(QStringLiteral("DataDemo/DATA/ssistema.dat"),
+               QStringLiteral("ALTER TABLE ssistema DROP COLUMN IMPUESTO1"));
        },
-       init, S("A la tabla DataDemo/DATA/ssistema.dat le falta la columna IMPUESTO1.")},
-      {"settings table held by another program", {"4"},
+       init,
+       S("A la tabla DataDemo/DATA/ssistema.dat le falta la columna IMPUESTO1.")},
+      {"settings table held by another program",
+       {"4"},
        [](MessageCausesTest &t) {
          t.holder.emplace(t.work + QStringLiteral("/EMPRE002/DATA/q7Config.dat"));
          t.holder->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
        },
-       init, S("El archivo EMPRE002/DATA/q7Config.dat está bloqueado por otro programa.")},
-      {"data folder missing", {"1"},
-       [](MessageCausesTest &t) { QDir(t.work + QStringLiteral("/DataDemo")).removeRecursively(); }, init,
+       init,
+       S("El archivo EMPRE002/DATA/q7Config.dat está bloqueado por otro programa.")},
+      {"data folder missing",
+       {"1"},
+       [](MessageCausesTest &t) { QDir(t.work + QStringLiteral("/DataDemo")).removeRecursively(); },
+       init,
        S("No existe la carpeta DataDemo.")},
   };
   for (const Case &c : cases) {

@@ -23,10 +23,8 @@ TEST(ModuleData, ModuleRows) {
     int page;
     const char *table;
   } cases[] = {
-      {1, "Administrativo", 0, "ssistema.dat"},
-      {2, "Contabilidad", 1, "q7CEmpresas.dat"},
-      {3, "Nómina", 2, "q7Nominas.dat"},
-      {4, "Alimentos && Bebidas", 3, "q7Config.dat"},
+      {1, "Administrativo", 0, "ssistema.dat"}, {2, "Contabilidad", 1, "q7CEmpresas.dat"},
+      {3, "Nómina", 2, "q7Nominas.dat"},        {4, "Alimentos && Bebidas", 3, "q7Config.dat"},
       {5, "Hotelería", 4, "q7Config.dat"},
   };
   for (const Case &c : cases) {

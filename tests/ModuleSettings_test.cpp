@@ -77,8 +77,8 @@ QString AdminSchema(const QString &table, bool withSpecialTaxpayer = true) {
                     " (FECHA_INICIOPERIODO DATE, FECHA_FINALPERIODO DATE, NAMEPERIODO TEXT, IMPUESTO1 TEXT, "
                     "IMPUESTO2 TEXT, MTO_IMPUESTO1 CURRENCY, MTO_IMPUESTO2 CURRENCY, IMP_DEBITOBANCARIO CURRENCY, "
                     "ACTIVAR_IMPUESTO1 BOOLEAN, ACTIVAR_IMPUESTO2 BOOLEAN, MODO_IVA INTEGER, ");
-  for (const char *kind : {"CATEGORIA", "INVENTARIO", "ZONA", "CLIENTE", "VENDEDOR", "PROVEEDOR", "CONCEPTO",
-                           "BENEFICIARIO"})
+  for (const char *kind :
+       {"CATEGORIA", "INVENTARIO", "ZONA", "CLIENTE", "VENDEDOR", "PROVEEDOR", "CONCEPTO", "BENEFICIARIO"})
     sql += QStringLiteral("AUTOCODE%1 BOOLEAN, FILLCODE%1 BOOLEAN, ").arg(QLatin1String(kind));
   if (withSpecialTaxpayer) sql += QStringLiteral("CONTRIBUYENTE_ESPECIAL BOOLEAN, ");
   sql += QStringLiteral(
@@ -124,8 +124,9 @@ class ModuleSettingsTest : public ::testing::Test {
     MakeFolder("datos");
     QString sql = AdminSchema("ssistema", withSpecialTaxpayer);
     if (withRecord)
-      sql += "INSERT INTO ssistema (IMPUESTO1, MTO_IMPUESTO1, ACTIVAR_IMPUESTO1, MODO_IVA, NAMEPERIODO, OTRO) "
-             "VALUES ('IVA', 120000, 1, 2, 'Viejo', 'intacto');";
+      sql +=
+          "INSERT INTO ssistema (IMPUESTO1, MTO_IMPUESTO1, ACTIVAR_IMPUESTO1, MODO_IVA, NAMEPERIODO, OTRO) "
+          "VALUES ('IVA', 120000, 1, 2, 'Viejo', 'intacto');";
     Exec(Path("datos/ssistema.dat"), sql);
   }
 
@@ -316,8 +317,7 @@ TEST_F(ModuleSettingsTest, DemonstrationCompanyLeavesTheCompanyListUntouched) {
 
   // Without a company list at all the demonstration company still saves.
   ASSERT_TRUE(QFile::remove(Path("sempresas.dat")));
-  EXPECT_NO_THROW(
-      SaveAdministrativo(AdministrativoFiles("datos/"), "DEMO", SomeCompany(), SomeAdminSettings()));
+  EXPECT_NO_THROW(SaveAdministrativo(AdministrativoFiles("datos/"), "DEMO", SomeCompany(), SomeAdminSettings()));
 }
 
 TEST_F(ModuleSettingsTest, EmptySettingsTablesGetOneRecord) {
@@ -456,8 +456,9 @@ TEST_F(ModuleSettingsTest, FoodAndHotelFailuresNameTheirTable) {
   hotel.currentDate = QDate(2024, 3, 5);
   // Missing folder, and a table lacking a field the save writes.
   MakeFolder("bad");
-  Exec(Path("bad/q7Config.dat"), "CREATE TABLE q7Config (FCO_AUTOCODE INTEGER, FCO_PERIODO TEXT);"
-                                 "INSERT INTO q7Config VALUES (5, 'viejo');");
+  Exec(Path("bad/q7Config.dat"),
+       "CREATE TABLE q7Config (FCO_AUTOCODE INTEGER, FCO_PERIODO TEXT);"
+       "INSERT INTO q7Config VALUES (5, 'viejo');");
   for (const char *folder : {"missing/", "bad/"}) {
     SCOPED_TRACE(folder);
     for (int module : {kFood, kHotel}) {
@@ -606,8 +607,9 @@ TEST_F(ModuleSettingsTest, TemplatePeriodsReplaceThePreparedOnesOnlyWhenRead) {
 
   // A template without PERIODOS: the failure is reported and the periods
   // already held are kept, not wiped.
-  Exec(file, "DROP TABLE q7CEmpresas; CREATE TABLE q7CEmpresas (CODIGO TEXT PRIMARY KEY);"
-             "INSERT INTO q7CEmpresas VALUES ('DEMO');");
+  Exec(file,
+       "DROP TABLE q7CEmpresas; CREATE TABLE q7CEmpresas (CODIGO TEXT PRIMARY KEY);"
+       "INSERT INTO q7CEmpresas VALUES ('DEMO');");
   image = prepared;
   EXPECT_TRUE(ReadTemplatePeriods(m_settings, folder, image));
   EXPECT_EQ(image.bytes, prepared.bytes);

@@ -58,20 +58,20 @@ TEST(NumberFormat, ReadsATextByWhatItsMarksCanMean) {
       {"1234", 1234, 1234, 0},
       {"1.234,56", 1234.56, 1234.56, 2},
       {"1,234.56", 1234.56, 1234.56, 2},
-      {"1 234,56", NAN, NAN, 0},                  // a blank groups only where the locale groups with one
-      {"1.234", 1234, 1.234, 0},                  // three digits behind one mark: as the region says
+      {"1 234,56", NAN, NAN, 0},  // a blank groups only where the locale groups with one
+      {"1.234", 1234, 1.234, 0},  // three digits behind one mark: as the region says
       {"1,234", 1.234, 1234, 3},
-      {"0.500", 0.5, 0.5, 3},                     // a lone zero cannot be a group
-      {"1.234.567", 1234567, 1234567, 0},         // a mark seen twice groups
+      {"0.500", 0.5, 0.5, 3},              // a lone zero cannot be a group
+      {"1.234.567", 1234567, 1234567, 0},  // a mark seen twice groups
       {"1,234,567.5", 1234567.5, 1234567.5, 1},
       {"12345", 12345, 12345, 0},
       {",5", 0.5, 0.5, 1},
       {"5,", 5, 5, 0},
       {"-0,25", -0.25, -0.25, 2},
       {"  7 ", 7, 7, 0},
-      {"1.2.3", NAN, NAN, 0},                     // groups that are no groups
+      {"1.2.3", NAN, NAN, 0},  // groups that are no groups
       {"12,34.5", NAN, NAN, 0},
-      {"1.234,5,6", NAN, NAN, 0},                 // the decimal mark twice
+      {"1.234,5,6", NAN, NAN, 0},  // the decimal mark twice
       {"1..2", NAN, NAN, 0},
       {"-", NAN, NAN, 0},
       {"", NAN, NAN, 0},

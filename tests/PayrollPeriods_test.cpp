@@ -58,11 +58,8 @@ TEST(PayrollPeriods, CurrentPeriodFromSystemDate) {
   } cases[] = {
       {{2025, 3, 20}, 2025, 3, 6, 12},  // day 79; 1 January 2025 not a Monday
       {{2025, 3, 20}, 2024, 3, 6, 12},  // 1 January 2024 a Monday
-      {{2025, 1, 5}, 2025, 1, 1, 2},
-      {{2025, 1, 5}, 2024, 1, 1, 1},
-      {{2025, 6, 15}, 2025, 6, 11, 25},
-      {{2025, 6, 16}, 2025, 6, 12, 25},
-      {{2024, 12, 31}, 2024, 12, 24, 53},  // day 366 of a leap year: f is not added
+      {{2025, 1, 5}, 2025, 1, 1, 2},    {{2025, 1, 5}, 2024, 1, 1, 1},      {{2025, 6, 15}, 2025, 6, 11, 25},
+      {{2025, 6, 16}, 2025, 6, 12, 25}, {{2024, 12, 31}, 2024, 12, 24, 53},  // day 366 of a leap year: f is not added
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString() + " / " + std::to_string(c.year));
@@ -99,8 +96,8 @@ TEST(PayrollPeriods, RedatingKeepsMonthAndDay) {
       {{2023, 3, 15}, 2025, {2025, 3, 15}},
       {{2024, 2, 29}, 2025, {2025, 2, 28}},  // last day of February -> last day of February
       {{2025, 2, 28}, 2028, {2028, 2, 29}},
-      {{2024, 2, 28}, 2025, {2025, 2, 28}},  // not the last day in 2024
-      {{2024, 2, 29}, 2100, {2100, 2, 28}},  // 2100 has no 29 February
+      {{2024, 2, 28}, 2025, {2025, 2, 28}},    // not the last day in 2024
+      {{2024, 2, 29}, 2100, {2100, 2, 28}},    // 2100 has no 29 February
       {{1899, 12, 30}, 2025, {2025, 12, 30}},  // an empty slot
       {{2024, 12, 31}, 2020, {2020, 12, 31}},
   };
@@ -232,8 +229,8 @@ TEST_F(PayrollTable, RebuildsTheThreePayrollsAndLeavesTheRest) {
   const Row rows[] = {monthly, twice, weekly};
   for (int j = 0; j < 3; ++j) {
     const PayrollPeriodList stored = StoredList(j, 2024);
-    EXPECT_EQ(0, std::memcmp(rows[j].periods.data() + 16 * counts[j], stored.data() + 16 * counts[j],
-                             5840 - 16 * counts[j]))
+    EXPECT_EQ(
+        0, std::memcmp(rows[j].periods.data() + 16 * counts[j], stored.data() + 16 * counts[j], 5840 - 16 * counts[j]))
         << "list " << j;
     EXPECT_EQ(0, std::memcmp(r.lists[j].data(), rows[j].periods.data(), 5840)) << "list " << j;
   }
@@ -267,8 +264,9 @@ TEST_F(PayrollTable, AFailureLeavesTheTableUnchanged) {
   {
     // The weekly record cannot be written: the two stored before must not stay.
     Connection db(Path());
-    db.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON q7Nominas WHEN old.FNO_CODIGO = 3 "
-                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    db.Exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON q7Nominas WHEN old.FNO_CODIGO = 3 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   }
   const QStringList before = Dump();
   try {
@@ -281,8 +279,9 @@ TEST_F(PayrollTable, AFailureLeavesTheTableUnchanged) {
 }
 
 TEST_F(PayrollTable, MissingColumnOrFileIsAnError) {
-  Create(QStringLiteral("FNO_CODIGO INTEGER PRIMARY KEY, FNO_FECHAPERIODOS BLOB, FNO_ANOCURSO INTEGER, "
-                        "FNO_ACTUAL INTEGER"));
+  Create(
+      QStringLiteral("FNO_CODIGO INTEGER PRIMARY KEY, FNO_FECHAPERIODOS BLOB, FNO_ANOCURSO INTEGER, "
+                     "FNO_ACTUAL INTEGER"));
   Connection(Path()).Exec(QStringLiteral("INSERT INTO q7Nominas VALUES (1, NULL, 2024, 1)"));
   const QStringList before = Dump();
   EXPECT_THROW(RebuildPayrollPeriods(PayrollFiles(m_dir.path()), 2025, QDate(2025, 3, 20)), StoreError);

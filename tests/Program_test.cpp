@@ -10,7 +10,8 @@ TEST(Program, WithoutAFirstArgumentEndsAtOnceWithStatus0) {
   const struct {
     const char *name;
     QStringList args;
-  } cases[] = {{"no argument", {}}, {"empty first argument", {QString()}}, {"empty first, more after", {QString(), "INT"}}};
+  } cases[] = {
+      {"no argument", {}}, {"empty first argument", {QString()}}, {"empty first, more after", {QString(), "INT"}}};
   for (const auto &c : cases) {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -48,7 +49,8 @@ TEST(Program, WithoutADisplayOneSpanishLineAndStatus2) {
     EXPECT_EQ(program.exitCode(), 2) << c.name;
     const QString err = QString::fromLocal8Bit(program.readAllStandardError());
     EXPECT_EQ(err.count(u'\n'), 1) << c.name << ": " << err.toStdString();
-    EXPECT_TRUE(err.startsWith(QString::fromUtf8("q7 Inicialización necesita un escritorio gráfico"))) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QString::fromUtf8("q7 Inicialización necesita un escritorio gráfico")))
+        << err.toStdString();
   }
 }
 

@@ -43,7 +43,7 @@ struct CatalogueField {
 };
 
 constexpr ControlKind T = ControlKind::Text, M = ControlKind::Memo, D = ControlKind::Date, N = ControlKind::Number,
-                    C = ControlKind::Check, L = ControlKind::List;
+                      C = ControlKind::Check, L = ControlKind::List;
 
 const CatalogueField kCatalogue[] = {
     // Administrativo: company data.
@@ -63,8 +63,8 @@ const CatalogueField kCatalogue[] = {
      "FECHA_INICIOPERIODO"},
     {"EFechaFinal", 1, 2, D, "Fecha Final período en curso :", "Indique la fecha final período en curso", 0, 0, 0,
      "FECHA_FINALPERIODO"},
-    {"EDescripPeriodo", 1, 2, T, "Descripción del período :",
-     "Indique la descripcion del período, por ejemplo : 'Enero'", 0, 0, 0, "NAMEPERIODO"},
+    {"EDescripPeriodo", 1, 2, T,
+     "Descripción del período :", "Indique la descripcion del período, por ejemplo : 'Enero'", 0, 0, 0, "NAMEPERIODO"},
     {"ENombreImpuesto1", 1, 3, T, "Nombre :", "Indique el nombre del impuesto", 0, 0, 0, "IMPUESTO1"},
     {"EAlicuota1", 1, 3, N, "Alicuota :", "Indique la alicuota del impuesto", 100, 2, 0, "MTO_IMPUESTO1"},
     {"CBActivo1", 1, 3, C, "Activo :", "Status del impuesto ", 0, 0, 0, "ACTIVAR_IMPUESTO1"},
@@ -214,7 +214,7 @@ TEST(Registry, ModulesByNumber) {
     const char *name;
     int page, pages;
   } cases[] = {
-      {1, "Administrativo", 0, 5}, {2, "Contabilidad", 1, 2}, {3, "Nómina", 2, 1},
+      {1, "Administrativo", 0, 5},       {2, "Contabilidad", 1, 2}, {3, "Nómina", 2, 1},
       {4, "Alimentos && Bebidas", 3, 2}, {5, "Hotelería", 4, 2},
   };
   ASSERT_EQ(Modules().size(), std::size(cases));
@@ -260,9 +260,9 @@ TEST(Registry, TheWindowHasAControlForEveryRowAndARowForEveryField) {
       EXPECT_TRUE(pages->widget(row.page)->isAncestorOf(control));
     }
   }
-  for (const QWidget *page : {static_cast<QWidget *>(form->PControlModulos->widget(0)),
-                              form->PControlModulos->widget(1), form->PControlModulos->widget(2),
-                              form->PControlModulos->widget(3), form->PControlModulos->widget(4)}) {
+  for (const QWidget *page :
+       {static_cast<QWidget *>(form->PControlModulos->widget(0)), form->PControlModulos->widget(1),
+        form->PControlModulos->widget(2), form->PControlModulos->widget(3), form->PControlModulos->widget(4)}) {
     for (const QWidget *control : page->findChildren<QWidget *>()) {
       const bool entry = qobject_cast<const QLineEdit *>(control) || qobject_cast<const TMemoTarvo *>(control) ||
                          qobject_cast<const QCheckBox *>(control) || qobject_cast<const QComboBox *>(control);

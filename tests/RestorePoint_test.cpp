@@ -56,9 +56,11 @@ TEST_F(RestorePoint, KeepsEveryFileByteForByteWithItsManifest) {
     const char *path;
     bool existed;
   } expected[] = {
-      {"DataSistema/q7CEmpresas.dat", true}, {"DataDemo/DATA/q7CActivos.dat", true},
+      {"DataSistema/q7CEmpresas.dat", true},
+      {"DataDemo/DATA/q7CActivos.dat", true},
       {nullptr, true},  // the hotel table: an absolute path
-      {"q7Folder/Install.txt", true},       {"q7Folder/LOGINSTALL.txt", false},
+      {"q7Folder/Install.txt", true},
+      {"q7Folder/LOGINSTALL.txt", false},
   };
   for (int i = 0; i < 5; ++i) {
     const q7::RestoreFile &f = read.files[i];
@@ -105,8 +107,7 @@ TEST_F(RestorePoint, RecordsTheHashesAfterTheSaveAndItsSummary) {
   const q7::RestorePointInfo read = q7::ReadRestorePoint(point.folder);
   EXPECT_TRUE(read.afterRecorded);
   EXPECT_EQ(read.summary, summary);
-  EXPECT_EQ(read.summary.Text(),
-            QStringLiteral("q7CActivos.dat: 12.345 activos fijos movidos 3 años\nsin registros"));
+  EXPECT_EQ(read.summary.Text(), QStringLiteral("q7CActivos.dat: 12.345 activos fijos movidos 3 años\nsin registros"));
   for (const q7::RestoreFile &f : read.files) {
     SCOPED_TRACE(f.path.toStdString());
     const QString live = q7::AbsoluteManifestPath(work, f.path);
@@ -176,7 +177,8 @@ TEST_F(RestorePoint, LockFilesLeftBehindNeverBlockAndALiveHolderIsNamed) {
       {"empty", QByteArray()},
       {"garbage", QByteArray("\x01\xffbasura\n\n\n", 12)},
       {"another host", QByteArray("4242\nq7UpdateModulo\notra-maquina\n")},
-      {"this host, a dead process", QByteArray("999999\nq7UpdateModulo\n") + QSysInfo::machineHostName().toUtf8() + "\n"},
+      {"this host, a dead process",
+       QByteArray("999999\nq7UpdateModulo\n") + QSysInfo::machineHostName().toUtf8() + "\n"},
   };
   for (const auto &c : stale) {
     SCOPED_TRACE(c.name);
@@ -232,9 +234,13 @@ TEST(ChangeSummary, CountsAreWrittenWithTheLocalesThousands) {
 // "{" of a person's own text stays a "{".
 TEST(ChangeSummary, NumbersAreWrittenInTheReadersStyle) {
   q7::ChangeSummary summary;
-  summary.items = {{QStringLiteral("q7CActivos.dat"), 1810, QStringLiteral("{0} activos fijos movidos {1} años"),
+  summary.items = {{QStringLiteral("q7CActivos.dat"),
+                    1810,
+                    QStringLiteral("{0} activos fijos movidos {1} años"),
                     {{1810, 0, false}, {2, 0, false}}},
-                   {QStringLiteral("ssistema.dat"), 1, q7::ChangeText(QStringLiteral("Alícuota {1}")) + QStringLiteral(": {0} → {1}"),
+                   {QStringLiteral("ssistema.dat"),
+                    1,
+                    q7::ChangeText(QStringLiteral("Alícuota {1}")) + QStringLiteral(": {0} → {1}"),
                     {{16, 2, true}, {0.5, 2, true}}}};
   const q7::ChangeSummary read = q7::ChangeSummary::FromJson(summary.ToJson());
   EXPECT_EQ(read, summary);
@@ -257,9 +263,12 @@ namespace {
 TEST_F(RestorePoint, ManifestKeepsEveryTextAsItWas) {
   q7::RestorePointInfo point = Make({{QStringLiteral("q7Folder/Install.txt"), q7::SavedFileKind::Plain}});
   const QString texts[] = {
-      QStringLiteral("comillas \" y barra \\ inversa"), QStringLiteral("línea\nnueva\ty tabulador\r"),
-      QString(QChar(0x01)) + QStringLiteral("control"), QStringLiteral("Año, niño, 日本, ") + QString::fromUtf8("\xF0\x9F\x98\x80"),
-      QStringLiteral("/"), QString(),
+      QStringLiteral("comillas \" y barra \\ inversa"),
+      QStringLiteral("línea\nnueva\ty tabulador\r"),
+      QString(QChar(0x01)) + QStringLiteral("control"),
+      QStringLiteral("Año, niño, 日本, ") + QString::fromUtf8("\xF0\x9F\x98\x80"),
+      QStringLiteral("/"),
+      QString(),
   };
   point.files.clear();
   for (const QString &text : texts) {

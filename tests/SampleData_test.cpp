@@ -75,29 +75,38 @@ TEST(SampleDataCommand, OptionsAreReadBeforeAnyFolderIsMade) {
 TEST_F(SampleDataTest, EveryTableOpensWithTheColumnsTheWizardNeeds) {
   using K = FieldKind;
   const std::vector<std::pair<const char *, K>> settings{
-      {"FECHA_INICIOPERIODO", K::Date}, {"NAMEPERIODO", K::Text},        {"MTO_IMPUESTO1", K::Currency},
-      {"ACTIVAR_IMPUESTO2", K::Boolean}, {"MODO_IVA", K::Integer},        {"IMP_DEBITOBANCARIO", K::Currency},
-      {"FILLCODEBENEFICIARIO", K::Boolean}, {"ESTADANO1998", K::Text},   {"DESCRIPCIONPERIODOS", K::Blob},
-      {"IDENTIDADFISCAL1", K::Text},    {"IDENTIDADFISCAL2", K::Text}};
+      {"FECHA_INICIOPERIODO", K::Date},     {"NAMEPERIODO", K::Text},     {"MTO_IMPUESTO1", K::Currency},
+      {"ACTIVAR_IMPUESTO2", K::Boolean},    {"MODO_IVA", K::Integer},     {"IMP_DEBITOBANCARIO", K::Currency},
+      {"FILLCODEBENEFICIARIO", K::Boolean}, {"ESTADANO1998", K::Text},    {"DESCRIPCIONPERIODOS", K::Blob},
+      {"IDENTIDADFISCAL1", K::Text},        {"IDENTIDADFISCAL2", K::Text}};
   const std::vector<std::pair<const char *, K>> companies{
       {"CODIGO", K::Text}, {"PERIODOS", K::Blob}, {"FECHA_INIEJER", K::Date}, {"FECHA_ULTDEPREC", K::Date}};
   const std::vector<std::pair<const char *, K>> food{
-      {"FCO_SERVICIO1", K::Text},  {"FCO_MTOSERVICIO2", K::Currency}, {"FCO_ACTIVARSERVICIO1", K::Boolean},
-      {"FCO_AUTOCODE", K::Integer}, {"FCO_AUTOFILL", K::Integer},     {"FCO_FECHAFIN", K::Date}};
+      {"FCO_SERVICIO1", K::Text},   {"FCO_MTOSERVICIO2", K::Currency}, {"FCO_ACTIVARSERVICIO1", K::Boolean},
+      {"FCO_AUTOCODE", K::Integer}, {"FCO_AUTOFILL", K::Integer},      {"FCO_FECHAFIN", K::Date}};
   std::vector<TableCase> cases{
       {"", "sempresas.dat", {{"FE_DIRDATOS", K::Text}, {"FE_NIT", K::Text}, {"FE_WEBSITE", K::Text}}},
       {"DataDemo/DATA/", "ssistema.dat", settings},
       {"DataSistema/", "q7CEmpresas.dat", companies},
       {"DataSistema/", "q7CIndPrec", {{"ANO", K::Integer}, {"VALORES", K::Blob}}},
-      {"DataDemo/DATA/", "q7CActivos.dat", {{"FECHA_ADQ", K::Date}, {"FECHA_INC", K::Date},
-                                            {"FECHA_INICIO", K::Date}, {"FECHA_DEPINI", K::Date},
-                                            {"FECHA_ULTDEP", K::Date}}},
-      {"DataSistema/", "q7Nominas.dat", {{"FNO_CODIGO", K::Integer}, {"FNO_FECHAPERIODOS", K::Blob},
-                                         {"FNO_ANOCURSO", K::Integer}, {"FNO_ACTUAL", K::Integer},
-                                         {"FNO_FINICIO", K::Date}}},
+      {"DataDemo/DATA/",
+       "q7CActivos.dat",
+       {{"FECHA_ADQ", K::Date},
+        {"FECHA_INC", K::Date},
+        {"FECHA_INICIO", K::Date},
+        {"FECHA_DEPINI", K::Date},
+        {"FECHA_ULTDEP", K::Date}}},
+      {"DataSistema/",
+       "q7Nominas.dat",
+       {{"FNO_CODIGO", K::Integer},
+        {"FNO_FECHAPERIODOS", K::Blob},
+        {"FNO_ANOCURSO", K::Integer},
+        {"FNO_ACTUAL", K::Integer},
+        {"FNO_FINICIO", K::Date}}},
       {"EMPRE002/DATA/", "q7Config.dat", food},
-      {"P:EMPRE003/DATA/", "q7Config.dat", {{"FCO_AUTOCODE", K::Integer}, {"FCO_LASTAUDIT", K::Date},
-                                            {"FCO_PERIODO", K::Text}}},
+      {"P:EMPRE003/DATA/",
+       "q7Config.dat",
+       {{"FCO_AUTOCODE", K::Integer}, {"FCO_LASTAUDIT", K::Date}, {"FCO_PERIODO", K::Text}}},
   };
   for (const QString &country : q7sample::SampleCountries()) {
     const std::string f = ("q7Folder/" + country + "/").toStdString();

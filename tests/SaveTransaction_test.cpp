@@ -47,9 +47,9 @@ QStringList Dump(const QString &path) {
     while (all.Step()) {
       QStringList row{table};
       for (int c = 0; c < all.ColumnCount(); ++c)
-        row << (all.IsNull(c) ? QStringLiteral("<null>")
-                              : all.ColumnType(c) == SQLITE_BLOB ? QString::fromLatin1(all.ColumnBlob(c).toHex())
-                                                                 : all.ColumnText(c));
+        row << (all.IsNull(c)                      ? QStringLiteral("<null>")
+                : all.ColumnType(c) == SQLITE_BLOB ? QString::fromLatin1(all.ColumnBlob(c).toHex())
+                                                   : all.ColumnText(c));
       rows << row.join(u'|');
     }
   }
@@ -183,9 +183,9 @@ TEST_F(SaveTransactionTest, AFailureAtAnyStepLeavesEveryTableOld) {
             m.save();
           } catch (const SaveStepError &e) {
             failed = true;
-            EXPECT_TRUE(std::any_of(m.files.begin(), m.files.end(),
-                                    [&](const QString &f) { return f.endsWith(e.Table()); }))
-                << e.Table().toStdString();
+            EXPECT_TRUE(std::any_of(m.files.begin(), m.files.end(), [&](const QString &f) {
+              return f.endsWith(e.Table());
+            })) << e.Table().toStdString();
             EXPECT_TRUE(e.Cause().contains(code == SQLITE_FULL ? S("disco está lleno") : S("lectura o escritura")))
                 << e.Cause().toStdString();
           }

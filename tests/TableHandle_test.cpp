@@ -333,8 +333,7 @@ TEST_F(TableHandleTest, FailedPostWritesNothing) {
   t.SetText("CODIGO", "DEMO");  // duplicate key: the store fails
   EXPECT_THROW(t.Post(), StoreError);
   EXPECT_TRUE(t.InEditState());
-  EXPECT_EQ(Scalar(Path("q7CEmpresas.dat"), "SELECT count(*) FROM q7CEmpresas WHERE FECHA_INIEJER IS NULL").toInt(),
-            2);
+  EXPECT_EQ(Scalar(Path("q7CEmpresas.dat"), "SELECT count(*) FROM q7CEmpresas WHERE FECHA_INIEJER IS NULL").toInt(), 2);
   t.Cancel();
 
   // A read-only file (owner write bit clear) is never written.
@@ -346,8 +345,7 @@ TEST_F(TableHandleTest, FailedPostWritesNothing) {
   EXPECT_THROW(t.Post(), StoreError);
   t.Close();
   ::chmod(QFile::encodeName(Path("q7CEmpresas.dat")).constData(), 0644);
-  EXPECT_EQ(Scalar(Path("q7CEmpresas.dat"), "SELECT count(*) FROM q7CEmpresas WHERE FECHA_INIEJER IS NULL").toInt(),
-            2);
+  EXPECT_EQ(Scalar(Path("q7CEmpresas.dat"), "SELECT count(*) FROM q7CEmpresas WHERE FECHA_INIEJER IS NULL").toInt(), 2);
 }
 
 TEST_F(TableHandleTest, NamesDifferingOnlyInCaseAddressTheSameFile) {

@@ -39,8 +39,8 @@ TEST(ParseDateText, ReadsDayMonthYear) {
       {"30/12/1899", 0, 0},
       {"1/5/2024", 0, Serial(2024, 5, 1)},
       {" 01/05/2024 ", 0, Serial(2024, 5, 1)},
-      {"1/5", 0, Serial(2024, 5, 1)},       // no year: this year
-      {"1/5/24", 0, Serial(2024, 5, 1)},    // two digits: from the epoch 2000
+      {"1/5", 0, Serial(2024, 5, 1)},     // no year: this year
+      {"1/5/24", 0, Serial(2024, 5, 1)},  // two digits: from the epoch 2000
       {"1/5/99", 0, Serial(2099, 5, 1)},
       {"1/5/99", 1950, Serial(1999, 5, 1)},
       {"1/5/49", 1950, Serial(2049, 5, 1)},
@@ -82,21 +82,21 @@ TEST(TTarvoDateObject, SettersKeepTheTextsConsistent) {
     const char *wantMin, *wantMax, *wantAct;
   };
   const Case cases[] = {
-      {"unreadable current date with both bounds takes the minimum", "01/01/2024", "31/12/2024", "15/06/2024",
-       "act", "hola", "01/01/2024", "31/12/2024", "01/01/2024"},
-      {"current date before the minimum takes the minimum", "01/01/2024", "", "", "act", "01/06/2023",
-       "01/01/2024", "", "01/01/2024"},
-      {"current date after the maximum takes the maximum", "", "31/12/2024", "", "act", "01/01/2025", "",
-       "31/12/2024", "31/12/2024"},
-      {"minimum moved later resets the current date even when it was later", "01/01/2024", "",
-       "01/10/2024", "min", "01/03/2024", "01/03/2024", "", "01/03/2024"},
+      {"unreadable current date with both bounds takes the minimum", "01/01/2024", "31/12/2024", "15/06/2024", "act",
+       "hola", "01/01/2024", "31/12/2024", "01/01/2024"},
+      {"current date before the minimum takes the minimum", "01/01/2024", "", "", "act", "01/06/2023", "01/01/2024", "",
+       "01/01/2024"},
+      {"current date after the maximum takes the maximum", "", "31/12/2024", "", "act", "01/01/2025", "", "31/12/2024",
+       "31/12/2024"},
+      {"minimum moved later resets the current date even when it was later", "01/01/2024", "", "01/10/2024", "min",
+       "01/03/2024", "01/03/2024", "", "01/03/2024"},
       {"minimum moved earlier keeps the current date", "01/03/2024", "", "01/10/2024", "min", "01/01/2024",
        "01/01/2024", "", "01/10/2024"},
-      {"minimum after the maximum becomes the maximum", "", "30/06/2024", "", "min", "01/09/2024",
-       "30/06/2024", "30/06/2024", "30/06/2024"},
+      {"minimum after the maximum becomes the maximum", "", "30/06/2024", "", "min", "01/09/2024", "30/06/2024",
+       "30/06/2024", "30/06/2024"},
       {"unreadable minimum is emptied", "01/01/2024", "", "", "min", "31/02/2024", "", "", "01/01/2024"},
-      {"maximum before the minimum becomes the minimum", "01/03/2024", "", "", "max", "01/01/2024",
-       "01/03/2024", "01/03/2024", "01/03/2024"},
+      {"maximum before the minimum becomes the minimum", "01/03/2024", "", "", "max", "01/01/2024", "01/03/2024",
+       "01/03/2024", "01/03/2024"},
       {"maximum before the current date moves the current date", "", "", "15/06/2024", "max", "01/06/2024", "",
        "01/06/2024", "01/06/2024"},
   };

@@ -15,8 +15,8 @@ TEST(ZeroFilled, PadsUpToTheMaximumLength) {
     int maxLength;
     const char *want;
   } cases[] = {
-      {"42", 6, "000042"}, {"", 6, ""}, {"123456", 6, "123456"}, {"1234567", 6, "1234567"},
-      {"42", 0, "42"},     {"A1", 4, "00A1"},
+      {"42", 6, "000042"},       {"", 6, ""},     {"123456", 6, "123456"},
+      {"1234567", 6, "1234567"}, {"42", 0, "42"}, {"A1", 4, "00A1"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(q7::ZeroFilled(QString::fromLatin1(c.text), c.maxLength), QString::fromLatin1(c.want))

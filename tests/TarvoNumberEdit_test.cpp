@@ -182,7 +182,10 @@ struct TypingCase {
 TEST_F(TarvoNumberEditTest, CharacterFilter) {
   const TypingCase cases[] = {
       {"typing up to the maximum", Max100(), "", -1, "1000", "100", 1},
-      {"digit after the maximum is refused", Max100(), "10", -1, "0" "0", "100", 1},
+      {"digit after the maximum is refused", Max100(), "10", -1,
+       "0"
+       "0",
+       "100", 1},
       {"a year typed over the selected year", Year(), "2026", -2, "2027", "2027", 0},
       {"typed over the selection", Max100(), "100.00", -2, "5", "5", 0},
       {"range test at the caret", Max100(), "20", 1, "0", "20", 1},
@@ -459,10 +462,8 @@ TEST_F(TarvoNumberEditTest, PasteReadsTheNumberOrSaysWhyNot) {
     const char *text;
     const char *note;
   } cases[] = {
-      {"1,234.56", "7.00%", "Debe estar entre 0.00 y 100.00"},
-      {"doce", "7.00%", "No es un número"},
-      {"  -3 ", "7.00%", "Debe estar entre 0.00 y 100.00"},
-      {"0,5", "0.50%", ""},
+      {"1,234.56", "7.00%", "Debe estar entre 0.00 y 100.00"}, {"doce", "7.00%", "No es un número"},
+      {"  -3 ", "7.00%", "Debe estar entre 0.00 y 100.00"},    {"0,5", "0.50%", ""},
       {"12.345", "7.00%", "Dos decimales como máximo"},
   };
   Configure(Rate());
@@ -591,8 +592,7 @@ TEST_F(TarvoNumberEditTest, ReadingTheValue) {
     double asFloat;
     int asInteger;
   } cases[] = {
-      {"1,234.50%", 1234.5, 1234}, {"2.5", 2.5, 2},   {"3.5", 3.5, 4},
-      {"-2.5", -2.5, -2},          {"-", 0, 0},      {"", 0, 0},
+      {"1,234.50%", 1234.5, 1234}, {"2.5", 2.5, 2}, {"3.5", 3.5, 4}, {"-2.5", -2.5, -2}, {"-", 0, 0}, {"", 0, 0},
   };
   Configure(WithMin(WithPorcent(Config{}, TTarvoNumberEdit::Ambos), -10));
   for (const Case &c : cases) {

@@ -67,7 +67,8 @@ TEST_F(UndoCommand, ListsUndoesRefusesAndForcesWithTheirExitStatus) {
   EXPECT_TRUE(run.out.contains(QStringLiteral("q7CEmpresas.dat: DEMO, ejercicio 2027")));
 
   // The suite used the company table since: refused, named, nothing written.
-  Sql(QStringLiteral("DataSistema/q7CEmpresas.dat"), QStringLiteral("UPDATE q7CEmpresas SET FECHA_FINEJER = '2030-12-31'"));
+  Sql(QStringLiteral("DataSistema/q7CEmpresas.dat"),
+      QStringLiteral("UPDATE q7CEmpresas SET FECHA_FINEJER = '2030-12-31'"));
   const QByteArray used = Bytes(company);
   run = Program({QStringLiteral("--undo")});
   EXPECT_EQ(run.status, 3);

@@ -54,9 +54,12 @@ class Undo : public q7test::RestoreFixture {
   }
 
   static QStringList Paths() {
-    return {QStringLiteral("DataSistema/q7CEmpresas.dat"), QStringLiteral("DataDemo/DATA/q7CActivos.dat"),
-            QStringLiteral("DataSistema/q7CIndPrec.dat"),  QStringLiteral("Reportes/BALANCE.SPR"),
-            QStringLiteral("LEEME.TXT"),                   QStringLiteral("DataSistema/CUENTAS.DAT"),
+    return {QStringLiteral("DataSistema/q7CEmpresas.dat"),
+            QStringLiteral("DataDemo/DATA/q7CActivos.dat"),
+            QStringLiteral("DataSistema/q7CIndPrec.dat"),
+            QStringLiteral("Reportes/BALANCE.SPR"),
+            QStringLiteral("LEEME.TXT"),
+            QStringLiteral("DataSistema/CUENTAS.DAT"),
             QStringLiteral("q7Folder/LOGINSTALL.txt")};
   }
 
@@ -82,7 +85,8 @@ class Undo : public q7test::RestoreFixture {
     Write(report, "[Reporte]\r\nTitulo=Balance General - Panama\r\n");
     QFile::setPermissions(report, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     Write(work + QStringLiteral("/LEEME.TXT"), "Archivos de instalación para Panama.\r\n");
-    QFile::copy(work + QStringLiteral("/q7Folder/Panama/CUENTAS.dat"), work + QStringLiteral("/DataSistema/CUENTAS.DAT"));
+    QFile::copy(work + QStringLiteral("/q7Folder/Panama/CUENTAS.dat"),
+                work + QStringLiteral("/DataSistema/CUENTAS.DAT"));
     Write(work + QStringLiteral("/q7Folder/LOGINSTALL.txt"), "1   COPIADO EN ...\r\n");
   }
 
@@ -104,7 +108,6 @@ class Undo : public q7test::RestoreFixture {
   }
 
  protected:
-
   void ExpectState(const std::map<QString, FileState> &expected) const {
     const std::map<QString, FileState> now = Snapshot();
     for (const auto &[path, state] : expected) {
@@ -152,8 +155,10 @@ TEST_F(Undo, RefusesWhenAFileChangedSinceTheSaveUnlessForced) {
     std::function<void(Undo &)> change;
   } cases[] = {
       {"table record changed", "DataSistema/q7CEmpresas.dat",
-       [](Undo &t) { t.Sql(QStringLiteral("DataSistema/q7CEmpresas.dat"),
-                           QStringLiteral("UPDATE q7CEmpresas SET FECHA_FINEJER = '2030-12-31'")); }},
+       [](Undo &t) {
+         t.Sql(QStringLiteral("DataSistema/q7CEmpresas.dat"),
+               QStringLiteral("UPDATE q7CEmpresas SET FECHA_FINEJER = '2030-12-31'"));
+       }},
       {"table the save left alone changed", "DataSistema/q7CIndPrec.dat",
        [](Undo &t) { t.Sql(QStringLiteral("DataSistema/q7CIndPrec.dat"), QStringLiteral("DELETE FROM q7CIndPrec")); }},
       {"file the save created removed", "q7Folder/LOGINSTALL.txt",
@@ -192,8 +197,8 @@ TEST_F(Undo, KilledHalfWayIsFinishedByTheNextUndo) {
     const char *step;
     int occurrence;
   } cases[] = {
-      {"undo:journal-written", 1},  {"restore-point:file-copied", 2}, {"undo:own-point-made", 1},
-      {"undo:file-put-back", 1},    {"undo:file-put-back", 4},        {"undo:marked", 1},
+      {"undo:journal-written", 1}, {"restore-point:file-copied", 2}, {"undo:own-point-made", 1},
+      {"undo:file-put-back", 1},   {"undo:file-put-back", 4},        {"undo:marked", 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.step) + " #" + std::to_string(c.occurrence));
@@ -298,7 +303,9 @@ TEST_F(Undo, ATamperedRestorePointIsRefusedWholeAndNothingIsWritten) {
       {"absolute path outside", [&](Undo &t, const q7::RestorePointInfo &p) { addEntry(t, p, entryFor(victim)); },
        "ruta absoluta"},
       {"path climbing out with ..",
-       [&](Undo &t, const q7::RestorePointInfo &p) { addEntry(t, p, entryFor(QStringLiteral("../fuera/victima.txt"))); },
+       [&](Undo &t, const q7::RestorePointInfo &p) {
+         addEntry(t, p, entryFor(QStringLiteral("../fuera/victima.txt")));
+       },
        "no es una ruta simple"},
       {"path through a linked folder",
        [&](Undo &t, const q7::RestorePointInfo &p) {
@@ -339,8 +346,7 @@ TEST_F(Undo, ATamperedRestorePointIsRefusedWholeAndNothingIsWritten) {
          Write(p.folder + firstCopy, bytes);
        },
        "SHA-256 no coincide"},
-      {"missing copy", [&](Undo &, const q7::RestorePointInfo &p) { QFile::remove(p.folder + firstCopy); },
-       "falta"},
+      {"missing copy", [&](Undo &, const q7::RestorePointInfo &p) { QFile::remove(p.folder + firstCopy); }, "falta"},
       {"mode beyond the permission bits", editFile(0, "mode", QStringLiteral("6777")), "bits de permiso"},
       {"existed given as text", editFile(0, "existed", QStringLiteral("sí")), "«existed»"},
       {"size given as text", editFile(1, "size", QStringLiteral("12")), "«size»"},

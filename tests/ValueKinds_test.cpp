@@ -75,13 +75,13 @@ TEST(ValueKinds, Windows1252) {
   ASSERT_TRUE(CanEncodeWindows1252(spanish));
   const QByteArray bytes = EncodeWindows1252(spanish);
   EXPECT_EQ(bytes.size(), spanish.size());
-  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xF3);           // ó
-  EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0x80);       // €
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xF3);      // ó
+  EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0x80);  // €
   EXPECT_EQ(DecodeWindows1252(bytes), spanish);
   EXPECT_EQ(DecodeWindows1252(QByteArray("a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
 
-  for (const QString &bad : {QStringLiteral("Ωmega"), QStringLiteral("日本"), QStringLiteral("emoji 😀"),
-                             QString(QChar(0x0141))}) {
+  for (const QString &bad :
+       {QStringLiteral("Ωmega"), QStringLiteral("日本"), QStringLiteral("emoji 😀"), QString(QChar(0x0141))}) {
     EXPECT_FALSE(CanEncodeWindows1252(bad)) << bad.toStdString();
     EXPECT_THROW(EncodeWindows1252(bad), StoreError) << bad.toStdString();
   }

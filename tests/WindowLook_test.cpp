@@ -102,7 +102,8 @@ QStringList LayoutFaults(QWidget *region) {
       const int need = fm.horizontalAdvance(q7::DisplayText(button->text())) + margins +
                        (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
       if (need > room.width() || fm.height() > room.height())
-        faults << Describe(w) + QStringLiteral(": \"%1\" needs %2 px, has %3").arg(button->text()).arg(need).arg(room.width());
+        faults << Describe(w) +
+                      QStringLiteral(": \"%1\" needs %2 px, has %3").arg(button->text()).arg(need).arg(room.width());
     } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
       if (!box->title().isEmpty() && fm.horizontalAdvance(box->title()) + 16 > room.width())
         faults << Describe(w) + QStringLiteral(": title \"%1\" wider than the group").arg(box->title());
@@ -116,8 +117,14 @@ QStringList LayoutFaults(QWidget *region) {
       if (!allowed.contains(w->geometry()))
         faults << Describe(w) + QStringLiteral(" pokes out of %1: (%2,%3 %4x%5) outside (%6,%7 %8x%9)")
                                     .arg(parent->objectName())
-                                    .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
-                                    .arg(allowed.x()).arg(allowed.y()).arg(allowed.width()).arg(allowed.height());
+                                    .arg(w->x())
+                                    .arg(w->y())
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(allowed.x())
+                                    .arg(allowed.y())
+                                    .arg(allowed.width())
+                                    .arg(allowed.height());
     }
   }
 
@@ -128,8 +135,7 @@ QStringList LayoutFaults(QWidget *region) {
       QWidget *a = controls[i], *b = controls[j];
       if (a->parentWidget() != b->parentWidget()) continue;
       if (a->inherits("TShape") || b->inherits("TShape")) continue;
-      if (a->geometry().intersects(b->geometry()))
-        faults << Describe(a) + QStringLiteral(" overlaps ") + Describe(b);
+      if (a->geometry().intersects(b->geometry())) faults << Describe(a) + QStringLiteral(" overlaps ") + Describe(b);
     }
   return faults;
 }
@@ -228,8 +234,8 @@ TEST_F(WindowLookTest, ReadOnlyAndLockedValuesKeepTheirContrast) {
   ASSERT_GT(fixed.size(), 1) << "the sample has stored months";
   for (TTarvoNumberEdit *field : fixed) {
     const QPalette::ColorGroup group = field->isEnabled() ? QPalette::Active : QPalette::Disabled;
-    const double ratio = Contrast(field->palette().color(group, QPalette::Text),
-                                  field->palette().color(group, QPalette::Base));
+    const double ratio =
+        Contrast(field->palette().color(group, QPalette::Text), field->palette().color(group, QPalette::Base));
     EXPECT_GE(ratio, 4.5) << field->objectName().toStdString();
   }
 }
@@ -259,8 +265,10 @@ TEST_F(WindowLookTest, PicturesAreDrawnForThePixelRatio) {
   const struct {
     QAbstractButton *button;
     QIcon::Mode mode;
-  } buttons[] = {{form->BSiguiente033, QIcon::Normal}, {form->BAnterior032, QIcon::Disabled},
-                 {form->ToolButton5, QIcon::Normal}, {form->TBCancelar, QIcon::Disabled}};
+  } buttons[] = {{form->BSiguiente033, QIcon::Normal},
+                 {form->BAnterior032, QIcon::Disabled},
+                 {form->ToolButton5, QIcon::Normal},
+                 {form->TBCancelar, QIcon::Disabled}};
   for (const auto &b : buttons) {
     const QPixmap atTwo = b.button->icon().pixmap(QSize(16, 16), 2.0, b.mode);
     EXPECT_EQ(atTwo.size(), QSize(32, 32)) << b.button->objectName().toStdString();

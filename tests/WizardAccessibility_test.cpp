@@ -119,7 +119,8 @@ QStringList ReaderFaults(QWidget *window) {
         faults << Describe(iface) + QStringLiteral(": described as \"%1\"").arg(description);
     } else if (!hint.isEmpty() && description != hint) {
       faults << Describe(iface) + QStringLiteral(": description \"%1\", hint \"%2\"").arg(description, hint);
-    } else if (description.trimmed().isEmpty() && (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget))) {
+    } else if (description.trimmed().isEmpty() &&
+               (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget))) {
       faults << Describe(iface) + QStringLiteral(": a field without description");
     }
   }
@@ -138,8 +139,7 @@ QImage Ring(const QImage &image) {
 // control for a button or a box.
 QImage FocusLook(QWidget *w) {
   const QImage image = w->grab().toImage();
-  const bool field = qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
-                     qobject_cast<QComboBox *>(w);
+  const bool field = qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QComboBox *>(w);
   return field ? Ring(image) : image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -163,13 +163,12 @@ QStringList Numbered(const char *prefix, int count) {
 
 QList<PageCase> Pages() {
   const QStringList adminRecords{"CheckDepartamentos", "CheckClientes", "CheckInventario", "CheckProveedores",
-                                 "CheckVendedores", "CheckZonas", "CheckConceptos", "CheckBeneficiarios"};
-  const QStringList adminFills{"CheckRellenarDepa", "CheckRellenarClient", "CheckRellenarInve",
-                               "CheckRellenarProvee", "CheckRellenarVen", "CheckRellenarZona",
-                               "CheckRellenarConcep", "CheckRellenarBene"};
-  const QStringList hotelRecords{"CheckTemporada", "CheckTipoTarifa", "CheckRegimen", "CheckTipoHab",
-                                 "CheckUbicaHab", "CheckHabita", "CheckCaracHabita",
-                                 "CheckInventarioHotel", "CheckEmpleado", "CheckTareas"};
+                                 "CheckVendedores",    "CheckZonas",    "CheckConceptos",  "CheckBeneficiarios"};
+  const QStringList adminFills{"CheckRellenarDepa", "CheckRellenarClient", "CheckRellenarInve",   "CheckRellenarProvee",
+                               "CheckRellenarVen",  "CheckRellenarZona",   "CheckRellenarConcep", "CheckRellenarBene"};
+  const QStringList hotelRecords{"CheckTemporada", "CheckTipoTarifa", "CheckRegimen",     "CheckTipoHab",
+                                 "CheckUbicaHab",  "CheckHabita",     "CheckCaracHabita", "CheckInventarioHotel",
+                                 "CheckEmpleado",  "CheckTareas"};
   QStringList hotelFills;
   for (const QString &r : hotelRecords) hotelFills << r + QStringLiteral("Rellenar");
   hotelFills[8] = QStringLiteral("CheckEmpleadoRellanar");
@@ -180,14 +179,18 @@ QList<PageCase> Pages() {
       {"1", 0, {"ENitEmpre", "ERifEmpre", "EDirEmpre", "ERepreEmpre", "ERifRepreEmpre", "ETelefEmpre"}},
       {"1", 1, {"EDirPostalEmpre", "EFaxEmpre", "EEmailEmpre", "EWebEmpre", "CheckBContribuyenteEsp"}},
       {"1", 2, {"EFechaInicio", "EFechaFinal", "EDescripPeriodo"}},
-      {"1", 3, {"ENombreImpuesto1", "EAlicuota1", "CBActivo1", "ENombreImpuesto2", "EAlicuotaDos",
-                "CBTipoImpuesto2", "CBActivo2", "EImpDebitoBancario"}},
+      {"1",
+       3,
+       {"ENombreImpuesto1", "EAlicuota1", "CBActivo1", "ENombreImpuesto2", "EAlicuotaDos", "CBTipoImpuesto2",
+        "CBActivo2", "EImpDebitoBancario"}},
       {"1", 4, Rows(adminRecords, adminFills)},
       {"2", 0, {"EAnoPeriodo"}},
       {"2", 1, priceIndex},
       {"3", 0, {"EAnoNomina"}},
-      {"4", 0, {"EFechaIniFood", "EFechaFinalFood", "EDescripPFood", "ENomServMesa", "EAlicuotaServMesa",
-                "CheckBServ1", "ENomCargxEnv", "EAlicuotaCargxEnv", "CheckBServ2"}},
+      {"4",
+       0,
+       {"EFechaIniFood", "EFechaFinalFood", "EDescripPFood", "ENomServMesa", "EAlicuotaServMesa", "CheckBServ1",
+        "ENomCargxEnv", "EAlicuotaCargxEnv", "CheckBServ2"}},
       {"4", 1, Rows(Numbered("chkCodigo", 9), Numbered("CheckRellenarF", 9))},
       {"5", 0, {"EDescripcionPeriodoHotel", "EFechaIniHotel", "EFechaHastaHotel", "EFechaActualHotel"}},
       {"5", 1, Rows(hotelRecords, hotelFills)},
@@ -245,7 +248,8 @@ TEST_F(WizardAccessibilityTest, NamesTellApartWhatTheCaptionsRepeat) {
     EXPECT_EQ(Str(iface->text(QAccessible::Name)), c.name) << c.control;
   }
   // The calendar buttons are named after their fields.
-  QAccessibleInterface *calendar = QAccessible::queryAccessibleInterface(form->Field<TTarvoDateEdit>("EFechaInicio")->DropDownButton());
+  QAccessibleInterface *calendar =
+      QAccessible::queryAccessibleInterface(form->Field<TTarvoDateEdit>("EFechaInicio")->DropDownButton());
   EXPECT_EQ(Str(calendar->text(QAccessible::Name)), "Calendario de Fecha Inicio período en curso");
   // The combo box's value is its item, its name what it is.
   QAccessibleInterface *kind = QAccessible::queryAccessibleInterface(form->Field<QComboBox>("CBTipoImpuesto2"));
@@ -273,7 +277,11 @@ TEST_F(WizardAccessibilityTest, TabFollowsTheCatalogueOrderAndShowsTheFocusOnEve
       walked << at->objectName();
       const QImage focused = FocusLook(at);
       if (!shots.isEmpty())
-        form->grab().save(QStringLiteral("%1/focus_%2_%3_%4.png").arg(shots).arg(c.module).arg(c.page + 1).arg(i, 2, 10, QChar(u'0')));
+        form->grab().save(QStringLiteral("%1/focus_%2_%3_%4.png")
+                              .arg(shots)
+                              .arg(c.module)
+                              .arg(c.page + 1)
+                              .arg(i, 2, 10, QChar(u'0')));
       QTest::keyClick(at, Qt::Key_Tab);
       QApplication::processEvents();
       if (FocusLook(at) == focused) unseen << at->objectName();
@@ -387,11 +395,11 @@ TEST_F(WizardAccessibilityTest, PopupPositionKeepsThePopupOnTheScreen) {
     QRect anchor;
     QPoint expected;
   } cases[] = {
-      {QRect(100, 100, 110, 21), QPoint(100, 121)},  // room below
-      {QRect(100, 500, 110, 21), QPoint(100, 350)},  // none below: above
-      {QRect(700, 100, 110, 21), QPoint(600, 121)},  // near the right edge: moved in
-      {QRect(-30, 100, 110, 21), QPoint(0, 121)},    // left of the screen: moved in
-      {QRect(100, 130, 110, 340), QPoint(100, 450)}, // no room either side: the larger, on screen
+      {QRect(100, 100, 110, 21), QPoint(100, 121)},   // room below
+      {QRect(100, 500, 110, 21), QPoint(100, 350)},   // none below: above
+      {QRect(700, 100, 110, 21), QPoint(600, 121)},   // near the right edge: moved in
+      {QRect(-30, 100, 110, 21), QPoint(0, 121)},     // left of the screen: moved in
+      {QRect(100, 130, 110, 340), QPoint(100, 450)},  // no room either side: the larger, on screen
   };
   for (const auto &c : cases) {
     const QPoint at = q7::PopupPosition(popup, c.anchor, screen);
@@ -453,8 +461,7 @@ TEST_F(WizardAccessibilityTest, HeaderTextsKeepTheirContrastAtEveryModule) {
       for (int x = textLeft; x < picture.width(); ++x)
         if (qGray(picture.pixel(x, y)) > qGray(text.rgb())) text = picture.pixel(x, y);
     double worst = 100;
-    for (int x = textLeft; x < picture.width(); ++x)
-      worst = std::min(worst, Contrast(text, picture.pixel(x, 0)));
+    for (int x = textLeft; x < picture.width(); ++x) worst = std::min(worst, Contrast(text, picture.pixel(x, 0)));
     EXPECT_GE(worst, 4.5) << Str(header->objectName());
   }
 }

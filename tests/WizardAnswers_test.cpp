@@ -55,11 +55,12 @@ class WizardAnswersTest : public q7test::WizardFixture {
     QTabWidget *pages = form->PControlModulos->currentWidget()->findChild<QTabWidget *>();
     const int outer = form->PControlModulos->currentIndex();
     const int before = pages ? pages->currentIndex() : -1;
-    Alt(Qt::Key_S, [&] {
-      return form->PControlModulos->currentIndex() != outer || (pages && pages->currentIndex() != before);
-    });
+    Alt(Qt::Key_S,
+        [&] { return form->PControlModulos->currentIndex() != outer || (pages && pages->currentIndex() != before); });
   }
-  void Finish() { Alt(Qt::Key_F, [&] { return !form->PanelFinal->isHidden(); }); }
+  void Finish() {
+    Alt(Qt::Key_F, [&] { return !form->PanelFinal->isHidden(); });
+  }
   void Click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center()); }
   // A radio button is chosen by a click on its round box.
   void Choose(QRadioButton *radio) { QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2)); }
@@ -104,15 +105,15 @@ class WizardAnswersTest : public q7test::WizardFixture {
         const QString path = it.next();
         // Restore points are named by the time of their save.
         if (path.contains(QLatin1String("/q7Folder/Respaldos/"))) continue;
-        const QString name = (root == work ? QStringLiteral("work") : QStringLiteral("program")) +
-                             path.mid(root.size());
+        const QString name =
+            (root == work ? QStringLiteral("work") : QStringLiteral("program")) + path.mid(root.size());
         if (path.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive) && IsTable(path)) {
           all[name] = Records(path);
         } else {
           QFile file(path);
           EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-          all[name] = QString::fromLatin1(file.readAll().toHex()).replace(
-              QString::fromLatin1(work.toLatin1().toHex()), QStringLiteral("<work>"));
+          all[name] = QString::fromLatin1(file.readAll().toHex())
+                          .replace(QString::fromLatin1(work.toLatin1().toHex()), QStringLiteral("<work>"));
         }
       }
     }
@@ -133,7 +134,8 @@ class WizardAnswersTest : public q7test::WizardFixture {
       while (rows.Step()) {
         out += table + u':';
         for (int c = 0; c < rows.ColumnCount(); ++c)
-          out += u'|' + (rows.ColumnType(c) == 4 ? QString::fromLatin1(rows.ColumnBlob(c).toHex()) : rows.ColumnText(c));
+          out +=
+              u'|' + (rows.ColumnType(c) == 4 ? QString::fromLatin1(rows.ColumnBlob(c).toHex()) : rows.ColumnText(c));
         out += u'\n';
       }
     }
@@ -170,7 +172,8 @@ class WizardAnswersTest : public q7test::WizardFixture {
     if (HasFatalFailure()) return;
     const std::map<QString, QString> interactive = Contents();
     EXPECT_NE(interactive, untouched);
-    for (const auto &[key, value] : expected) EXPECT_EQ(Answer(key).toStdString(), value.toStdString()) << key.toStdString();
+    for (const auto &[key, value] : expected)
+      EXPECT_EQ(Answer(key).toStdString(), value.toStdString()) << key.toStdString();
     Replay(args);
     ExpectSameResult(interactive);
   }
@@ -232,21 +235,22 @@ TEST_F(WizardAnswersTest, AdministrativoReplaysAsTyped) {
 }
 
 TEST_F(WizardAnswersTest, ContabilidadReplaysYearAndIncludedPriceIndexYear) {
-  RecordAndReplay({"2"},
-                  [&] {
-                    Keys(S("2025"));
-                    Next();
-                    Click(form->BIncluir009);  // 2025, the year after the last stored
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return Focused() == static_cast<QWidget *>(form->IndexMonths[0]); }));
-                    Keys(S("160.5"));
-                    Press(Qt::Key_Return);
-                    Keys(S("161.25"));
-                    Press(Qt::Key_Return);
-                    Click(form->ToolButton5);  // "Guardar"
-                    ASSERT_FALSE(form->BIncluir009->isChecked());
-                    Finish();
-                  },
-                  {{"EAnoPeriodo", S("2025")}});
+  RecordAndReplay(
+      {"2"},
+      [&] {
+        Keys(S("2025"));
+        Next();
+        Click(form->BIncluir009);  // 2025, the year after the last stored
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Focused() == static_cast<QWidget *>(form->IndexMonths[0]); }));
+        Keys(S("160.5"));
+        Press(Qt::Key_Return);
+        Keys(S("161.25"));
+        Press(Qt::Key_Return);
+        Click(form->ToolButton5);  // "Guardar"
+        ASSERT_FALSE(form->BIncluir009->isChecked());
+        Finish();
+      },
+      {{"EAnoPeriodo", S("2025")}});
   const q7::AnswersRead read = q7::ReadAnswersFile(answersFile, q7::ModuleNumbers());
   // "Incluir" stored the year shown, 2024, again unchanged: only 2025 is new.
   ASSERT_EQ(read.answers.priceIndexYears.size(), 1);
@@ -257,15 +261,18 @@ TEST_F(WizardAnswersTest, ContabilidadReplaysYearAndIncludedPriceIndexYear) {
 // 2026 is beyond next year (the system date is in 2024): the person is asked,
 // says "&Si", and the file records that very move, so the replay makes it.
 TEST_F(WizardAnswersTest, NominaReplaysTheYear) {
-  RecordAndReplay({"3"}, [&] {
-    Keys(S("2026"));
-    Press(Qt::Key_Return);
-    messages.Answer(q7::MbYes);
-    Finish();
-    ASSERT_EQ(messages.Texts().size(), 1);
-    EXPECT_TRUE(messages.Texts()[0].startsWith(S("Las 3 listas de períodos de nómina pasarán de 2024 a 2026")));
-    messages.Clear();
-  }, {{"EAnoNomina", S("2026")}});
+  RecordAndReplay(
+      {"3"},
+      [&] {
+        Keys(S("2026"));
+        Press(Qt::Key_Return);
+        messages.Answer(q7::MbYes);
+        Finish();
+        ASSERT_EQ(messages.Texts().size(), 1);
+        EXPECT_TRUE(messages.Texts()[0].startsWith(S("Las 3 listas de períodos de nómina pasarán de 2024 a 2026")));
+        messages.Clear();
+      },
+      {{"EAnoNomina", S("2026")}});
   const q7::AnswersRead read = q7::ReadAnswersFile(answersFile, q7::ModuleNumbers());
   ASSERT_EQ(read.answers.confirmations.size(), 1);
   EXPECT_EQ(read.answers.confirmations[0].key, S("EAnoNomina"));

@@ -68,38 +68,35 @@ TEST_F(WizardCatalogueTest, EveryCatalogueNameIsAControlOfItsKind) {
   };
   const Case cases[] = {
       {"TTarvoEdit",
-       {"ENitEmpre", "ERifEmpre", "ERepreEmpre", "ERifRepreEmpre", "ETelefEmpre", "EFaxEmpre",
-        "EEmailEmpre", "EWebEmpre", "EDescripPeriodo", "ENombreImpuesto1", "ENombreImpuesto2",
-        "EDescripPFood", "ENomServMesa", "ENomCargxEnv", "EDescripcionPeriodoHotel"}},
+       {"ENitEmpre", "ERifEmpre", "ERepreEmpre", "ERifRepreEmpre", "ETelefEmpre", "EFaxEmpre", "EEmailEmpre",
+        "EWebEmpre", "EDescripPeriodo", "ENombreImpuesto1", "ENombreImpuesto2", "EDescripPFood", "ENomServMesa",
+        "ENomCargxEnv", "EDescripcionPeriodoHotel"}},
       {"TMemoTarvo", {"EDirEmpre", "EDirPostalEmpre"}},
       {"TTarvoDateEdit",
-       {"EFechaInicio", "EFechaFinal", "EFechaIniFood", "EFechaFinalFood", "EFechaIniHotel",
-        "EFechaHastaHotel", "EFechaActualHotel"}},
+       {"EFechaInicio", "EFechaFinal", "EFechaIniFood", "EFechaFinalFood", "EFechaIniHotel", "EFechaHastaHotel",
+        "EFechaActualHotel"}},
       {"TTarvoNumberEdit",
-       {"EAlicuota1", "EAlicuotaDos", "EImpDebitoBancario", "EAnoPeriodo", "EAno", "EIndice1",
-        "EIndice12", "EAnoNomina", "EAlicuotaServMesa", "EAlicuotaCargxEnv"}},
+       {"EAlicuota1", "EAlicuotaDos", "EImpDebitoBancario", "EAnoPeriodo", "EAno", "EIndice1", "EIndice12",
+        "EAnoNomina", "EAlicuotaServMesa", "EAlicuotaCargxEnv"}},
       {"QComboBox", {"CBTipoImpuesto2", "ComboPaises"}},
       {"QTabWidget",
-       {"PControlModulos", "PageControlAdministrativo", "PageControContabilidad",
-        "PageControlNomina", "PageControlFood", "PageControlHotel"}},
+       {"PControlModulos", "PageControlAdministrativo", "PageControContabilidad", "PageControlNomina",
+        "PageControlFood", "PageControlHotel"}},
       {"QPushButton", {"BAnterior032", "BSiguiente033", "BCancelar002", "BGrabar001", "BSalir005"}},
       {"QToolButton", {"BAnterior2032", "BSiguiente2033", "TBCancelar", "BIncluir009", "ToolButton5"}},
       {"QRadioButton", {"RadioBP1", "RadioBP6"}},
       {"TShape", {"Shape32", "Shape33"}},
       {"QLabel",
-       {"CabeceraAdministrativo", "CabeceraContabilidad", "CabeceraNomina",
-        "CabeceraAlimentoBebidas", "CabeceraHotel", "LMensaje", "Image1", "PanelMensaje",
-        "LDatosEmpre", "LNit", "LRif", "LRifRepresentante", "OvcAttachedLabel2",
+       {"CabeceraAdministrativo", "CabeceraContabilidad", "CabeceraNomina", "CabeceraAlimentoBebidas", "CabeceraHotel",
+        "LMensaje", "Image1", "PanelMensaje", "LDatosEmpre", "LNit", "LRif", "LRifRepresentante", "OvcAttachedLabel2",
         "OvcAttachedLabel4", "Label11", "LFoodPeriodoI", "LNombreServ2", "LAlicuotaServ1"}},
       {"QGroupBox",
-       {"GBDatosEmp1", "GBDatosEmp", "GroupBox2", "GroupBox3", "GroupBox4", "GroupBox1",
-        "GroupBox8", "GroupBox9", "GrFechaEjer", "GrIPC", "GroupBox12", "GBGeneralFood",
-        "GBPeriodoF", "GBServicioF", "GBServicio2F", "GBCodigoAutoF", "GroupBox18", "GroupBox17",
-        "GroupBox15", "GroupBox19", "GroupBox10"}},
+       {"GBDatosEmp1",  "GBDatosEmp",    "GroupBox2",  "GroupBox3",  "GroupBox4",     "GroupBox1",  "GroupBox8",
+        "GroupBox9",    "GrFechaEjer",   "GrIPC",      "GroupBox12", "GBGeneralFood", "GBPeriodoF", "GBServicioF",
+        "GBServicio2F", "GBCodigoAutoF", "GroupBox18", "GroupBox17", "GroupBox15",    "GroupBox19", "GroupBox10"}},
       {"QCheckBox",
-       {"CheckBContribuyenteEsp", "CBActivo1", "CBActivo2", "CheckDepartamentos",
-        "CheckRellenarBene", "chkCodigo9", "CheckRellenarF9", "CheckBServ1", "CheckTemporada",
-        "CheckEmpleadoRellanar", "CheckTareasRellenar"}},
+       {"CheckBContribuyenteEsp", "CBActivo1", "CBActivo2", "CheckDepartamentos", "CheckRellenarBene", "chkCodigo9",
+        "CheckRellenarF9", "CheckBServ1", "CheckTemporada", "CheckEmpleadoRellanar", "CheckTareasRellenar"}},
   };
   for (const Case &c : cases)
     for (const char *name : c.names) {
@@ -145,12 +142,14 @@ TEST_F(WizardCatalogueTest, DesignStateOfButtonsPanelsAndCountry) {
   EXPECT_EQ(form->ComboPaises->currentIndex(), -1);
   EXPECT_EQ(form->ComboPaises->count(), 6);
   EXPECT_TRUE(form->GroupBox19->isHidden());
-  EXPECT_EQ(form->LMensaje->text(), S("Se guardaron los datos exitosamente, ya puede inicializar el") +
-                                        QString(34, u' ') + S("Módulo"));
+  EXPECT_EQ(form->LMensaje->text(),
+            S("Se guardaron los datos exitosamente, ya puede inicializar el") + QString(34, u' ') + S("Módulo"));
   EXPECT_EQ(form->windowTitle(), S("q7 Inicialización"));
 
-  const char *buttons[][2] = {{"BAnterior032", "&Anterior"}, {"BSiguiente033", "&Siguiente"},
-                              {"BCancelar002", "&Cancelar"}, {"BGrabar001", "&Finalizar"},
+  const char *buttons[][2] = {{"BAnterior032", "&Anterior"},
+                              {"BSiguiente033", "&Siguiente"},
+                              {"BCancelar002", "&Cancelar"},
+                              {"BGrabar001", "&Finalizar"},
                               {"BSalir005", "&Salir"}};
   for (auto &b : buttons) EXPECT_EQ(Find<QPushButton>(b[0])->text(), S(b[1]));
 }
@@ -222,8 +221,7 @@ TEST_F(WizardCatalogueTest, DateTextAndMemoSettings) {
     EXPECT_TRUE(f->ShowButton()) << name;
     EXPECT_FALSE(f->DropDownDate()) << name;
   }
-  for (const char *name : {"EDirEmpre", "EDirPostalEmpre"})
-    EXPECT_EQ(Find<TMemoTarvo>(name)->MaxLineas(), 3) << name;
+  for (const char *name : {"EDirEmpre", "EDirPostalEmpre"}) EXPECT_EQ(Find<TMemoTarvo>(name)->MaxLineas(), 3) << name;
   auto *t = Find<TTarvoEdit>("EWebEmpre");
   EXPECT_EQ(t->TipoEdicion(), TTarvoEdit::Simple);
   EXPECT_EQ(t->MaxLength(), 0);
@@ -299,8 +297,7 @@ TEST_F(WizardCatalogueTest, ScreenshotsOfEveryPage) {
   int shot = 0;
   for (int outer = 0; outer < form->PControlModulos->count(); ++outer) {
     form->PControlModulos->setCurrentIndex(outer);
-    auto *inner = qobject_cast<QTabWidget *>(
-        form->PControlModulos->widget(outer)->findChild<QTabWidget *>());
+    auto *inner = qobject_cast<QTabWidget *>(form->PControlModulos->widget(outer)->findChild<QTabWidget *>());
     const int pages = inner ? inner->count() : 1;
     for (int i = 0; i < pages; ++i) {
       if (inner) inner->setCurrentIndex(i);
@@ -322,8 +319,7 @@ TEST_F(WizardCatalogueTest, ScreenshotsOfEveryPage) {
   QImage all(4 * 429, ((files.size() + 3) / 4) * 468, QImage::Format_RGB32);
   all.fill(Qt::black);
   QPainter painter(&all);
-  for (int i = 0; i < files.size(); ++i)
-    painter.drawImage((i % 4) * 429, (i / 4) * 468, QImage(dir + u'/' + files[i]));
+  for (int i = 0; i < files.size(); ++i) painter.drawImage((i % 4) * 429, (i / 4) * 468, QImage(dir + u'/' + files[i]));
   painter.end();
   all.save(dir + QStringLiteral("/all.png"));
 }

@@ -83,7 +83,8 @@ TEST_F(WizardCountryTest, TemplateNamesTheFiscalIdentities) {
     EXPECT_EQ(form->Shape33->width(), c.rifShown ? 153 : 0);
     // Without a first identity the second one takes its slot.
     EXPECT_EQ(form->LRif->x(), c.rifInFirstSlot ? form->LNit->x() : 193);
-    EXPECT_EQ(form->Field<TTarvoEdit>("ERifEmpre")->x(), c.rifInFirstSlot ? form->Field<TTarvoEdit>("ENitEmpre")->x() : 193);
+    EXPECT_EQ(form->Field<TTarvoEdit>("ERifEmpre")->x(),
+              c.rifInFirstSlot ? form->Field<TTarvoEdit>("ENitEmpre")->x() : 193);
     EXPECT_EQ(form->Shape33->x(), c.rifInFirstSlot ? form->Shape32->x() : 197);
     EXPECT_EQ(form->LDatosEmpre->text(), kDatosPrefix + S(c.datos) + S("fax, e-mail, website entre otros."));
     EXPECT_EQ(form->LRifRepresentante->text(), S(c.nit) + S(" Representante :"));
@@ -237,7 +238,8 @@ TEST_F(WizardCountryTest, ContabilidadTakesTheTemplatePeriodsOfDemo) {
 TEST_F(WizardCountryTest, AlimentosReloadsItsOwnSettingsWhenTheCountryHasATemplate) {
   Open({"4", "INT"});
   form->Field<TTarvoEdit>("ENomServMesa")->setText(S("cambiado"));
-  form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1))->setChecked(!form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1))->isChecked());
+  form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1))
+      ->setChecked(!form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1))->isChecked());
   const bool code1 = form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1))->isChecked();
   Choose("Nicaragua");  // no template: nothing is read again
   EXPECT_EQ(form->Field<TTarvoEdit>("ENomServMesa")->text(), S("cambiado"));

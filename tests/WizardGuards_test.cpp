@@ -46,7 +46,8 @@ class WizardGuardsTest : public q7test::WizardFixture {
   std::map<QString, QByteArray> TableFiles() const {
     std::map<QString, QByteArray> files;
     for (const QString &root : {work, program}) {
-      QDirIterator it(root, {QStringLiteral("*.dat"), QStringLiteral("*.DAT")}, QDir::Files, QDirIterator::Subdirectories);
+      QDirIterator it(root, {QStringLiteral("*.dat"), QStringLiteral("*.DAT")}, QDir::Files,
+                      QDirIterator::Subdirectories);
       while (it.hasNext()) {
         QFile file(it.next());
         if (file.open(QIODevice::ReadOnly)) files[file.fileName()] = file.readAll();
@@ -69,14 +70,24 @@ TEST_F(WizardGuardsTest, AYearThatMovesTheBooksFarIsAskedAndNoWritesNothing) {
     QString file, sql;
     const char *before, *after;
   } cases[] = {
-      {"Contabilidad, 3834 for 2024", {"2", "DEMO"}, "Ejercicio actual: 2024", "3834",
+      {"Contabilidad, 3834 for 2024",
+       {"2", "DEMO"},
+       "Ejercicio actual: 2024",
+       "3834",
        "Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 3834 (",
        QStringLiteral("DataSistema/q7CEmpresas.dat"),
-       QStringLiteral("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'"), "2024-01-01", "3834-01-01"},
-      {"Nómina, one year back", {"3"}, "Año actual: 2024", "2023",
+       QStringLiteral("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'"),
+       "2024-01-01",
+       "3834-01-01"},
+      {"Nómina, one year back",
+       {"3"},
+       "Año actual: 2024",
+       "2023",
        "Las 3 listas de períodos de nómina pasarán de 2024 a 2023 (1 año hacia atrás). ¿Desea continuar?",
-       QStringLiteral("DataSistema/q7Nominas.dat"), QStringLiteral("SELECT FNO_ANOCURSO FROM q7Nominas WHERE FNO_CODIGO = 1"),
-       "2024", "2023"},
+       QStringLiteral("DataSistema/q7Nominas.dat"),
+       QStringLiteral("SELECT FNO_ANOCURSO FROM q7Nominas WHERE FNO_CODIGO = 1"),
+       "2024",
+       "2023"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,20 +151,36 @@ TEST_F(WizardGuardsTest, AYearOfZeroStaysInItsFieldAndNothingIsWritten) {
     QString note;
   } cases[] = {
       {"Contabilidad, Tab", {"2", "DEMO"}, "0", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Tab); }, noYearZero},
-      {"Contabilidad, Enter", {"2", "DEMO"}, "0", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Return); },
+      {"Contabilidad, Enter", {"2", "DEMO"}, "0", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Return); }, noYearZero},
+      {"Contabilidad, Alt+S",
+       {"2", "DEMO"},
+       "0",
+       [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_S, Qt::AltModifier); },
        noYearZero},
-      {"Contabilidad, Alt+S", {"2", "DEMO"}, "0", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_S, Qt::AltModifier); },
+      {"Contabilidad, \"&Siguiente\" clicked",
+       {"2", "DEMO"},
+       "0",
+       [](WizardGuardsTest &t) { QTest::mouseClick(t.form->BSiguiente033, Qt::LeftButton); },
        noYearZero},
-      {"Contabilidad, \"&Siguiente\" clicked", {"2", "DEMO"}, "0",
-       [](WizardGuardsTest &t) { QTest::mouseClick(t.form->BSiguiente033, Qt::LeftButton); }, noYearZero},
-      {"Contabilidad, emptied, Tab", {"2", "DEMO"}, "", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Tab); },
+      {"Contabilidad, emptied, Tab",
+       {"2", "DEMO"},
+       "",
+       [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Tab); },
        noYearZero},
-      {"Contabilidad, \"0000\", Enter", {"2", "DEMO"}, "0000",
-       [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Return); }, noYearZero},
-      {"Nómina, \"&Finalizar\" clicked", {"3"}, "0",
+      {"Contabilidad, \"0000\", Enter",
+       {"2", "DEMO"},
+       "0000",
+       [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_Return); },
+       noYearZero},
+      {"Nómina, \"&Finalizar\" clicked",
+       {"3"},
+       "0",
        [](WizardGuardsTest &t) { QTest::mouseClick(t.form->BGrabar001, Qt::LeftButton); },
        S("Debe estar entre 1900 y 9999")},
-      {"Nómina, Alt+F", {"3"}, "0", [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_F, Qt::AltModifier); },
+      {"Nómina, Alt+F",
+       {"3"},
+       "0",
+       [](WizardGuardsTest &t) { t.KeyInYear(Qt::Key_F, Qt::AltModifier); },
        S("Debe estar entre 1900 y 9999")},
   };
   for (const auto &c : cases) {
@@ -232,7 +259,12 @@ TEST_F(WizardGuardsTest, AReversedPeriodStaysOnItsPage) {
     const char *end;
     QTabWidget *Tq7UpdateModuloForm::*pages;
   } cases[] = {
-      {"Administrativo", {"1", "001"}, 2, "EFechaInicio", "EFechaFinal", &Tq7UpdateModuloForm::PageControlAdministrativo},
+      {"Administrativo",
+       {"1", "001"},
+       2,
+       "EFechaInicio",
+       "EFechaFinal",
+       &Tq7UpdateModuloForm::PageControlAdministrativo},
       {"Alimentos && Bebidas", {"4"}, 0, "EFechaIniFood", "EFechaFinalFood", &Tq7UpdateModuloForm::PageControlFood},
       {"Hotelería", {"5"}, 0, "EFechaIniHotel", "EFechaHastaHotel", &Tq7UpdateModuloForm::PageControlHotel},
   };

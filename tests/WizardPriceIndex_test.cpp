@@ -120,8 +120,8 @@ TEST_F(WizardPriceIndexTest, BrowsingStopsAtBothEndsAndDropsWhatWasNotStored) {
     QToolButton *button;
     int year;
   } const steps[] = {
-      {form->BAnterior2032, 2023}, {form->BAnterior2032, 2022}, {form->BAnterior2032, 2021},
-      {form->BAnterior2032, 2021}, {form->BSiguiente2033, 2022}, {form->BSiguiente2033, 2023},
+      {form->BAnterior2032, 2023},  {form->BAnterior2032, 2022},  {form->BAnterior2032, 2021},
+      {form->BAnterior2032, 2021},  {form->BSiguiente2033, 2022}, {form->BSiguiente2033, 2023},
       {form->BSiguiente2033, 2024}, {form->BSiguiente2033, 2024},
   };
   for (const Step &step : steps) {

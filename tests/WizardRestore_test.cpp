@@ -94,17 +94,26 @@ class WizardRestoreTest : public q7test::WizardFixture {
 struct Case {
   const char *name;
   QStringList args;
-  std::function<void(WizardRestoreTest &)> setUp;  // before the run, in the folders
+  std::function<void(WizardRestoreTest &)> setUp;   // before the run, in the folders
   std::function<void(Tq7UpdateModuloForm &)> fill;  // on the pages
-  const char *summaryHas;  // a line the summary holds
+  const char *summaryHas;                           // a line the summary holds
 };
 
 const Case kCases[] = {
-    {"Administrativo", {"1", "001"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoEdit>("ENitEmpre"), S("900.555.111-2")); },
+    {"Administrativo",
+     {"1", "001"},
+     {},
+     [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoEdit>("ENitEmpre"), S("900.555.111-2")); },
      "sempresas.dat: datos de la empresa"},
-    {"Contabilidad", {"2", "DEMO"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025")); },
+    {"Contabilidad",
+     {"2", "DEMO"},
+     {},
+     [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025")); },
      "q7CEmpresas.dat: DEMO, ejercicio 2025"},
-    {"Nómina", {"3"}, {}, [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoNomina"), S("2025")); },
+    {"Nómina",
+     {"3"},
+     {},
+     [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoNomina"), S("2025")); },
      "q7Nominas.dat: 3 listas de períodos de nómina para 2025"},
     {"Alimentos && Bebidas", {"4"}, {}, [](Tq7UpdateModuloForm &) {}, "q7Config.dat: período Abril"},
     {"Hotelería", {"5"}, {}, [](Tq7UpdateModuloForm &) {}, "última auditoría 14/04/2024"},
@@ -317,9 +326,9 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
 TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
   const struct {
     const char *name;
-    const char *file;     // written where the restore points go
+    const char *file;  // written where the restore points go
     const char *content;
-    const char *cause;    // what the message's detail says
+    const char *cause;  // what the message's detail says
   } cases[] = {
       {"their folder cannot be made", "q7Folder/Respaldos", "", "No se puede crear la carpeta de respaldos"},
       {"an undo is unfinished", "q7Folder/Respaldos/deshacer-en-curso.json", R"({"target":"a","own":"b"})",

@@ -137,11 +137,12 @@ TEST_F(WizardSavingTest, AdministrativoWritesCompanyAndSettings) {
 }
 
 TEST_F(WizardSavingTest, UntouchedCompanyPagesKeepTheStoredCompanyData) {
-  const char *fields[] = {"FE_NIT",      "FE_RIF",     "FE_DIRECCION1", "FE_REPRESENTANTE", "FE_RIFREPRESENTANTE",
+  const char *fields[] = {"FE_NIT",        "FE_RIF",      "FE_DIRECCION1", "FE_REPRESENTANTE", "FE_RIFREPRESENTANTE",
                           "FE_DIRECCION2", "FE_TELEFONO", "FE_TELEFAX",    "FE_EMAIL",         "FE_WEBSITE"};
   auto stored = [&] {
     QStringList values;
-    for (const char *f : fields) values << Text("sempresas.dat", S("SELECT ") + S(f) + S(" FROM sempresas WHERE FE_CODIGO = '001'"));
+    for (const char *f : fields)
+      values << Text("sempresas.dat", S("SELECT ") + S(f) + S(" FROM sempresas WHERE FE_CODIGO = '001'"));
     return values;
   };
   const QStringList before = stored();
@@ -243,8 +244,10 @@ TEST_F(WizardSavingTest, ContabilidadStoresThePriceIndexYearThenRollsTheYear) {
   ASSERT_EQ(form->IndexYear->AsInteger(), 2024);
   ASSERT_TRUE(form->IndexMonths[6]->isEnabled());
   Type(form->IndexMonths[6], S("150.25"));
-  const double january = q7::ValoresImage::FromBlob(
-      Value("DataSistema/q7CIndPrec.dat", "SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024").toByteArray()).Month(1);
+  const double january =
+      q7::ValoresImage::FromBlob(
+          Value("DataSistema/q7CIndPrec.dat", "SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024").toByteArray())
+          .Month(1);
   WalkAndSave();
 
   ExpectSavedWithMessage(kDone + QString(34, u' ') + S("Módulo Contabilidad."));
@@ -408,9 +411,9 @@ TEST_F(WizardSavingTest, AFailedSaveKeepsTheAnswersAndTheyReplay) {
     EXPECT_TRUE(replay.saved);
     EXPECT_EQ(Text("DataSistema/q7CEmpresas.dat", "SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'"),
               S("2025-01-01"));
-    const QByteArray blob =
-        Value(QStringLiteral("DataSistema/q7CIndPrec.dat"), QStringLiteral("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024"))
-            .toByteArray();
+    const QByteArray blob = Value(QStringLiteral("DataSistema/q7CIndPrec.dat"),
+                                  QStringLiteral("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024"))
+                                .toByteArray();
     EXPECT_EQ(q7::ValoresImage::FromBlob(blob).Month(7), 150.25);
     QFile::remove(kept);
     form.reset();

@@ -87,31 +87,38 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
   const QString demo = QStringLiteral(" FROM q7CEmpresas WHERE CODIGO = 'DEMO'");
   QString addressBefore;
   const Flow flows[] = {
-      {"Contabilidad: the year typed over the year shown", {"2"},
+      {"Contabilidad: the year typed over the year shown",
+       {"2"},
        [](T &t) { t.Keys(S("2025")); },
        [&](T &t) { return t.Text(S("DataSistema/q7CEmpresas.dat"), S("SELECT FECHA_INIEJER") + demo); },
        S("2025-01-01")},
-      {"Nómina: the year typed over the year shown", {"3"},
+      {"Nómina: the year typed over the year shown",
+       {"3"},
        [](T &t) { t.Keys(S("2025")); },
        [](T &t) {
          return t.Text(S("DataSistema/q7Nominas.dat"), S("SELECT FNO_ANOCURSO FROM q7Nominas WHERE FNO_CODIGO = 1"));
        },
        S("2025")},
-      {"taxes: \".5\" over a rate", {"1", "001"},
+      {"taxes: \".5\" over a rate",
+       {"1", "001"},
        [](T &t) {
          t.Alt(Qt::Key_S), t.Alt(Qt::Key_S), t.Alt(Qt::Key_S);  // the taxes page, on the first tax's name
          t.Enter();
          t.Keys(S(".5"));
        },
-       [](T &t) { return t.Setting("MTO_IMPUESTO1"); }, S("5000")},
-      {"taxes: \"-5\" over a rate that takes no negatives", {"1", "001"},
+       [](T &t) { return t.Setting("MTO_IMPUESTO1"); },
+       S("5000")},
+      {"taxes: \"-5\" over a rate that takes no negatives",
+       {"1", "001"},
        [](T &t) {
          t.Alt(Qt::Key_S), t.Alt(Qt::Key_S), t.Alt(Qt::Key_S);
          t.Enter();
          t.Keys(S("-5"));
        },
-       [](T &t) { return t.Setting("MTO_IMPUESTO1"); }, S("50000")},
-      {"price index: \"7\" into January after Incluir", {"2"},
+       [](T &t) { return t.Setting("MTO_IMPUESTO1"); },
+       S("50000")},
+      {"price index: \"7\" into January after Incluir",
+       {"2"},
        [](T &t) {
          t.Alt(Qt::Key_S);
          QTest::mouseClick(t.form->BIncluir009, Qt::LeftButton);
@@ -120,11 +127,13 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
        },
        [](T &t) {
          const QByteArray blob =
-             t.Value(S("DataSistema/q7CIndPrec.dat"), S("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2025")).toByteArray();
+             t.Value(S("DataSistema/q7CIndPrec.dat"), S("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2025"))
+                 .toByteArray();
          return QString::number(q7::ValoresImage::FromBlob(blob).Month(1));
        },
        S("7")},
-      {"period: \"1/5/2024\" and \"31/5/2024\"", {"1", "001"},
+      {"period: \"1/5/2024\" and \"31/5/2024\"",
+       {"1", "001"},
        [](T &t) {
          t.Alt(Qt::Key_S), t.Alt(Qt::Key_S);  // the period page, on its start
          t.Keys(S("1/5/2024"));
@@ -133,7 +142,8 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
        },
        [](T &t) { return t.Setting("FECHA_INICIOPERIODO") + u' ' + t.Setting("FECHA_FINALPERIODO"); },
        S("2024-05-01 2024-05-31")},
-      {"company: the address memo walked with Enter", {"1", "001"},
+      {"company: the address memo walked with Enter",
+       {"1", "001"},
        [&](T &t) {
          addressBefore = t.Company("FE_DIRECCION1");
          t.Enter(2);  // NIT, R.I.F., then the address
@@ -141,8 +151,10 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
          for (int i = 0; i < 4 && t.FocusName() == QStringLiteral("EDirEmpre"); ++i) t.Enter();
          EXPECT_EQ(t.FocusName(), QStringLiteral("ERepreEmpre"));
        },
-       [](T &t) { return t.Company("FE_DIRECCION1"); }, QString()},
-      {"company: a three-line address typed into an empty memo", {"1", "001"},
+       [](T &t) { return t.Company("FE_DIRECCION1"); },
+       QString()},
+      {"company: a three-line address typed into an empty memo",
+       {"1", "001"},
        [](T &t) {
          t.form->Field<TMemoTarvo>("EDirEmpre")->SetText(QString());
          t.Enter(2);
@@ -151,15 +163,19 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
          t.Enter();
          EXPECT_EQ(t.FocusName(), QStringLiteral("ERepreEmpre"));
        },
-       [](T &t) { return t.Company("FE_DIRECCION1"); }, S("Calle 1\r\nPiso 2\r\nCaracas")},
-      {"company: Alt+A and Alt+X in the NIT", {"1", "001"},
+       [](T &t) { return t.Company("FE_DIRECCION1"); },
+       S("Calle 1\r\nPiso 2\r\nCaracas")},
+      {"company: Alt+A and Alt+X in the NIT",
+       {"1", "001"},
        [](T &t) {
          t.Keys(S("900"));
          t.Key(Qt::Key_A, Qt::AltModifier);
          t.Key(Qt::Key_X, Qt::AltModifier);
        },
-       [](T &t) { return t.Company("FE_NIT"); }, S("900")},
-      {"country: Colombia chosen with Up from Panama", {"1", "INT"},
+       [](T &t) { return t.Company("FE_NIT"); },
+       S("900")},
+      {"country: Colombia chosen with Up from Panama",
+       {"1", "INT"},
        [](T &t) {
          ASSERT_EQ(t.FocusName(), QStringLiteral("RadioBP4")) << "the chosen country has the focus";
          t.Key(Qt::Key_Up), t.Key(Qt::Key_Up), t.Key(Qt::Key_Up);
@@ -168,7 +184,8 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
        },
        [](T &t) { return t.Setting("IMPUESTO1") + u' ' + t.Setting("MTO_IMPUESTO1"); },  // Colombia's tax
        S("IVA 190000")},
-      {"Escape after typing, answered No", {"1", "001"},
+      {"Escape after typing, answered No",
+       {"1", "001"},
        [](T &t) {
          t.Keys(S("123"));
          t.messages.Answer(q7::MbNo);
@@ -179,8 +196,10 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
          EXPECT_TRUE(t.form->isVisible());
          EXPECT_FALSE(q7::ProgramEndRequested());
        },
-       [](T &t) { return t.Company("FE_NIT"); }, S("123")},
-      {"hotel: a current date outside the period left with Alt+S", {"5"},
+       [](T &t) { return t.Company("FE_NIT"); },
+       S("123")},
+      {"hotel: a current date outside the period left with Alt+S",
+       {"5"},
        [](T &t) {
          t.Enter(3);  // description, start, end, then the current date
          ASSERT_EQ(t.FocusName(), QStringLiteral("EFechaActualHotel"));
@@ -190,7 +209,8 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
          EXPECT_EQ(t.FocusName(), QStringLiteral("EFechaActualHotel"));
          t.Keys(S("20/4/2024"));
        },
-       [](T &t) { return t.HotelConfig("FCO_LASTAUDIT"); }, S("2024-04-19")},
+       [](T &t) { return t.HotelConfig("FCO_LASTAUDIT"); },
+       S("2024-04-19")},
   };
   const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
   int shot = 0;
@@ -295,7 +315,9 @@ TEST_P(WizardTypingUnderLocale, EveryWayOfTypingANumberStoresTheValueMeant) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, WizardTypingUnderLocale,
                          ::testing::Values("C", "es_CO", "es_VE", "es_ES", "es_PA", "es_MX"),
-                         [](const ::testing::TestParamInfo<const char *> &locale) { return std::string(locale.param); });
+                         [](const ::testing::TestParamInfo<const char *> &locale) {
+                           return std::string(locale.param);
+                         });
 
 // The regional settings as the program takes them, from the environment
 // (LC_ALL): the test command runs this under C.UTF-8, a comma locale and a
@@ -313,8 +335,8 @@ TEST_F(WizardTypingTest, NumbersFollowTheRegionalSettingsFromTheEnvironment) {
       {"es_CO.UTF-8", "0,50%", "12,25%"},
       {"es_MX.UTF-8", "0.50%", "12.25%"},
   };
-  const auto found = std::find_if(std::begin(known), std::end(known),
-                                  [&](const auto &k) { return lcAll == QLatin1String(k.lcAll); });
+  const auto found =
+      std::find_if(std::begin(known), std::end(known), [&](const auto &k) { return lcAll == QLatin1String(k.lcAll); });
   if (found == std::end(known)) GTEST_SKIP() << "no expectations for LC_ALL=" << lcAll.toStdString();
   q7::InitLocaleSettingsFromSystem();
   const q7::NumberStyle style = q7::RegionalNumbers();
@@ -344,8 +366,8 @@ TEST_F(WizardTypingTest, NumbersFollowTheRegionalSettingsFromTheEnvironment) {
     form->grab().save(shots + QStringLiteral("/regional-final-%1.png").arg(lcAll));
   const auto *summary = form->GroupBox10->findChild<QLabel *>(QStringLiteral("LResumen"));
   ASSERT_NE(summary, nullptr);
-  const QString line = S("ssistema.dat: Alícuota 1: ") + q7::FormatPercent(rateBefore) + S(" → ") +
-                       q7::FormatPercent(0.5);
+  const QString line =
+      S("ssistema.dat: Alícuota 1: ") + q7::FormatPercent(rateBefore) + S(" → ") + q7::FormatPercent(0.5);
   EXPECT_TRUE(summary->text().contains(line)) << summary->text().toStdString();
   q7::InitLocaleSettings(u'.', u',', u'/');
 }
@@ -361,7 +383,8 @@ TEST_F(WizardTypingTest, FinishChecksTheHotelDateToo) {
   EXPECT_EQ(FocusName(), QStringLiteral("CheckTemporada"));
   if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
     form->grab().save(shots + QStringLiteral("/typing-hotel-codes.png"));  // the focus mark on a check box
-  form->Field<TTarvoDateEdit>("EFechaActualHotel")->SetQDate(QDate(2024, 6, 1));  // outside April, behind the user's back
+  form->Field<TTarvoDateEdit>("EFechaActualHotel")
+      ->SetQDate(QDate(2024, 6, 1));  // outside April, behind the user's back
   Alt(Qt::Key_F);
   EXPECT_TRUE(form->PanelFinal->isHidden());
   EXPECT_EQ(form->PageControlHotel->currentIndex(), 0);
@@ -463,14 +486,20 @@ TEST_F(WizardTypingTest, AValueSetThroughAPopupCountsAsTyped) {
     std::function<void(QLineEdit *)> pick;  // with the popup open
     const char *shown;
   } cases[] = {
-      {"a day picked in the calendar", {"4"}, 0, "EFechaIniFood",
+      {"a day picked in the calendar",
+       {"4"},
+       0,
+       "EFechaIniFood",
        [](QLineEdit *field) {
          QCalendarWidget *calendar = static_cast<TTarvoDateEdit *>(field)->Calendar();
          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : calendar, Qt::Key_Right);
          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : calendar, Qt::Key_Return);
        },
        "02/04/2024"},
-      {"a result of the calculator", {"1", "001"}, 3, "EImpDebitoBancario",
+      {"a result of the calculator",
+       {"1", "001"},
+       3,
+       "EImpDebitoBancario",
        [](QLineEdit *field) {
          TCalculatorPopup *calculator = static_cast<TTarvoNumberEdit *>(field)->Calculator();
          calculator->PressButton(TCalculatorPopup::ClearAll);

@@ -44,7 +44,8 @@ TEST(YearMove, TheQuestionSaysWhatMoves) {
     K move;
     const char *text;
   } cases[] = {
-      {{K::Accounting, 2024, 2020, 4}, "Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 2020 (4 años hacia atrás)"},
+      {{K::Accounting, 2024, 2020, 4},
+       "Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 2020 (4 años hacia atrás)"},
       {{K::Accounting, 2024, 2026, 1}, "El activo fijo y el ejercicio de DEMO pasarán de 2024 a 2026 (2 años)"},
       {{K::Accounting, 2024, 2023, 0}, "El ejercicio de DEMO pasará de 2024 a 2023 (1 año hacia atrás)"},
       {{K::Accounting, 0, 2030, 0}, "El ejercicio de DEMO pasará a 2030"},

@@ -42,8 +42,7 @@ class WizardTest : public q7test::WizardFixture {
   WizardTest() : WizardFixture(/*sharedSample=*/true) {}
 
   int Inner() const {
-    auto *pages = qobject_cast<QTabWidget *>(
-        form->PControlModulos->currentWidget()->findChild<QTabWidget *>());
+    auto *pages = qobject_cast<QTabWidget *>(form->PControlModulos->currentWidget()->findChild<QTabWidget *>());
     return pages ? pages->currentIndex() : -1;
   }
   QString Focused() const {
@@ -52,8 +51,8 @@ class WizardTest : public q7test::WizardFixture {
   }
   bool AllTablesClosed() const {
     const WizardTables &t = *form->Tables;
-    return !t.Tabla.IsOpen() && !t.TablaDos.IsOpen() && !t.Tablasempresas.IsOpen() &&
-           !t.TbEmpresaCont.IsOpen() && !t.TbIPC.IsOpen() && !t.TbActivosCont.IsOpen();
+    return !t.Tabla.IsOpen() && !t.TablaDos.IsOpen() && !t.Tablasempresas.IsOpen() && !t.TbEmpresaCont.IsOpen() &&
+           !t.TbIPC.IsOpen() && !t.TbActivosCont.IsOpen();
   }
 };
 
@@ -244,8 +243,8 @@ TEST_F(WizardTest, AlimentosLoadsServicesCodeOptionsAndCaptions) {
   Open({"4"});
   EXPECT_EQ(form->ModuleName, S("Alimentos && Bebidas"));
   EXPECT_EQ(form->DataFolder, S("EMPRE002/DATA/"));
-  EXPECT_EQ(form->LMensaje->text(), S("Se guardaron los datos exitosamente, ya puede inicializar el") +
-                                        QString(29, u' ') + S("Módulo"));
+  EXPECT_EQ(form->LMensaje->text(),
+            S("Se guardaron los datos exitosamente, ya puede inicializar el") + QString(29, u' ') + S("Módulo"));
   EXPECT_EQ(form->Field<TTarvoEdit>("ENomServMesa")->text(), S("Servicio de Mesa"));
   EXPECT_EQ(form->Field<TTarvoEdit>("ENomCargxEnv")->text(), S("Cargo por Envío"));
   EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EAlicuotaServMesa")->InitText(), 10.0);
@@ -256,9 +255,12 @@ TEST_F(WizardTest, AlimentosLoadsServicesCodeOptionsAndCaptions) {
   // not know); FCO_AUTOFILL: Familias only, so the designed "on" goes.
   const bool code[9] = {true, true, false, false, false, false, true, false, false};
   for (int k = 0; k < 9; ++k) {
-    EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(k + 1))->isChecked(), code[k]) << "chkCodigo" << k + 1;
-    EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("CheckRellenarF%1").arg(k + 1))->isChecked(), k == 0) << "CheckRellenarF" << k + 1;
-    EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("CheckRellenarF%1").arg(k + 1))->text(), S("Rellenar código automáticamente"));
+    EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(k + 1))->isChecked(), code[k])
+        << "chkCodigo" << k + 1;
+    EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("CheckRellenarF%1").arg(k + 1))->isChecked(), k == 0)
+        << "CheckRellenarF" << k + 1;
+    EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("CheckRellenarF%1").arg(k + 1))->text(),
+              S("Rellenar código automáticamente"));
   }
   EXPECT_EQ(form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(5))->text(), S("Áreas de P&reparación"));
   EXPECT_EQ(form->findChild<QLabel *>("LFoodPeriodoI")->text(), S("Fecha Inicio"));
@@ -300,16 +302,22 @@ TEST_F(WizardTest, AdministrativoWalkForwardAndBack) {
     const char *buttons;
     const char *focus;
   } const steps[] = {
-      {true, 1, "ASf", "EDirPostalEmpre"}, {true, 2, "ASf", "EFechaInicio"},
+      {true, 1, "ASf", "EDirPostalEmpre"},
+      {true, 2, "ASf", "EFechaInicio"},
       // No focus of its own on the last page: the focus leaves the hidden page
       // for the first field of the new one.
-      {true, 3, "ASf", "ENombreImpuesto1"}, {true, 4, "AsF", "CheckDepartamentos"},
-      {false, 3, "ASf", "ENombreImpuesto1"}, {false, 2, "ASf", "EFechaInicio"},
-      {false, 1, "ASf", "EDirPostalEmpre"}, {false, 0, "aSf", "ENitEmpre"},
+      {true, 3, "ASf", "ENombreImpuesto1"},
+      {true, 4, "AsF", "CheckDepartamentos"},
+      {false, 3, "ASf", "ENombreImpuesto1"},
+      {false, 2, "ASf", "EFechaInicio"},
+      {false, 1, "ASf", "EDirPostalEmpre"},
+      {false, 0, "aSf", "ENitEmpre"},
   };
   for (const Step &s : steps) {
-    if (s.forward) form->BSiguiente033Click();
-    else form->BAnterior032Click();
+    if (s.forward)
+      form->BSiguiente033Click();
+    else
+      form->BAnterior032Click();
     EXPECT_EQ(Inner(), s.page);
     EXPECT_EQ(Buttons(), s.buttons) << "page " << s.page;
     EXPECT_EQ(Focused(), S(s.focus)) << "page " << s.page;
@@ -356,8 +364,7 @@ TEST_F(WizardTest, FoodAndHotelReachTheirCodePages) {
     const char *module;
     const char *firstFocus;
     const char *codeFocus;
-  } const cases[] = {{"4", "EFechaIniFood", "chkCodigo1"},
-                     {"5", "EDescripcionPeriodoHotel", "CheckTemporada"}};
+  } const cases[] = {{"4", "EFechaIniFood", "chkCodigo1"}, {"5", "EDescripcionPeriodoHotel", "CheckTemporada"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.module);
     Open({QString::fromLatin1(c.module)});
@@ -404,8 +411,10 @@ TEST_F(WizardTest, TabComesRoundFromTheButtonsToThePage) {
   struct Case {
     const char *module;
     const char *firstField;
-  } const cases[] = {{"1", "ENitEmpre"},      {"2", "EAnoPeriodo"},
-                     {"3", "EAnoNomina"},     {"4", "EFechaIniFood"},
+  } const cases[] = {{"1", "ENitEmpre"},
+                     {"2", "EAnoPeriodo"},
+                     {"3", "EAnoNomina"},
+                     {"4", "EFechaIniFood"},
                      {"5", "EDescripcionPeriodoHotel"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.module);
@@ -433,9 +442,8 @@ TEST_F(WizardTest, CancelAsksWithTheModuleNameAndClosesOnYes) {
   EXPECT_EQ(m.text, S("Si cancela la aplicación no se actualizará el Módulo Alimentos && Bebidas. "
                       "¿Desea cancelar la aplicación?"));
   // What the box shows.
-  EXPECT_EQ(q7::DisplayText(m.text),
-            S("Si cancela la aplicación no se actualizará el Módulo Alimentos & Bebidas. "
-              "¿Desea cancelar la aplicación?"));
+  EXPECT_EQ(q7::DisplayText(m.text), S("Si cancela la aplicación no se actualizará el Módulo Alimentos & Bebidas. "
+                                       "¿Desea cancelar la aplicación?"));
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitLeft);
 }
@@ -446,9 +454,8 @@ TEST_F(WizardTest, CancelAnsweredNoKeepsEverything) {
   form->BSiguiente033Click();
   messages.Answer(q7::MbNo);
   form->BCancelar002Click();
-  EXPECT_EQ(messages.Texts(),
-            QStringList{S("Si cancela la aplicación no se actualizará el Módulo Contabilidad. "
-                          "¿Desea cancelar la aplicación?")});
+  EXPECT_EQ(messages.Texts(), QStringList{S("Si cancela la aplicación no se actualizará el Módulo Contabilidad. "
+                                            "¿Desea cancelar la aplicación?")});
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(q7::ProgramEndRequested());
   EXPECT_EQ(Inner(), 1);
@@ -501,25 +508,30 @@ TEST_F(WizardTest, PreparationFailuresEndTheProgram) {
     QString message;
   };
   const Case cases[] = {
-      {"company list missing", {"1"}, [](WizardTest &t) { QFile::remove(t.work + "/sempresas.dat"); },
+      {"company list missing", {"1"}, [](WizardTest &t) { QFile::remove(t.work + "/sempresas.dat"); }, kInitError},
+      {"administrative settings missing",
+       {"1", "DEMO"},
+       [](WizardTest &t) { QFile::remove(t.work + "/DataDemo/DATA/ssistema.dat"); },
        kInitError},
-      {"administrative settings missing", {"1", "DEMO"},
-       [](WizardTest &t) { QFile::remove(t.work + "/DataDemo/DATA/ssistema.dat"); }, kInitError},
-      {"settings field missing", {"1"},
-       [](WizardTest &t) {
-         t.Sql("DataDemo/DATA/ssistema.dat", "ALTER TABLE ssistema DROP COLUMN MODO_IVA");
-       },
+      {"settings field missing",
+       {"1"},
+       [](WizardTest &t) { t.Sql("DataDemo/DATA/ssistema.dat", "ALTER TABLE ssistema DROP COLUMN MODO_IVA"); },
        kInitError},
-      {"food settings missing", {"4"},
-       [](WizardTest &t) { QFile::remove(t.work + "/EMPRE002/DATA/q7Config.dat"); }, kInitError},
-      {"price-index table missing", {"2"},
-       [](WizardTest &t) { QFile::remove(t.work + "/DataSistema/q7CIndPrec.dat"); }, kInitError},
-      {"accounting companies missing", {"2"},
-       [](WizardTest &t) { QFile::remove(t.work + "/DataSistema/q7CEmpresas.dat"); }, kInitError},
-      {"no company DEMO", {"2"},
-       [](WizardTest &t) {
-         t.Sql("DataSistema/q7CEmpresas.dat", "DELETE FROM q7CEmpresas WHERE CODIGO = 'DEMO'");
-       },
+      {"food settings missing",
+       {"4"},
+       [](WizardTest &t) { QFile::remove(t.work + "/EMPRE002/DATA/q7Config.dat"); },
+       kInitError},
+      {"price-index table missing",
+       {"2"},
+       [](WizardTest &t) { QFile::remove(t.work + "/DataSistema/q7CIndPrec.dat"); },
+       kInitError},
+      {"accounting companies missing",
+       {"2"},
+       [](WizardTest &t) { QFile::remove(t.work + "/DataSistema/q7CEmpresas.dat"); },
+       kInitError},
+      {"no company DEMO",
+       {"2"},
+       [](WizardTest &t) { t.Sql("DataSistema/q7CEmpresas.dat", "DELETE FROM q7CEmpresas WHERE CODIGO = 'DEMO'"); },
        S("No existe empresa DEMO en esta contabilidad.")},
   };
   for (const Case &c : cases) {
@@ -541,8 +553,7 @@ TEST_F(WizardTest, UnreadablePeriodsAreReportedAndThePreparationGoesOn) {
   FreshFolders();
   Sql("DataSistema/q7CEmpresas.dat", "ALTER TABLE q7CEmpresas DROP COLUMN PERIODOS");
   Open({"2"});
-  EXPECT_EQ(messages.Texts(),
-            QStringList{S("Problemas durante la lectura de los períodos del ejercicio.")});
+  EXPECT_EQ(messages.Texts(), QStringList{S("Problemas durante la lectura de los períodos del ejercicio.")});
   EXPECT_FALSE(q7::ProgramEndRequested());
   EXPECT_EQ(form->PeriodsImage.Year(0), 0);
   EXPECT_TRUE(form->Tables->TbEmpresaCont.IsOpen());
@@ -555,13 +566,12 @@ TEST(WizardDates, DaysInMonth) {
   struct Case {
     int month, year, days;
   } const cases[] = {
-      {1, 2023, 31}, {2, 2023, 28}, {2, 2024, 29}, {2, 2100, 29}, {2, 1900, 29}, {3, 2023, 31},
-      {4, 2023, 30}, {5, 2023, 31}, {6, 2023, 30}, {7, 2023, 31}, {8, 2023, 31}, {9, 2023, 30},
+      {1, 2023, 31},  {2, 2023, 28},  {2, 2024, 29},  {2, 2100, 29}, {2, 1900, 29},  {3, 2023, 31},
+      {4, 2023, 30},  {5, 2023, 31},  {6, 2023, 30},  {7, 2023, 31}, {8, 2023, 31},  {9, 2023, 30},
       {10, 2023, 31}, {11, 2023, 30}, {12, 2023, 31}, {0, 2024, 31}, {13, 2024, 31},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(Tq7UpdateModuloForm::DaysInMonth(c.month, c.year), c.days)
-        << c.month << "/" << c.year;
+    EXPECT_EQ(Tq7UpdateModuloForm::DaysInMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
 }
 
 TEST(WizardDates, MonthNamesAndEnableUnlessAt) {

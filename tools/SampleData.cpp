@@ -142,8 +142,7 @@ void WriteTable(const QString &folder, const QString &table, const std::vector<C
 void WriteFile(const QString &path, const QByteArray &bytes) {
   const QString temporary = path + QStringLiteral(".tmp");
   QFile file(temporary);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-      !file.flush())
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
     Fail(QStringLiteral("No se pudo escribir %1: %2").arg(path, file.errorString()));
   file.close();
   std::error_code error;
@@ -308,9 +307,8 @@ struct Taxes {
 };
 
 Row SettingsRow(const Taxes &t, bool codeOptions) {
-  Row row{Day(2024, 1, 1),  Day(2024, 1, 31), Text("Enero 2024"), Text(t.tax1),        Text(t.tax2),
-          Money(t.rate1),   Money(t.rate2),   Bool(t.active1),     Bool(t.active2),     Int(t.mode),
-          Money(t.bankDebit)};
+  Row row{Day(2024, 1, 1), Day(2024, 1, 31), Text("Enero 2024"), Text(t.tax1), Text(t.tax2),      Money(t.rate1),
+          Money(t.rate2),  Bool(t.active1),  Bool(t.active2),    Int(t.mode),  Money(t.bankDebit)};
   for (int i = 0; i < 16; ++i) row.push_back(Bool(codeOptions && (i % 2 == 0 || i < 4)));
   row.push_back(Bool(false));  // CONTRIBUYENTE_ESPECIAL
   row.push_back(Text("2024"));
@@ -344,10 +342,17 @@ Row AccountingCompanyRow(const char *code, const char *name, int firstYear, int 
 
 const std::vector<Column> &FoodConfigColumns() {
   static const std::vector<Column> columns{
-      {"FCO_SERVICIO1", "TEXT"},         {"FCO_SERVICIO2", "TEXT"},         {"FCO_PERIODO", "TEXT"},
-      {"FCO_MTOSERVICIO1", "CURRENCY"},  {"FCO_MTOSERVICIO2", "CURRENCY"},  {"FCO_ACTIVARSERVICIO1", "BOOLEAN"},
-      {"FCO_ACTIVARSERVICIO2", "BOOLEAN"}, {"FCO_AUTOCODE", "INTEGER"},     {"FCO_AUTOFILL", "INTEGER"},
-      {"FCO_FECHAINI", "DATE"},          {"FCO_FECHAFIN", "DATE"},
+      {"FCO_SERVICIO1", "TEXT"},
+      {"FCO_SERVICIO2", "TEXT"},
+      {"FCO_PERIODO", "TEXT"},
+      {"FCO_MTOSERVICIO1", "CURRENCY"},
+      {"FCO_MTOSERVICIO2", "CURRENCY"},
+      {"FCO_ACTIVARSERVICIO1", "BOOLEAN"},
+      {"FCO_ACTIVARSERVICIO2", "BOOLEAN"},
+      {"FCO_AUTOCODE", "INTEGER"},
+      {"FCO_AUTOFILL", "INTEGER"},
+      {"FCO_FECHAINI", "DATE"},
+      {"FCO_FECHAFIN", "DATE"},
   };
   return columns;
 }
@@ -355,9 +360,9 @@ const std::vector<Column> &FoodConfigColumns() {
 Row FoodConfigRow(const char *service1, double rate1, const char *service2, double rate2) {
   // Familias, SubFamilias and Productos coded automatically; bit 0 is set by
   // another module of the suite and is not one the wizard knows.
-  return {Text(service1),    Text(service2),   Text("Enero 2024"),      Money(rate1),
-          Money(rate2),      Bool(true),       Bool(false),             Int(0x40000000 | 0x20000000 | 0x02000000 | 1),
-          Int(0x40000000),   Day(2024, 1, 1),  Day(2024, 1, 31)};
+  return {Text(service1),  Text(service2),  Text("Enero 2024"), Money(rate1),
+          Money(rate2),    Bool(true),      Bool(false),        Int(0x40000000 | 0x20000000 | 0x02000000 | 1),
+          Int(0x40000000), Day(2024, 1, 1), Day(2024, 1, 31)};
 }
 
 struct CountryData {
@@ -453,31 +458,38 @@ void LayOutSampleData(const QString &workingFolder, const QString &programFolder
 
   // Company list: the first company keeps its data in DataDemo/DATA.
   const std::vector<Column> companyColumns{
-      {"FE_CODIGO", "TEXT PRIMARY KEY"}, {"FE_NOMBRE", "TEXT"},   {"FE_DIRDATOS", "TEXT"},
-      {"FE_NIT", "TEXT"},                {"FE_RIF", "TEXT"},      {"FE_DIRECCION1", "TEXT"},
-      {"FE_REPRESENTANTE", "TEXT"},      {"FE_RIFREPRESENTANTE", "TEXT"}, {"FE_DIRECCION2", "TEXT"},
-      {"FE_TELEFONO", "TEXT"},           {"FE_TELEFAX", "TEXT"},  {"FE_EMAIL", "TEXT"},
+      {"FE_CODIGO", "TEXT PRIMARY KEY"},
+      {"FE_NOMBRE", "TEXT"},
+      {"FE_DIRDATOS", "TEXT"},
+      {"FE_NIT", "TEXT"},
+      {"FE_RIF", "TEXT"},
+      {"FE_DIRECCION1", "TEXT"},
+      {"FE_REPRESENTANTE", "TEXT"},
+      {"FE_RIFREPRESENTANTE", "TEXT"},
+      {"FE_DIRECCION2", "TEXT"},
+      {"FE_TELEFONO", "TEXT"},
+      {"FE_TELEFAX", "TEXT"},
+      {"FE_EMAIL", "TEXT"},
       {"FE_WEBSITE", "TEXT"},
   };
-  WriteTable(work, QStringLiteral("sempresas"), companyColumns,
-             {
-                 {Text("001"), Text("Empresa de Demostración, C.A."), Text("DataDemo/DATA"), Text("900123456-7"),
-                  Text("J-30123456-0"), Text("Av. Principal, Edificio Central, Piso 3\r\nOficina 3-B"),
-                  Text("María Pérez"), Text("V-12345678"), Text("Apartado Postal 1020\r\nCaracas"),
-                  Text("(0212) 555-0101"), Text("(0212) 555-0102"), Text("info@demo.example"),
-                  Text("www.demo.example")},
-                 {Text("002"), Text("Restaurante El Fogón"), Text("EMPRE002/DATA"), Text(""), Text(""), Text(""),
-                  Text(""), Text(""), Text(""), Text(""), Text(""), Text(""), Text("")},
-                 {Text("003"), Text("Hotel Vista al Mar"), Text("EMPRE003/DATA"), Text(""), Text(""), Text(""),
-                  Text(""), Text(""), Text(""), Text(""), Text(""), Text(""), Text("")},
-             });
+  WriteTable(
+      work, QStringLiteral("sempresas"), companyColumns,
+      {
+          {Text("001"), Text("Empresa de Demostración, C.A."), Text("DataDemo/DATA"), Text("900123456-7"),
+           Text("J-30123456-0"), Text("Av. Principal, Edificio Central, Piso 3\r\nOficina 3-B"), Text("María Pérez"),
+           Text("V-12345678"), Text("Apartado Postal 1020\r\nCaracas"), Text("(0212) 555-0101"),
+           Text("(0212) 555-0102"), Text("info@demo.example"), Text("www.demo.example")},
+          {Text("002"), Text("Restaurante El Fogón"), Text("EMPRE002/DATA"), Text(""), Text(""), Text(""), Text(""),
+           Text(""), Text(""), Text(""), Text(""), Text(""), Text("")},
+          {Text("003"), Text("Hotel Vista al Mar"), Text("EMPRE003/DATA"), Text(""), Text(""), Text(""), Text(""),
+           Text(""), Text(""), Text(""), Text(""), Text(""), Text("")},
+      });
 
   // Administrativo settings of the demonstration company.
   const QString demo = work + QStringLiteral("/DataDemo/DATA");
   MakeFolder(demo);
   WriteTable(demo, QStringLiteral("ssistema"), SettingsColumns(),
-             {SettingsRow({"I.V.A.", 16.0, true, "Impuesto al Lujo", 15.0, false, 0, 0.75, "N.I.T", "R.I.F"},
-                          true)});
+             {SettingsRow({"I.V.A.", 16.0, true, "Impuesto al Lujo", 15.0, false, 0, 0.75, "N.I.T", "R.I.F"}, true)});
 
   // Fixed assets of the demonstration company, dated in the fiscal year 2024;
   // one bought on 29 February, one not yet depreciated.

@@ -97,8 +97,7 @@ class TControlsDemoForm : public TEForm {
     addRow(QStringLiteral("&Fecha :"), EFecha, "EFecha");
 
     CBMoneda = new QComboBox(campos);
-    CBMoneda->addItems({QStringLiteral("Moneda nacional"), QStringLiteral("Dólares"),
-                        QStringLiteral("Euros")});
+    CBMoneda->addItems({QStringLiteral("Moneda nacional"), QStringLiteral("Dólares"), QStringLiteral("Euros")});
     CBMoneda->setToolTip(QStringLiteral("Moneda de los importes"));
     CBMoneda->setFixedWidth(kFieldWidth);
     addRow(QStringLiteral("&Moneda :"), CBMoneda, "CBMoneda");
@@ -111,8 +110,8 @@ class TControlsDemoForm : public TEForm {
 
     MDireccion = new TMemoTarvo(campos);
     MDireccion->SetMaxLineas(3);
-    MDireccion->SetLines({QStringLiteral("Av. Reforma 100, piso 3"), QStringLiteral("Col. Centro"),
-                          QStringLiteral("Ciudad de México")});
+    MDireccion->SetLines(
+        {QStringLiteral("Av. Reforma 100, piso 3"), QStringLiteral("Col. Centro"), QStringLiteral("Ciudad de México")});
     MDireccion->SetHint(QStringLiteral("Dirección en tres líneas; Intro en la tercera pasa al campo siguiente"));
     MDireccion->setFixedSize(230, MDireccion->sizeHint().height());
     addRow(QStringLiteral("&Dirección :"), MDireccion, "MDireccion");
@@ -139,9 +138,9 @@ class TControlsDemoForm : public TEForm {
 
     LLista = new TTarvoList(listas);
     LLista->addItems({QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo"),
-                      QStringLiteral("Abril"), QStringLiteral("Mayo"), QStringLiteral("Junio"),
-                      QStringLiteral("Julio"), QStringLiteral("Agosto"), QStringLiteral("Septiembre"),
-                      QStringLiteral("Octubre"), QStringLiteral("Noviembre"), QStringLiteral("Diciembre")});
+                      QStringLiteral("Abril"), QStringLiteral("Mayo"), QStringLiteral("Junio"), QStringLiteral("Julio"),
+                      QStringLiteral("Agosto"), QStringLiteral("Septiembre"), QStringLiteral("Octubre"),
+                      QStringLiteral("Noviembre"), QStringLiteral("Diciembre")});
     LLista->setCurrentRow(0);
     LLista->SetHint(QStringLiteral("Lista con barra vertical fija"));
     addBlock(QStringLiteral("&Lista :"), LLista, "LLista", 8);
@@ -192,8 +191,8 @@ class TControlsDemoForm : public TEForm {
     // The window keeps the size its contents need.
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    const QList<QWidget *> order{ECodigo,    EPorcentaje, EImporte, EAnio,       EFecha,   CBMoneda,
-                                 CheckActivo, MDireccion, LLista,   LHorizontal, BAceptar001, BSalir005};
+    const QList<QWidget *> order{ECodigo,     EPorcentaje, EImporte, EAnio,       EFecha,      CBMoneda,
+                                 CheckActivo, MDireccion,  LLista,   LHorizontal, BAceptar001, BSalir005};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     FormCreate();
   }
@@ -206,11 +205,11 @@ class TControlsDemoForm : public TEForm {
  private:
   void BAceptarClick() {
     const QString text =
-        QStringLiteral("Código: %1\nPorcentaje: %2\nImporte: %3\nAño: %4\nFecha: %5\nMoneda: %6\n"
-                       "Activo: %7\nDirección: %8\nLista: %9\nLista horizontal: %10")
+        QStringLiteral(
+            "Código: %1\nPorcentaje: %2\nImporte: %3\nAño: %4\nFecha: %5\nMoneda: %6\n"
+            "Activo: %7\nDirección: %8\nLista: %9\nLista horizontal: %10")
             .arg(ECodigo->text(), EPorcentaje->text(), EImporte->text(), EAnio->text(), EFecha->text(),
-                 CBMoneda->currentText(),
-                 CheckActivo->isChecked() ? QStringLiteral("sí") : QStringLiteral("no"),
+                 CBMoneda->currentText(), CheckActivo->isChecked() ? QStringLiteral("sí") : QStringLiteral("no"),
                  MDireccion->Lines().join(QStringLiteral(" / ")),
                  LLista->currentItem() ? LLista->currentItem()->text() : QString(),
                  LHorizontal->currentItem() ? LHorizontal->currentItem()->text() : QString());

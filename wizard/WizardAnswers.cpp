@@ -186,8 +186,9 @@ QString ApplyDate(TTarvoDateEdit *field, const QString &answer, QWidget *next) {
 // A text the tables cannot hold is refused before it is typed: the save would
 // refuse it after writing had started.
 QString Windows1252Refusal(const QString &answer) {
-  return CanEncodeWindows1252(answer) ? QString()
-                                      : QStringLiteral("el texto tiene caracteres que no se pueden guardar (Windows-1252)");
+  return CanEncodeWindows1252(answer)
+             ? QString()
+             : QStringLiteral("el texto tiene caracteres que no se pueden guardar (Windows-1252)");
 }
 
 QString ApplyText(QLineEdit *field, const QString &answer, QWidget *next) {
@@ -239,8 +240,7 @@ class Replay {
  public:
   // errors counts the error messages shown so far, to tell a store that failed.
   Replay(Tq7UpdateModuloForm &form, const AnswersFile &answers, const qsizetype &errors)
-      : m_form(form), m_answers(answers), m_errors(errors) {
-  }
+      : m_form(form), m_answers(answers), m_errors(errors) {}
 
   ReplayResult Run() {
     // The window is made the active one of the offscreen platform, where
@@ -277,8 +277,8 @@ class Replay {
     }
     if (!EditsPriceIndex(m_form)) {
       for (const PriceIndexAnswer &year : m_answers.priceIndexYears)
-        m_result.problems.append({year.field, year.year,
-                                  QStringLiteral("sólo Contabilidad guarda años del I.P.C."), year.line});
+        m_result.problems.append(
+            {year.field, year.year, QStringLiteral("sólo Contabilidad guarda años del I.P.C."), year.line});
     }
     if (m_result.problems.isEmpty() && !Ended()) CheckYearMove();
     if (!m_result.problems.isEmpty() || Ended()) return m_result;
@@ -386,14 +386,17 @@ class Replay {
     if (auto *number = qobject_cast<TTarvoNumberEdit *>(field)) {
       why = ApplyNumber(number, v->value, next);
       // A year below 1 is no year: the field refuses it, and so would the save.
-      if (number == m_form.YearField() && number->AsInteger() < 1)
-        why = QStringLiteral("no es un año (1 a 9999)");
-    }
-    else if (auto *date = qobject_cast<TTarvoDateEdit *>(field)) why = ApplyDate(date, v->value, next);
-    else if (auto *memo = qobject_cast<TMemoTarvo *>(field)) why = ApplyMemo(memo, v->value, next);
-    else if (auto *edit = qobject_cast<QLineEdit *>(field)) why = ApplyText(edit, v->value, next);
-    else if (auto *box = qobject_cast<QCheckBox *>(field)) why = ApplyCheck(box, v->value);
-    else if (auto *list = qobject_cast<QComboBox *>(field)) why = ApplyList(list, v->value);
+      if (number == m_form.YearField() && number->AsInteger() < 1) why = QStringLiteral("no es un año (1 a 9999)");
+    } else if (auto *date = qobject_cast<TTarvoDateEdit *>(field))
+      why = ApplyDate(date, v->value, next);
+    else if (auto *memo = qobject_cast<TMemoTarvo *>(field))
+      why = ApplyMemo(memo, v->value, next);
+    else if (auto *edit = qobject_cast<QLineEdit *>(field))
+      why = ApplyText(edit, v->value, next);
+    else if (auto *box = qobject_cast<QCheckBox *>(field))
+      why = ApplyCheck(box, v->value);
+    else if (auto *list = qobject_cast<QComboBox *>(field))
+      why = ApplyList(list, v->value);
     if (!why.isEmpty()) Refuse(*v, why);
   }
 
@@ -635,8 +638,10 @@ QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const PriceInde
   if (onScreen) {
     auto same = std::find_if(answers.priceIndexYears.begin(), answers.priceIndexYears.end(),
                              [&](const PriceIndexAnswer &year) { return year.year == onScreen->year; });
-    if (same != answers.priceIndexYears.end()) *same = *onScreen;
-    else answers.priceIndexYears.append(*onScreen);
+    if (same != answers.priceIndexYears.end())
+      *same = *onScreen;
+    else
+      answers.priceIndexYears.append(*onScreen);
   }
   const QString name = QStringLiteral("respuestas-modulo%1-%2.ini")
                            .arg(answers.module)
@@ -651,7 +656,8 @@ QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const PriceInde
       // Two failed saves within a second keep two files.
       QString path = QDir::cleanPath(folder + name);
       for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir::cleanPath(folder + QString(name).replace(QStringLiteral(".ini"), QStringLiteral("-%1.ini").arg(n)));
+        path =
+            QDir::cleanPath(folder + QString(name).replace(QStringLiteral(".ini"), QStringLiteral("-%1.ini").arg(n)));
       WriteAnswersFile(path, answers);
       return path;
     } catch (const StoreError &error) {
@@ -675,11 +681,11 @@ ReplayResult ReplayAnswers(Tq7UpdateModuloForm &form, const AnswersFile &answers
   // Every error box shown during the replay counts, to tell a failed store.
   qsizetype errors = 0;
   MessageHandler previous;
-  previous = SetMessageHandler([&errors, &previous](MsgType type, unsigned buttons, const QString &text,
-                                                    const QString &cause) {
-    if (type == MsgType::Error) ++errors;
-    return previous ? previous(type, buttons, text, cause) : (buttons & MbOK ? MbOK : MbNo);
-  });
+  previous = SetMessageHandler(
+      [&errors, &previous](MsgType type, unsigned buttons, const QString &text, const QString &cause) {
+        if (type == MsgType::Error) ++errors;
+        return previous ? previous(type, buttons, text, cause) : (buttons & MbOK ? MbOK : MbNo);
+      });
   Replay replay(form, answers, errors);
   ReplayResult result;
   try {

@@ -55,7 +55,7 @@ struct ReplayResult {
   QList<AnswerProblem> problems;
   // A step of the walk or the save failed (its message was shown).
   bool failed = false;
-  QString failure;  // why, when failed without a message of its own
+  QString failure;     // why, when failed without a message of its own
   bool saved = false;  // the final panel shows
 };
 

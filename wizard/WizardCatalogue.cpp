@@ -79,8 +79,8 @@ T *Named(T *widget, const char *name) {
   return widget;
 }
 
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, int x, int y,
-                  int width, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, int x, int y, int width,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
   auto *label = Named(new QLabel(caption, parent), name);
   label->setGeometry(x, y, width, kFieldHeight);
   label->setAlignment(align);
@@ -89,16 +89,14 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, int
 
 // A caption standing over its field, which begins 18 pixels lower: it ends
 // above the field instead of running under it.
-QLabel *MakeLabelAbove(QWidget *parent, const char *name, const QString &caption, int x, int y,
-                       int width) {
+QLabel *MakeLabelAbove(QWidget *parent, const char *name, const QString &caption, int x, int y, int width) {
   QLabel *label = MakeLabel(parent, name, caption, x, y, width, Qt::AlignLeft | Qt::AlignBottom);
   label->resize(width, 17);
   return label;
 }
 
 // A text that wraps inside the given width; its height follows the text.
-QLabel *MakeText(QWidget *parent, const char *name, const QString &text, int x, int y, int width,
-                 int height) {
+QLabel *MakeText(QWidget *parent, const char *name, const QString &text, int x, int y, int width, int height) {
   auto *label = Named(new QLabel(text, parent), name);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -140,8 +138,8 @@ T *NamedAfter(T *widget, const q7::FieldRow &row) {
 
 QFrame *ShadowFor(QWidget *parent, const q7::FieldRow &row, int x, int y, int width, int height = kFieldHeight,
                   const char *shadowName = nullptr) {
-  return MakeShadow(parent, shadowName ? QString::fromLatin1(shadowName) : QStringLiteral("Shape") + row.name, x,
-                    y, width, height);
+  return MakeShadow(parent, shadowName ? QString::fromLatin1(shadowName) : QStringLiteral("Shape") + row.name, x, y,
+                    width, height);
 }
 
 TTarvoEdit *MakeTextField(QWidget *parent, const q7::FieldRow &row, int x, int y, int width,
@@ -292,8 +290,7 @@ QComboBox *MakeList(QWidget *parent, const q7::FieldRow &row, int x, int y, int 
   return list;
 }
 
-QGroupBox *MakeGroup(QWidget *parent, const char *name, const QString &caption, int x, int y,
-                     int width, int height) {
+QGroupBox *MakeGroup(QWidget *parent, const char *name, const QString &caption, int x, int y, int width, int height) {
   auto *group = Named(new QGroupBox(caption, parent), name);
   group->setGeometry(x, y, width, height);
   return group;
@@ -410,14 +407,13 @@ void PaintHeader(QPainter &painter, const QString &title, const QColor &colour) 
   titleFont.setBold(true);
   painter.setFont(titleFont);
   painter.setPen(Qt::white);
-  painter.drawText(QRectF(46, 0, kWindowWidth - 56, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   title);
+  painter.drawText(QRectF(46, 0, kWindowWidth - 56, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft, title);
   QFont subtitle = q7::WindowFont();
   subtitle.setPixelSize(11);
   painter.setFont(subtitle);
   painter.setPen(Qt::white);
-  painter.drawText(QRectF(46, 0, kWindowWidth - 56, kHeaderHeight - 4),
-                   Qt::AlignBottom | Qt::AlignRight, S("Inicialización del módulo"));
+  painter.drawText(QRectF(46, 0, kWindowWidth - 56, kHeaderHeight - 4), Qt::AlignBottom | Qt::AlignRight,
+                   S("Inicialización del módulo"));
 }
 
 // Picture of the final panel: a green disc with a check mark.
@@ -445,8 +441,7 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
   BuildHeader();
 
   PanelGeneral = Named(new QFrame(this), "PanelGeneral");
-  PanelGeneral->setGeometry(0, kHeaderHeight, kWindowWidth,
-                            kWindowHeight - kHeaderHeight - kButtonBarHeight);
+  PanelGeneral->setGeometry(0, kHeaderHeight, kWindowWidth, kWindowHeight - kHeaderHeight - kButtonBarHeight);
 
   PControlModulos = MakePageControl(PanelGeneral, "PControlModulos");
   PControlModulos->setGeometry(PanelGeneral->rect());
@@ -498,9 +493,9 @@ void Tq7UpdateModuloForm::BuildHeader() {
     // The band shows the name as read ("Alimentos & Bebidas").
     const QString title = q7::DisplayText(module->Name());
     const QColor colour = QColor::fromRgb(module->headerColour);
-    QLabel *picture = Named(new DrawnPicture(QSize(kWindowWidth, kHeaderHeight),
-                                             [title, colour](QPainter &p) { PaintHeader(p, title, colour); },
-                                             PanelCabecera),
+    QLabel *picture = Named(new DrawnPicture(
+                                QSize(kWindowWidth, kHeaderHeight),
+                                [title, colour](QPainter &p) { PaintHeader(p, title, colour); }, PanelCabecera),
                             module->headerPicture);
     if (steps.header) this->*steps.header = picture;
     picture->setGeometry(0, 0, kWindowWidth, kHeaderHeight);
@@ -543,8 +538,8 @@ void Tq7UpdateModuloForm::BuildFinalPanel() {
   const int messageTop = 30, messageHeight = 3 * lineHeight;
   const int buttonTop = messageTop + messageHeight + 16;
   const int groupHeight = buttonTop + 25 + 24;
-  GroupBox10 = MakeGroup(PanelFinal, "GroupBox10", QString(), 20,
-                         (PanelFinal->height() - groupHeight) / 2, kWindowWidth - 40, groupHeight);
+  GroupBox10 = MakeGroup(PanelFinal, "GroupBox10", QString(), 20, (PanelFinal->height() - groupHeight) / 2,
+                         kWindowWidth - 40, groupHeight);
   Image1 = Named(new DrawnPicture(QSize(48, 48), PaintFinalMark, GroupBox10), "Image1");
   Image1->setGeometry(20, 30, 48, 48);
   q7::MarkDecorative(Image1);
@@ -555,8 +550,8 @@ void Tq7UpdateModuloForm::BuildFinalPanel() {
   // as one space wherever the words wrap; text() keeps the blanks.
   LMensaje->setTextFormat(Qt::RichText);
   LMensaje->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  LMensaje->setText(S("Se guardaron los datos exitosamente, ya puede inicializar el") +
-                    QString(34, u' ') + S("Módulo"));
+  LMensaje->setText(S("Se guardaron los datos exitosamente, ya puede inicializar el") + QString(34, u' ') +
+                    S("Módulo"));
   LMensaje->setGeometry(80, messageTop, 283, messageHeight);
   BSalir005 = Named(new QPushButton(S("&Salir"), GroupBox10), "BSalir005");
   BSalir005->setGeometry((GroupBox10->width() - 75) / 2, buttonTop, 75, 25);
@@ -845,8 +840,8 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
   constexpr int labelW = 72, fieldW = 110, top = 152, step = 24;
   for (int c = 0; c < 2; ++c) {
     MakeLabel(g, c == 0 ? "LMes1" : "LMes2", S("Mes"), columnX[c], 130, labelW, right);
-    MakeLabel(g, c == 0 ? "LIndice1" : "LIndice2", S("Índice"), columnX[c] + labelW + 6, 130,
-              fieldW, Qt::AlignHCenter | Qt::AlignVCenter);
+    MakeLabel(g, c == 0 ? "LIndice1" : "LIndice2", S("Índice"), columnX[c] + labelW + 6, 130, fieldW,
+              Qt::AlignHCenter | Qt::AlignVCenter);
   }
   for (int k = 1; k <= 12; ++k) {
     const int column = (k - 1) / 6, row = (k - 1) % 6;
@@ -893,8 +888,8 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
   BIncluir009->setCheckable(true);
   ToolBar1->addSeparator();
 
-  Label11 = MakeText(g, "Label11", S("Presione guardar o cancelar para poder finalizar."), 232,
-                     top + 6 * step + 4, 165, 30);
+  Label11 =
+      MakeText(g, "Label11", S("Presione guardar o cancelar para poder finalizar."), 232, top + 6 * step + 4, 165, 30);
   Label11->hide();
   return TabSheet4;
 }
@@ -903,8 +898,7 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
 
 QWidget *Tq7UpdateModuloForm::BuildPayrollPage() {
   QGroupBox *g = FillPageWithGroup(TabSheet8, "GroupBox12", S("Selección del Año"));
-  MakeText(g, "LTextoNomina", S("Indique el año de operación o de período para la nómina."), 14, 30,
-           370, 20);
+  MakeText(g, "LTextoNomina", S("Indique el año de operación o de período para la nómina."), 14, 30, 370, 20);
   MakeNumberField(g, Row("EAnoNomina"), 14, 60, 70);
   LAnoNominaActual = MakeLabel(g, "LAnoNominaActual", QString(), 98, 60, 150);
   return TabSheet8;
@@ -941,8 +935,7 @@ QWidget *Tq7UpdateModuloForm::BuildFoodGeneralPage() {
 }
 
 QWidget *Tq7UpdateModuloForm::BuildFoodCodePage() {
-  QGroupBox *g = FillPageWithGroup(TabSheet10, "GBCodigoAutoF",
-                                   S(" Generación de Códigos Automáticos "));
+  QGroupBox *g = FillPageWithGroup(TabSheet10, "GBCodigoAutoF", S(" Generación de Códigos Automáticos "));
   constexpr int top = 30, step = 30, recordX = 12, recordW = 172, fillX = 200, fillW = 196;
   auto rowY = [&](int row) { return top + (row - 1) * step; };
   // Row by row, record box then fill box, so the focus follows the page as it
@@ -961,9 +954,8 @@ QWidget *Tq7UpdateModuloForm::BuildFoodCodePage() {
 
 QWidget *Tq7UpdateModuloForm::BuildHotelPeriodPage() {
   QGroupBox *outer = FillPageWithGroup(TabFecha, "GroupBox18", S("Período Actual en curso"));
-  MakeText(outer, "LTextoPeriodoHotel",
-           S("Indique la fecha de inicio y  fecha final para el período en curso."), 14, 26, 370,
-           32);
+  MakeText(outer, "LTextoPeriodoHotel", S("Indique la fecha de inicio y  fecha final para el período en curso."), 14,
+           26, 370, 32);
   QGroupBox *g = MakeGroup(outer, "GroupBox17", S(" Período "), 40, 70, 320, 148);
   g->raise();
   constexpr int labelX = 10, labelW = 100, fieldX = 116;
@@ -984,8 +976,7 @@ QWidget *Tq7UpdateModuloForm::BuildHotelPeriodPage() {
 }
 
 QWidget *Tq7UpdateModuloForm::BuildHotelCodePage() {
-  QGroupBox *g = FillPageWithGroup(TabCodigosAut, "GroupBox15",
-                                   S("Generación de códigos automáticos"));
+  QGroupBox *g = FillPageWithGroup(TabCodigosAut, "GroupBox15", S("Generación de códigos automáticos"));
   MakeCodeRows(g,
                {
                    {"CheckTemporada", "CheckTemporadaRellenar"},

@@ -15,9 +15,7 @@
 
 #include <exception>
 
-TTarvoNumberEdit *Tq7UpdateModuloForm::YearField() const {
-  return FieldWith<TTarvoNumberEdit>(q7::FieldRule::Year);
-}
+TTarvoNumberEdit *Tq7UpdateModuloForm::YearField() const { return FieldWith<TTarvoNumberEdit>(q7::FieldRule::Year); }
 
 std::optional<q7::YearMove> Tq7UpdateModuloForm::StoredYear(int year) const {
   const q7::ModuleDescription *module = Description();
@@ -33,7 +31,8 @@ std::optional<q7::YearMove> Tq7UpdateModuloForm::StoredYear(int year) const {
 
 void Tq7UpdateModuloForm::ShowStoredYear() {
   const q7::ModuleDescription *module = Description();
-  QLabel *label = module && module->storedYearLabel ? findChild<QLabel *>(QLatin1String(module->storedYearLabel)) : nullptr;
+  QLabel *label =
+      module && module->storedYearLabel ? findChild<QLabel *>(QLatin1String(module->storedYearLabel)) : nullptr;
   if (!label) return;
   const std::optional<q7::YearMove> stored = StoredYear(0);
   const QString caption = QString::fromUtf8(module->storedYearCaption);

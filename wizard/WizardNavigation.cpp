@@ -22,10 +22,8 @@ int Tq7UpdateModuloForm::DaysInMonth(std::uint16_t month, std::uint16_t year) {
     case 4:
     case 6:
     case 9:
-    case 11:
-      return 30;
-    case 2:
-      return year % 4 == 0 ? 29 : 28;
+    case 11: return 30;
+    case 2: return year % 4 == 0 ? 29 : 28;
     default:  // 1, 3, 5, 7, 8, 10, 12 and anything outside 1..12
       return 31;
   }
@@ -33,8 +31,7 @@ int Tq7UpdateModuloForm::DaysInMonth(std::uint16_t month, std::uint16_t year) {
 
 QString Tq7UpdateModuloForm::MonthNames(int month) { return q7::MonthNames(month); }
 
-Tq7UpdateModuloForm::Period Tq7UpdateModuloForm::DefaultPeriod(std::uint16_t year,
-                                                                std::uint16_t month) {
+Tq7UpdateModuloForm::Period Tq7UpdateModuloForm::DefaultPeriod(std::uint16_t year, std::uint16_t month) {
   Period period;
   period.start = QDate(year, month, 1);
   // The end is the real last day of the month: DaysInMonth's leap rule
@@ -44,8 +41,7 @@ Tq7UpdateModuloForm::Period Tq7UpdateModuloForm::DefaultPeriod(std::uint16_t yea
   return period;
 }
 
-void Tq7UpdateModuloForm::EnableUnlessAt(std::uint8_t index, std::uint8_t limit,
-                                         QAbstractButton *button) {
+void Tq7UpdateModuloForm::EnableUnlessAt(std::uint8_t index, std::uint8_t limit, QAbstractButton *button) {
   if (button) button->setEnabled(index != limit);
 }
 
@@ -87,8 +83,10 @@ void Tq7UpdateModuloForm::BSiguiente033Click() {
   // The page entered takes the focus in its first field; the price-index
   // page shows its year first.
   const int index = StepInnerPage(outer, +1);
-  if (index >= 0 && index == Description()->priceIndexPage) EnterPriceIndexPage();
-  else if (QWidget *first = index >= 0 ? FirstFieldOfPage(index) : nullptr) FocusWithHint(first);
+  if (index >= 0 && index == Description()->priceIndexPage)
+    EnterPriceIndexPage();
+  else if (QWidget *first = index >= 0 ? FirstFieldOfPage(index) : nullptr)
+    FocusWithHint(first);
 
   if (!BSiguiente033->isEnabled()) BGrabar001->show();
 }
@@ -123,12 +121,12 @@ bool Tq7UpdateModuloForm::ConfirmCancel() {
   // Bebidas"), so the name goes in as stored.
   // Years already stored from the price-index page are written: the question
   // says they stay, and how to take them back.
-  const QString kept = Session.HasPoint() ? QStringLiteral(" Los años del I.P.C. ya guardados se quedan guardados; "
-                                                 "«q7UpdateModulo --undo» los deshace.")
-                                : QString();
-  const QString question = QStringLiteral("Si cancela la aplicación no se actualizará el Módulo ") +
-                           ModuleName + u'.' + kept +
-                           QStringLiteral(" ¿Desea cancelar la aplicación?");
+  const QString kept = Session.HasPoint() ? QStringLiteral(
+                                                " Los años del I.P.C. ya guardados se quedan guardados; "
+                                                "«q7UpdateModulo --undo» los deshace.")
+                                          : QString();
+  const QString question = QStringLiteral("Si cancela la aplicación no se actualizará el Módulo ") + ModuleName + u'.' +
+                           kept + QStringLiteral(" ¿Desea cancelar la aplicación?");
   return q7::ShowMessage(q7::MsgType::Confirmation, q7::MbYes | q7::MbNo, question) == q7::MbYes;
 }
 

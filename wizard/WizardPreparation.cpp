@@ -115,8 +115,7 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
     q7::AdminSettings options;
     q7::ReadAdministrativoOptions(Tables->Tabla, DataFolder, options);
     SetFields(q7::AdminOptionFields(options));
-  } catch (const std::exception &) {
-  }
+  } catch (const std::exception &) {}
 
   FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
@@ -140,9 +139,9 @@ void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
   }
   // Stays open for the price-index page until the window goes. A preview
   // edits a private copy, which its save then writes.
-  q7::OpenPriceIndexTable(Tables->TbIPC,
-                          Preview() ? PreviewTables->FolderOf(DataFolder + QLatin1String(q7::kPriceIndexTable) + ".dat")
-                                    : DataFolder);
+  q7::OpenPriceIndexTable(
+      Tables->TbIPC,
+      Preview() ? PreviewTables->FolderOf(DataFolder + QLatin1String(q7::kPriceIndexTable) + ".dat") : DataFolder);
 
   try {
     PriceIndexYearsAtStart = q7::ReadPriceIndexYears(QFileInfo(Tables->TbIPC.FilePath()).path() + u'/');
@@ -175,8 +174,8 @@ void Tq7UpdateModuloForm::PrepareNomina(const QString &) {
 }
 
 void Tq7UpdateModuloForm::PrepareAlimentos(const QString &) {
-  LMensaje->setText(QStringLiteral("Se guardaron los datos exitosamente, ya puede inicializar el") +
-                    QString(29, u' ') + QStringLiteral("Módulo"));
+  LMensaje->setText(QStringLiteral("Se guardaron los datos exitosamente, ya puede inicializar el") + QString(29, u' ') +
+                    QStringLiteral("Módulo"));
   DataFolder = Module->module->DataFolder();
   ShowDescribedModule();
 
@@ -192,7 +191,8 @@ void Tq7UpdateModuloForm::PrepareAlimentos(const QString &) {
   // boxes in one wording, the record boxes as the code bits name them.
   for (const q7::FieldRow &row : Module->module->fields) {
     if (row.kind != q7::ControlKind::Check) continue;
-    if (row.value == q7::ValueKind::Boolean) Field<QCheckBox>(row.name)->setText(QStringLiteral("Activo"));
+    if (row.value == q7::ValueKind::Boolean)
+      Field<QCheckBox>(row.name)->setText(QStringLiteral("Activo"));
     else if (row.column == QLatin1String("FCO_AUTOFILL"))
       Field<QCheckBox>(row.name)->setText(QStringLiteral("Rellenar código automáticamente"));
     else if (const q7::CodeBit *bit = q7::FindCodeBit(q7::FoodCodeBits(), row.bit))

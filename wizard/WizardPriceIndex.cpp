@@ -165,8 +165,10 @@ void Tq7UpdateModuloForm::TBCancelarClick() {
     // With no year stored the page goes back to what it showed before the
     // inclusion (all 0), not to the abandoned year, which "Guardar" would
     // otherwise try to store into a record that does not exist.
-    if (last) ShowYear(*this, last);
-    else ClearPriceIndexFields();
+    if (last)
+      ShowYear(*this, last);
+    else
+      ClearPriceIndexFields();
   });
 }
 
@@ -180,7 +182,6 @@ void Tq7UpdateModuloForm::ToolButton5Click() {
   // in the including state so the year can be corrected or the inclusion
   // abandoned with "Cancelar".
   if (including && stored != q7::PriceIndexStore::Stored) return;
-
 
   Label11->hide();
   PanelBotones->setEnabled(true);

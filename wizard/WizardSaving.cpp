@@ -135,7 +135,8 @@ q7::RunDescription Tq7UpdateModuloForm::Run() const {
   run.arguments = Arguments();
   run.dataFolder = DataFolder;
   // Without a country the folder would be q7Folder/ itself: nothing to deploy.
-  if (IsInstallationRun() && run.module && run.module->deploysInstallation) run.installCountry = ComboPaises->currentText();
+  if (IsInstallationRun() && run.module && run.module->deploysInstallation)
+    run.installCountry = ComboPaises->currentText();
   run.logRequested = LogRequested();
   run.preview = Preview();
   return run;

@@ -8,4 +8,3 @@
 void AdministrativoCountry(Tq7UpdateModuloForm &form, const QString &countryFolder);
 void ContabilidadCountry(Tq7UpdateModuloForm &form, const QString &countryFolder);
 void AlimentosCountry(Tq7UpdateModuloForm &form, const QString &countryFolder);
-

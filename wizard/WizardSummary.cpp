@@ -27,7 +27,8 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
                      ? (preview ? QStringLiteral("Nada que cambiar: todo está ya como se pide.")
                                 : QStringLiteral("No hubo que cambiar nada: todo estaba ya como se pide."))
                      : QString();
-  for (const QString &line : summary.Lines()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("• ") + line;
+  for (const QString &line : summary.Lines())
+    text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("• ") + line;
   label->setText(text);
 
   // Message as the panel lays it out, the summary under it across the group,
@@ -36,8 +37,9 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
   const int width = group->width() - 2 * margin;
   const QRect message = form.LMensaje->geometry();
   const int top = message.bottom() + 10;
-  const int height = label->heightForWidth(width) > 0 ? label->heightForWidth(width)
-                                                      : QFontMetrics(label->font()).lineSpacing() * int(summary.items.size());
+  const int height = label->heightForWidth(width) > 0
+                         ? label->heightForWidth(width)
+                         : QFontMetrics(label->font()).lineSpacing() * int(summary.items.size());
   label->setGeometry(margin, top, width, height);
   label->show();
   QPushButton *button = form.BSalir005;

@@ -5,8 +5,7 @@
 #include <QStylePainter>
 #include <QtMath>
 
-LeftCaptionCheckBox::LeftCaptionCheckBox(const QString &text, QWidget *parent)
-    : QCheckBox(text, parent) {}
+LeftCaptionCheckBox::LeftCaptionCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent) {}
 
 QSize LeftCaptionCheckBox::sizeHint() const { return QCheckBox::sizeHint(); }
 
@@ -19,9 +18,8 @@ void LeftCaptionCheckBox::paintEvent(QPaintEvent *) {
   const QRect whole = rect();
 
   QStyleOptionButton indicator = option;
-  indicator.rect = QRect(whole.right() - indicatorWidth + 1,
-                         whole.top() + (whole.height() - indicatorHeight) / 2, indicatorWidth,
-                         indicatorHeight);
+  indicator.rect = QRect(whole.right() - indicatorWidth + 1, whole.top() + (whole.height() - indicatorHeight) / 2,
+                         indicatorWidth, indicatorHeight);
   painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
 
   QStyleOptionButton label = option;

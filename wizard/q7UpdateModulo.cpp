@@ -31,8 +31,8 @@ Tq7UpdateModuloForm::Tq7UpdateModuloForm(const QStringList &args, QWidget *paren
   if (m_preview) PreviewTables = std::make_shared<q7::PreviewCopies>();
   setWindowTitle(QStringLiteral("q7 Inicialización"));
   // A single fixed border without border icons, on top of other windows.
-  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                 Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowStaysOnTopHint);
   BuildCatalogue();
   FormCreate();
 }
@@ -40,17 +40,11 @@ Tq7UpdateModuloForm::Tq7UpdateModuloForm(const QStringList &args, QWidget *paren
 Tq7UpdateModuloForm::~Tq7UpdateModuloForm() { FormDestroy(); }
 
 QString Tq7UpdateModuloForm::CompanyCode() const { return m_args.value(1); }
-bool Tq7UpdateModuloForm::IsInstallationRun() const {
-  return CompanyCode() == QLatin1String("INT");
-}
-bool Tq7UpdateModuloForm::IsDemoCompany() const {
-  return CompanyCode().toUpper() == QLatin1String("DEMO");
-}
+bool Tq7UpdateModuloForm::IsInstallationRun() const { return CompanyCode() == QLatin1String("INT"); }
+bool Tq7UpdateModuloForm::IsDemoCompany() const { return CompanyCode().toUpper() == QLatin1String("DEMO"); }
 bool Tq7UpdateModuloForm::LogRequested() const { return m_args.value(2) == QLatin1String("LOG"); }
 
-QDate Tq7UpdateModuloForm::SystemDate() {
-  return s_systemDate.isValid() ? s_systemDate : QDate::currentDate();
-}
+QDate Tq7UpdateModuloForm::SystemDate() { return s_systemDate.isValid() ? s_systemDate : QDate::currentDate(); }
 void Tq7UpdateModuloForm::SetSystemDateForTests(const QDate &date) { s_systemDate = date; }
 
 void Tq7UpdateModuloForm::FormCreate() {
@@ -61,8 +55,8 @@ void Tq7UpdateModuloForm::FormCreate() {
   }
 
   // The user never switches pages by tabs; only the code does.
-  for (QTabWidget *pages : {PControlModulos, PageControlAdministrativo, PageControContabilidad,
-                            PageControlNomina, PageControlFood, PageControlHotel})
+  for (QTabWidget *pages : {PControlModulos, PageControlAdministrativo, PageControContabilidad, PageControlNomina,
+                            PageControlFood, PageControlHotel})
     pages->tabBar()->hide();
 
   // A first argument that is not a module number prepares nothing: rather
@@ -70,8 +64,7 @@ void Tq7UpdateModuloForm::FormCreate() {
   bool isNumber = false;
   const int module = m_args.first().toInt(&isNumber, 10);
   if (!isNumber || !q7::DescribeModule(module)) {
-    q7::ShowMessage(q7::MsgType::Error, q7::MbOK,
-                    QStringLiteral("Error al inicializar la aplicación."));
+    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, QStringLiteral("Error al inicializar la aplicación."));
     q7::RequestProgramEnd(q7::ExitBadModule);
     return;
   }
@@ -90,8 +83,7 @@ void Tq7UpdateModuloForm::FormCreate() {
   RadioBP[q7::ProposedCountry()]->setChecked(true);  // a country is always chosen
   SetCaption(QStringLiteral("q7 Inicialización"));
   findChild<QLabel *>(QStringLiteral("LRif"))->setText(QStringLiteral("R.I.F. :"));
-  findChild<QLabel *>(QStringLiteral("LRifRepresentante"))
-      ->setText(QStringLiteral("R.I.F. Representante :"));
+  findChild<QLabel *>(QStringLiteral("LRifRepresentante"))->setText(QStringLiteral("R.I.F. Representante :"));
   OvcAttachedLabel2->setText(QStringLiteral("Alicuota:"));
   OvcAttachedLabel4->setText(QStringLiteral("Alicuota:"));
   WatchUserChanges();
@@ -101,15 +93,13 @@ void Tq7UpdateModuloForm::WatchUserChanges() {
   // Signals that only the user's typing, pasting, clicking and choosing
   // raise; what the program sets into the fields is no change.
   const auto changed = [this] { m_userChanged = true; };
-  for (QLineEdit *field : findChildren<QLineEdit *>())
-    connect(field, &QLineEdit::textEdited, this, changed);
+  for (QLineEdit *field : findChildren<QLineEdit *>()) connect(field, &QLineEdit::textEdited, this, changed);
   for (TTarvoNumberEdit *field : findChildren<TTarvoNumberEdit *>())
     connect(field, &TTarvoNumberEdit::valueEdited, this, changed);
   for (QAbstractButton *button : findChildren<QAbstractButton *>())
     if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
       connect(button, &QAbstractButton::clicked, this, changed);
-  for (QComboBox *box : findChildren<QComboBox *>())
-    connect(box, &QComboBox::activated, this, changed);
+  for (QComboBox *box : findChildren<QComboBox *>()) connect(box, &QComboBox::activated, this, changed);
   // A memo raises no such signal: its text is compared with the prepared one.
   m_preparedMemos.clear();
   for (TMemoTarvo *memo : findChildren<TMemoTarvo *>()) m_preparedMemos.append({memo, memo->Text()});
@@ -163,8 +153,7 @@ bool Tq7UpdateModuloForm::eventFilter(QObject *watched, QEvent *event) {
       const QString text = key->text();
       // Only character keys pass through the handler; Ctrl and Alt
       // combinations and navigation keys act as usual.
-      if (text.isEmpty() || !text.at(0).isPrint() ||
-          (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         break;
       QChar ch = text.at(0);
       DBComboImpuesto2KeyPress(ch);

@@ -65,7 +65,7 @@ struct InstallPlan;
 class PriceIndexTable;
 class PreviewCopies;
 struct ModuleDescription;
-}
+}  // namespace q7
 
 class Tq7UpdateModuloForm : public TEForm {
   Q_OBJECT
@@ -79,10 +79,10 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // ---- Command line -------------------------------------------------------
   const QStringList &Arguments() const { return m_args; }
-  QString CompanyCode() const;      // second argument, empty when missing
-  bool IsInstallationRun() const;   // company code exactly "INT"
-  bool IsDemoCompany() const;       // company code in capitals is "DEMO"
-  bool LogRequested() const;        // third argument exactly "LOG"
+  QString CompanyCode() const;     // second argument, empty when missing
+  bool IsInstallationRun() const;  // company code exactly "INT"
+  bool IsDemoCompany() const;      // company code in capitals is "DEMO"
+  bool LogRequested() const;       // third argument exactly "LOG"
 
   // "--dry-run": the wizard runs as usual, "&Finalizar" shows what the save
   // would change and writes nothing at all.
@@ -185,11 +185,11 @@ class Tq7UpdateModuloForm : public TEForm {
   QWidget *FirstFieldOfPage(int page) const;
 
   // ---- Handlers -------------------------------------------------------------
-  void BSiguiente033Click();   // "&Siguiente"
-  void BAnterior032Click();    // "&Anterior"
-  void BCancelar002Click();    // "&Cancelar"
-  void BGrabar001Click();      // "&Finalizar" (WizardSaving.cpp)
-  void BSalir005Click();       // "&Salir" of the final panel
+  void BSiguiente033Click();  // "&Siguiente"
+  void BAnterior032Click();   // "&Anterior"
+  void BCancelar002Click();   // "&Cancelar"
+  void BGrabar001Click();     // "&Finalizar" (WizardSaving.cpp)
+  void BSalir005Click();      // "&Salir" of the final panel
   // Character typed into a drop-down box; set to null to drop it.
   void DBComboImpuesto2KeyPress(QChar &key);
   // Leaving the hotel's current date: it must lie inside the period.
@@ -268,14 +268,14 @@ class Tq7UpdateModuloForm : public TEForm {
   std::uint8_t ModulePage = 0;
   std::uint8_t FirstAdminPage = 0;
   QString ModuleName;
-  QString DataFolder;      // ends with "/"
+  QString DataFolder;  // ends with "/"
   QString SettingsTable;
   std::uint16_t TodayYear = 0;
   std::uint16_t TodayMonth = 0;
   std::uint16_t TodayDay = 0;
   QString LastIndexYear;
-  q7::PeriodsImage PeriodsImage;                  // PERIODOS of the accounting company
-  q7::PeriodDescriptions PeriodDescriptions;      // built at the save
+  q7::PeriodsImage PeriodsImage;                       // PERIODOS of the accounting company
+  q7::PeriodDescriptions PeriodDescriptions;           // built at the save
   std::array<q7::PayrollPeriodList, 3> PayrollImages;  // payrolls 1..3, built at the save
 
   // The table handles (see WizardTables.h).
@@ -325,10 +325,10 @@ class Tq7UpdateModuloForm : public TEForm {
   QTabWidget *PageControlFood = nullptr;
   QTabWidget *PageControlHotel = nullptr;
   QWidget *TabSheet1 = nullptr, *TabSheet5 = nullptr, *TabSheet2 = nullptr, *TabSheet6 = nullptr,
-          *TabSheet7 = nullptr;                        // Administrativo 0..4
-  QWidget *TabSheet3 = nullptr, *TabSheet4 = nullptr;  // Contabilidad 0..1
-  QWidget *TabSheet8 = nullptr;                        // Nómina 0
-  QWidget *TabSheet9 = nullptr, *TabSheet10 = nullptr; // Alimentos && Bebidas 0..1
+          *TabSheet7 = nullptr;                           // Administrativo 0..4
+  QWidget *TabSheet3 = nullptr, *TabSheet4 = nullptr;     // Contabilidad 0..1
+  QWidget *TabSheet8 = nullptr;                           // Nómina 0
+  QWidget *TabSheet9 = nullptr, *TabSheet10 = nullptr;    // Alimentos && Bebidas 0..1
   QWidget *TabFecha = nullptr, *TabCodigosAut = nullptr;  // Hotelería 0..1
 
   // Labels and shapes the country's template changes (Administrativo).
@@ -369,8 +369,8 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // Country page.
   std::vector<QRadioButton *> RadioBP;  // one per country of the page; RadioBP[n - 1] is "RadioBP<n>"
-  QGroupBox *GroupBox19 = nullptr;          // hidden
-  QComboBox *ComboPaises = nullptr;         // hidden; the chosen country
+  QGroupBox *GroupBox19 = nullptr;      // hidden
+  QComboBox *ComboPaises = nullptr;     // hidden; the chosen country
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -382,7 +382,7 @@ class Tq7UpdateModuloForm : public TEForm {
   void WatchUserChanges();
   bool m_userChanged = false;
   QList<QPair<TMemoTarvo *, QString>> m_preparedMemos;  // memo and its prepared text
-  std::vector<QComboBox *> m_listBoxes;  // the drop-down boxes that take no typing
+  std::vector<QComboBox *> m_listBoxes;                 // the drop-down boxes that take no typing
 
   void BuildCatalogue();
   void BuildHeader();

@@ -48,7 +48,6 @@ StepHook &Hook() {
   return hook;
 }
 
-
 QString NativeError() { return NativeErrorText(errno); }
 
 // A manifest is replaced through "manifest.json.tmp" beside it, which the
@@ -72,8 +71,8 @@ void FsyncFile(const QString &path) {
 // half-way leaves a temporary folder (removed later), never a broken one.
 void RemoveFolderAtomically(const QString &folder) {
   const QFileInfo info(folder);
-  const QString doomed = info.absolutePath() + u'/' + QLatin1String(kTempPrefix) + QStringLiteral("borrar-") +
-                         info.fileName();
+  const QString doomed =
+      info.absolutePath() + u'/' + QLatin1String(kTempPrefix) + QStringLiteral("borrar-") + info.fileName();
   if (!QDir().rename(folder, doomed)) throw StoreError(QStringLiteral("No se puede eliminar la carpeta"), folder);
   SyncFolder(info.absolutePath());
   QDir(doomed).removeRecursively();
@@ -118,8 +117,7 @@ class TableReader {
   // Streams the whole file to `sink`.
   template <typename Sink>
   void ReadAll(Sink &&sink) {
-    for (qint64 offset = 0; offset < m_size; offset += kChunk)
-      sink(Read(offset, std::min(kChunk, m_size - offset)));
+    for (qint64 offset = 0; offset < m_size; offset += kChunk) sink(Read(offset, std::min(kChunk, m_size - offset)));
   }
 
  private:
@@ -322,8 +320,7 @@ CopyResult CopyTable(TableReader &reader, const QString &copy) {
     }
     const QString engine = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
     sqlite3_close_v2(dest);
-    if (rc != SQLITE_OK)
-      throw StoreError(QStringLiteral("No se puede copiar la tabla: ") + engine, reader.Db().Path());
+    if (rc != SQLITE_OK) throw StoreError(QStringLiteral("No se puede copiar la tabla: ") + engine, reader.Db().Path());
 
     QFile patch(copy);
     if (!patch.open(QIODevice::ReadWrite) || patch.write(reader.Read(0, 100)) != 100 || !patch.flush())
@@ -568,8 +565,7 @@ bool IsTemporaryName(const QString &name) { return name.startsWith(QLatin1String
 QStringList PointFolders(const QString &root) {
   QStringList names;
   for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
-    if (!IsTemporaryName(name) && QFileInfo::exists(root + name + u'/' + QLatin1String(kManifestName)))
-      names << name;
+    if (!IsTemporaryName(name) && QFileInfo::exists(root + name + u'/' + QLatin1String(kManifestName))) names << name;
   return names;
 }
 
@@ -618,7 +614,8 @@ QList<RestorePointInfo> ReadAll(const QString &root, bool withFiles = true) {
   for (const QString &name : PointFolders(root)) {
     try {
       const QString folder = root + name;
-      RestorePointInfo point = PointFromJson(withFiles ? ReadManifestJson(folder) : ReadManifestHead(folder), withFiles);
+      RestorePointInfo point =
+          PointFromJson(withFiles ? ReadManifestJson(folder) : ReadManifestHead(folder), withFiles);
       point.folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
       point.name = QFileInfo(point.folder).fileName();
       points << point;
@@ -637,7 +634,8 @@ void RemoveHalfMadeIn(const QString &root) {
   for (const QString &name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
     if (IsTemporaryName(name)) QDir(root + name).removeRecursively();
   // A manifest replacement that did not reach its rename.
-  for (const QString &name : PointFolders(root)) QFile::remove(root + name + u'/' + QLatin1String(kManifestName) + QStringLiteral(".tmp"));
+  for (const QString &name : PointFolders(root))
+    QFile::remove(root + name + u'/' + QLatin1String(kManifestName) + QStringLiteral(".tmp"));
 }
 
 // Keeps the newest kRestorePointsKept of `points` (the folder's, newest
@@ -781,7 +779,6 @@ QString AbsoluteManifestPath(const QString &workFolder, const QString &manifestP
   return QDir::cleanPath(WorkFolderPath(workFolder) + u'/' + manifestPath);
 }
 
-
 // ------------------------------------------------------------ lock
 
 namespace {
@@ -798,8 +795,8 @@ int OpenLockFile(const QString &path) {
   struct stat st {};
   if (::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode) ? ::rmdir(native.constData()) != 0 : ::unlink(native.constData()) != 0)
-      throw StoreError(QStringLiteral("No se puede quitar lo que ocupa el lugar del archivo de bloqueo: ") +
-                           NativeError(), path);
+      throw StoreError(
+          QStringLiteral("No se puede quitar lo que ocupa el lugar del archivo de bloqueo: ") + NativeError(), path);
   }
   const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
   if (fd < 0) throw StoreError(QStringLiteral("No se puede abrir el archivo de bloqueo: ") + NativeError(), path);
@@ -857,7 +854,8 @@ RestorePointLock::RestorePointLock(const QString &workFolder) {
         Locks().erase(m_key);
         if (error != EACCES && error != EAGAIN)
           throw StoreError(QStringLiteral("No se puede bloquear la carpeta de respaldos: ") +
-                               QString::fromLocal8Bit(std::strerror(error)), root);
+                               QString::fromLocal8Bit(std::strerror(error)),
+                           root);
         throw StoreError(QStringLiteral("Otro proceso está usando los puntos de restauración") +
                              (holder.isEmpty() ? QString() : QStringLiteral(" (") + holder + u')'),
                          root);
@@ -913,8 +911,8 @@ QString CopyTableFile(const QString &source, const QString &copy) {
 // or appeared since the caller looked included), and its status is read from
 // the link when it is hashed. Only where no link can be made is it looked at
 // and copied.
-RestoreFile KeepFile(const QString &work, const QString &copies, const QString &absolute, SavedFileKind kind,
-                     int index, const KnownStatus &known = {}) {
+RestoreFile KeepFile(const QString &work, const QString &copies, const QString &absolute, SavedFileKind kind, int index,
+                     const KnownStatus &known = {}) {
   RestoreFile file;
   file.path = ManifestPath(work, absolute);
   file.kind = kind;
@@ -1029,9 +1027,9 @@ std::shared_ptr<PointState> KeepPointFiles(const RestoreRequest &request) {
   std::vector<Kept> files;
   QHash<QString, std::size_t> seen;
   for (const SaveTarget &target : request.files) {
-    const QString absolute =
-        target.lookedUp ? QDir::cleanPath(target.path)
-                        : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
+    const QString absolute = target.lookedUp
+                                 ? QDir::cleanPath(target.path)
+                                 : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
     const auto found = seen.constFind(absolute);
     if (found != seen.cend()) {
       Kept &kept = files[*found];
@@ -1165,8 +1163,8 @@ bool Unshare(const QString &kept, const struct stat &live) {
   struct stat st {};
   if (::stat(QFile::encodeName(kept).constData(), &st) != 0 || st.st_dev != live.st_dev || st.st_ino != live.st_ino)
     return false;
-  const QString temp = QFileInfo(kept).absolutePath() + QStringLiteral("/.") + QFileInfo(kept).fileName() +
-                       QStringLiteral(".tmp");
+  const QString temp =
+      QFileInfo(kept).absolutePath() + QStringLiteral("/.") + QFileInfo(kept).fileName() + QStringLiteral(".tmp");
   QFile::remove(temp);
   CopyPlain(kept, temp);
   if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(kept).constData()) != 0) {
@@ -1191,9 +1189,9 @@ void AddToRestorePoint(RestorePointInfo &point, const QList<SaveTarget> &files) 
   const QString copies = point.folder + u'/' + QLatin1String(kCopiesFolder);
   bool added = false;
   for (const SaveTarget &target : files) {
-    const QString absolute =
-        target.lookedUp ? QDir::cleanPath(target.path)
-                        : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
+    const QString absolute = target.lookedUp
+                                 ? QDir::cleanPath(target.path)
+                                 : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
     if (held.contains(absolute)) continue;
     held.insert(absolute);
     // The copy is written before the manifest names it: a kill leaves the
@@ -1217,8 +1215,8 @@ void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, con
     // Installation files were recorded by their names on disk: not looked up
     // again, so thousands of them cost no folder listing each.
     const bool spelled = file.kind == SavedFileKind::Replaced || file.kind == SavedFileKind::Attributes;
-    const QString absolute = spelled ? AbsoluteManifestPath(work, file.path)
-                                     : ResolveExistingPath(AbsoluteManifestPath(work, file.path));
+    const QString absolute =
+        spelled ? AbsoluteManifestPath(work, file.path) : ResolveExistingPath(AbsoluteManifestPath(work, file.path));
     // What the copy put in place, or only read, and left with a mode it
     // knows: no need to ask. A file it put in place is a new inode, so a
     // kept link is not shared with it.
@@ -1240,8 +1238,8 @@ void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, con
         file.linked = false;
         unshared = true;
       }
-      file.sha256After = file.kind == SavedFileKind::Replaced && known != written.cend() &&
-                                 !known->sha256.isEmpty() && IsWrittenFile(*known, st)
+      file.sha256After = file.kind == SavedFileKind::Replaced && known != written.cend() && !known->sha256.isEmpty() &&
+                                 IsWrittenFile(*known, st)
                              ? known->sha256
                              : FileSha256(absolute, file.kind);
     }

@@ -53,7 +53,7 @@ struct ChangeNumber {
 };
 
 struct ChangeItem {
-  QString file;        // the table or file as a person knows it ("q7CActivos.dat"); may be empty
+  QString file;         // the table or file as a person knows it ("q7CActivos.dat"); may be empty
   qint64 records = -1;  // records (or files) changed; -1 when not counted
   // What matters: "12.345 activos fijos movidos 2 años". With numbers, "{0}",
   // "{1}" ... stand for them and "{{" for a "{" (see ChangeText).
@@ -82,7 +82,6 @@ struct ChangeSummary {
   static ChangeSummary FromJson(const QJsonArray &array);
   bool operator==(const ChangeSummary &) const = default;
 };
-
 
 // ---------------------------------------------------------------------------
 // Files a save may change
@@ -128,21 +127,21 @@ struct RestoreFile {
   QString path;  // relative to the working folder with "/", absolute when outside it
   SavedFileKind kind = SavedFileKind::Plain;
   bool existed = false;
-  qint64 size = 0;        // bytes before the save
-  QString sha256Before;   // lower-case hex; empty when the file did not exist
-  int mode = 0;           // permission bits before the save (the read-only attribute among them)
-  QString copy;           // name of the copy inside the restore point; empty when it did not exist
-                          // and for Attributes, which keep no bytes
-  bool linked = false;    // the copy is a hard link to the file's old inode (Replaced)
+  qint64 size = 0;       // bytes before the save
+  QString sha256Before;  // lower-case hex; empty when the file did not exist
+  int mode = 0;          // permission bits before the save (the read-only attribute among them)
+  QString copy;          // name of the copy inside the restore point; empty when it did not exist
+                         // and for Attributes, which keep no bytes
+  bool linked = false;   // the copy is a hard link to the file's old inode (Replaced)
   bool afterRecorded = false;
   bool existsAfter = false;
-  QString sha256After;    // empty when the file does not exist after the save, and for Attributes
-  int modeAfter = 0;      // permission bits after the save
+  QString sha256After;  // empty when the file does not exist after the save, and for Attributes
+  int modeAfter = 0;    // permission bits after the save
 };
 
 struct RestorePointInfo {
-  QString folder;  // absolute path of the restore point's folder
-  QString name;    // its folder name
+  QString folder;       // absolute path of the restore point's folder
+  QString name;         // its folder name
   qint64 sequence = 0;  // order of making: higher is newer
   QDateTime time;
   int module = 0;
@@ -307,7 +306,6 @@ class RestorePointLock {
  private:
   QString m_key;
 };
-
 
 // Test hook: called with the name of each step of making a restore point, of
 // recording the save's result and of an undo, after that step is on disk. A

@@ -26,7 +26,6 @@ constexpr qsizetype kMaxArguments = 64;
 constexpr qsizetype kMaxSummaryItems = 10000;
 constexpr int kPermissionBits = 0777;
 
-
 QString Canonical(const QString &path) { return QFileInfo(path).canonicalFilePath(); }
 
 bool Inside(const QString &path, const QString &folder) {
@@ -84,7 +83,8 @@ QString CheckField(const QJsonObject &o, const char *key, Type type, bool option
   if (!o.contains(name)) return optional ? QString() : QStringLiteral("falta el campo «%1»").arg(name);
   if (!HasType(o.value(name), type))
     return QStringLiteral("el campo «%1» debe ser %2%3")
-        .arg(name, TypeName(type), type == Type::Text ? QStringLiteral(" de hasta %1 caracteres").arg(kMaxText) : QString());
+        .arg(name, TypeName(type),
+             type == Type::Text ? QStringLiteral(" de hasta %1 caracteres").arg(kMaxText) : QString());
   return {};
 }
 
@@ -96,9 +96,9 @@ std::pair<QString, QString> CheckManifestTypes(const QJsonObject &o) {
     Type type;
     bool optional;
   } top[] = {
-      {"sequence", Type::Integer, false}, {"time", Type::Text, false},      {"module", Type::Integer, false},
-      {"moduleName", Type::Text, false},  {"company", Type::Text, false},   {"arguments", Type::Array, false},
-      {"undoes", Type::Text, true},       {"files", Type::Array, false},    {"afterRecorded", Type::Bool, false},
+      {"sequence", Type::Integer, false}, {"time", Type::Text, false},       {"module", Type::Integer, false},
+      {"moduleName", Type::Text, false},  {"company", Type::Text, false},    {"arguments", Type::Array, false},
+      {"undoes", Type::Text, true},       {"files", Type::Array, false},     {"afterRecorded", Type::Bool, false},
       {"summary", Type::Array, true},     {"summaryText", Type::Text, true}, {"undone", Type::Object, true},
   };
   for (const auto &f : top)
@@ -136,10 +136,10 @@ std::pair<QString, QString> CheckManifestTypes(const QJsonObject &o) {
       Type type;
       bool optional;
     } fields[] = {
-        {"path", Type::Text, false}, {"kind", Type::Text, false},          {"existed", Type::Bool, false},
+        {"path", Type::Text, false},    {"kind", Type::Text, false},         {"existed", Type::Bool, false},
         {"size", Type::Integer, false}, {"sha256Before", Type::Text, false}, {"mode", Type::Text, false},
-        {"copy", Type::Text, false}, {"existsAfter", Type::Bool, true},     {"sha256After", Type::Text, true},
-        {"linked", Type::Bool, true}, {"modeAfter", Type::Text, true},
+        {"copy", Type::Text, false},    {"existsAfter", Type::Bool, true},   {"sha256After", Type::Text, true},
+        {"linked", Type::Bool, true},   {"modeAfter", Type::Text, true},
     };
     for (const auto &field : fields)
       if (const QString why = CheckField(f, field.key, field.type, field.optional); !why.isEmpty()) return {entry, why};
@@ -187,8 +187,8 @@ RestorePointRefused::RestorePointRefused(const QString &point, const QString &en
       m_reason(reason) {}
 
 void CheckPointName(const QString &name, const QString &entry) {
-  if (name.isEmpty() || name.size() > 255 || name.startsWith(u'.') || name.contains(u'/') ||
-      name.contains(u'\\') || name.contains(QChar(0)))
+  if (name.isEmpty() || name.size() > 255 || name.startsWith(u'.') || name.contains(u'/') || name.contains(u'\\') ||
+      name.contains(QChar(0)))
     throw RestorePointRefused(name, entry, QStringLiteral("no es el nombre de un punto de restauración"));
 }
 
@@ -204,8 +204,8 @@ QString CheckedUndoTarget(const QString &workFolder, const QString &pointName, c
   if (QDir::isAbsolutePath(manifestPath)) {
     // Only the hotel's table, which lives beside the program, is kept with
     // its absolute path.
-    const QString hotel = ResolveExistingPath(ProgramFolder() + QLatin1String(kHotelSubfolder) +
-                                              QLatin1String(kConfigTable));
+    const QString hotel =
+        ResolveExistingPath(ProgramFolder() + QLatin1String(kHotelSubfolder) + QLatin1String(kConfigTable));
     if (QDir::cleanPath(manifestPath) != manifestPath || ResolveExistingPath(manifestPath) != hotel)
       refuse(QStringLiteral("ruta absoluta fuera de la carpeta de trabajo"));
     absolute = hotel;
@@ -261,8 +261,8 @@ bool UndoReach::CanReach(const QString &lookedUpPath, const KnownStatus &status)
     known = m_folders.insert(folder, inside);
   }
   if (!*known) return UndoCanReach(m_work, absolute);
-  const Entry at = !status.known   ? EntryAt(absolute)
-                   : !status.exists ? Entry::Missing
+  const Entry at = !status.known                    ? EntryAt(absolute)
+                   : !status.exists                 ? Entry::Missing
                    : status.link || !status.regular ? Entry::Other
                                                     : Entry::File;
   return at == Entry::Missing || at == Entry::File;
@@ -301,7 +301,8 @@ RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QStrin
     if (seen.contains(target)) refuse(entry, QStringLiteral("el archivo aparece dos veces"));
     seen.insert(target);
     if (!file.existed || file.kind == SavedFileKind::Attributes) {
-      if (!file.copy.isEmpty()) refuse(entry, QStringLiteral("un archivo que no existía, o guardado sólo por sus permisos, no tiene copia"));
+      if (!file.copy.isEmpty())
+        refuse(entry, QStringLiteral("un archivo que no existía, o guardado sólo por sus permisos, no tiene copia"));
       continue;
     }
     if (file.copy.isEmpty() || file.copy.size() > 255 || file.copy.startsWith(u'.') || file.copy.contains(u'/') ||

@@ -36,9 +36,7 @@ ChangeNumber Whole(qint64 n) { return {double(n < 0 ? -n : n), 0, false}; }
 
 }  // namespace
 
-QString YearsText(int years) {
-  return ChangeItem{QString(), -1, YearsPattern(years, 0), {Whole(years)}}.Text();
-}
+QString YearsText(int years) { return ChangeItem{QString(), -1, YearsPattern(years, 0), {Whole(years)}}.Text(); }
 
 QList<ChangeItem> AccountingSummary(qint64 assetsMoved, int yearsMoved, int year, int priceIndexYear,
                                     bool priceIndexIncluded, const MonthValues &indexBefore,
@@ -48,16 +46,18 @@ QList<ChangeItem> AccountingSummary(qint64 assetsMoved, int yearsMoved, int year
   if (yearsMoved == 0)
     items.append({assets, 0, QStringLiteral("las fechas de los activos fijos ya están en el ejercicio %1").arg(year)});
   else
-    items.append({assets, assetsMoved,
-                  Counted(assetsMoved, 0, "activo fijo movido", "activos fijos movidos") + u' ' +
-                      YearsPattern(yearsMoved, 1),
-                  {Whole(assetsMoved), Whole(yearsMoved)}});
+    items.append(
+        {assets,
+         assetsMoved,
+         Counted(assetsMoved, 0, "activo fijo movido", "activos fijos movidos") + u' ' + YearsPattern(yearsMoved, 1),
+         {Whole(assetsMoved), Whole(yearsMoved)}});
   items.append({QString::fromLatin1(kAccountingCompanyTable), 1,
                 QString::fromLatin1(kDemoCompany) + QStringLiteral(", ejercicio %1").arg(year)});
   if (priceIndexYear != 0 || priceIndexIncluded) {
     ChangeItem index{QStringLiteral("q7CIndPrec.dat"), 1,
-                     QStringLiteral("I.P.C. de %1 %2").arg(priceIndexYear).arg(priceIndexIncluded ? QStringLiteral("incluido")
-                                                                                               : QStringLiteral("guardado"))};
+                     QStringLiteral("I.P.C. de %1 %2")
+                         .arg(priceIndexYear)
+                         .arg(priceIndexIncluded ? QStringLiteral("incluido") : QStringLiteral("guardado"))};
     QStringList months;
     for (int k = 0; k < kPriceIndexMonths; ++k) {
       if (qRound64(indexBefore[k] * 10000) == qRound64(indexAfter[k] * 10000)) continue;
@@ -71,7 +71,8 @@ QList<ChangeItem> AccountingSummary(qint64 assetsMoved, int yearsMoved, int year
 }
 
 QList<ChangeItem> PayrollSummary(int recordsWritten, int year) {
-  return {{QString::fromLatin1(kPayrollTable), recordsWritten,
+  return {{QString::fromLatin1(kPayrollTable),
+           recordsWritten,
            Counted(recordsWritten, 0, "lista de períodos de nómina", "listas de períodos de nómina") +
                QStringLiteral(" para %1").arg(year),
            {Whole(recordsWritten)}}};
@@ -113,8 +114,7 @@ QList<ChangeItem> RateChanges(const TableFile &file, const QList<RateSetting> &r
 
 QList<ChangeItem> AdministrativoSummary(bool companyWritten, const AdminSettings &values) {
   QList<ChangeItem> items;
-  if (companyWritten)
-    items.append({QString::fromLatin1(kCompanyListTable), 1, QStringLiteral("datos de la empresa")});
+  if (companyWritten) items.append({QString::fromLatin1(kCompanyListTable), 1, QStringLiteral("datos de la empresa")});
   items.append({QString::fromLatin1(kAdminSettingsTable), 1,
                 PeriodText(values.period) + QStringLiteral("; impuestos y códigos automáticos")});
   return items;

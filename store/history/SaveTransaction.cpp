@@ -54,9 +54,9 @@ QVariant StoredValue(const ColumnValue &c, const QString &table) {
     case FieldKind::Text: {
       const QString text = v.toString();
       if (!CanEncodeWindows1252(text))
-        throw StoreError(QStringLiteral("el texto \"%1\" del campo %2 tiene caracteres fuera de Windows-1252")
-                             .arg(text, c.column),
-                         table);
+        throw StoreError(
+            QStringLiteral("el texto \"%1\" del campo %2 tiene caracteres fuera de Windows-1252").arg(text, c.column),
+            table);
       return text;
     }
     case FieldKind::Integer: return QVariant::fromValue<qlonglong>(v.toInt());
@@ -94,8 +94,7 @@ const TableFile &FindTableFile(const TableFiles &files, const QString &name) {
   throw StoreError(QStringLiteral("la grabación no sabe dónde está la tabla %1").arg(name), name);
 }
 
-SaveStepError::SaveStepError(const QString &table, const QString &cause)
-    : StoreError(cause, table), m_table(table) {}
+SaveStepError::SaveStepError(const QString &table, const QString &cause) : StoreError(cause, table), m_table(table) {}
 
 QString SaveErrorText(const QString &table) { return QStringLiteral("Error al cargar la tabla ") + table + u'.'; }
 
@@ -198,7 +197,8 @@ void SaveTransaction::RequireColumns(const QString &name, const ColumnValues &co
   Step(name, [&] {
     const File &f = Find(name);
     QHash<QString, FieldKind> kinds;
-    Statement info(*m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(QuoteIdentifier(f.schema), QuoteIdentifier(f.table)));
+    Statement info(*m_db,
+                   QStringLiteral("PRAGMA %1.table_info(%2)").arg(QuoteIdentifier(f.schema), QuoteIdentifier(f.table)));
     while (info.Step()) kinds.insert(info.ColumnText(1).toUpper(), DeclaredFieldKind(info.ColumnText(2)));
     for (const ColumnValue &c : columns) {
       const QString &column = c.column;
@@ -335,7 +335,8 @@ void SaveTransaction::CleanUpAfterFailure() noexcept {
   // at its next read: read every file now, so the journals are played back
   // while the save still knows them.
   for (const File &f : m_files) {
-    const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(QuoteIdentifier(f.schema)).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(QuoteIdentifier(f.schema)).toUtf8();
     sqlite3_exec(m_db->Handle(), sql.constData(), nullptr, nullptr, nullptr);
   }
   // A super-journal that no journal refers to any more is a stray file: the

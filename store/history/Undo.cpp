@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char *kJournalName = "deshacer-en-curso.json";
 
-
 QString NativeError() { return NativeErrorText(errno); }
 
 bool OwnerWriteBitClear(const QString &path) {
@@ -53,7 +52,8 @@ std::optional<Journal> ReadJournal(const QString &work) {
   const QString entry = QStringLiteral("diario");
   const BoundedInput input = ReadBoundedInput(path, 64 * 1024);
   if (input.status != BoundedInput::Read || !S_ISREG(st.st_mode))
-    throw RestorePointRefused(QString(), entry, input.why.isEmpty() ? QStringLiteral("no es un archivo regular") : input.why);
+    throw RestorePointRefused(QString(), entry,
+                              input.why.isEmpty() ? QStringLiteral("no es un archivo regular") : input.why);
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(input.bytes, &error);
   const QJsonObject o = doc.object();
@@ -245,12 +245,14 @@ UndoResult Carry(const QString &work, const Journal &journal) {
   int restored = 0, removed = 0;
   for (const RestoreFile &file : target.files) (file.existed ? restored : removed)++;
   if (restored)
-    summary.items.append({QString(), restored,
+    summary.items.append({QString(),
+                          restored,
                           restored == 1 ? QStringLiteral("{0} archivo devuelto a como estaba antes de la grabación")
                                         : QStringLiteral("{0} archivos devueltos a como estaban antes de la grabación"),
                           {{double(restored), 0, false}}});
   if (removed)
-    summary.items.append({QString(), removed,
+    summary.items.append({QString(),
+                          removed,
                           removed == 1 ? QStringLiteral("{0} archivo creado por la grabación eliminado")
                                        : QStringLiteral("{0} archivos creados por la grabación eliminados"),
                           {{double(removed), 0, false}}});
@@ -264,9 +266,7 @@ UndoResult Carry(const QString &work, const Journal &journal) {
 
 }  // namespace
 
-bool UndoUnfinished(const QString &workFolder) {
-  return QFileInfo::exists(JournalPath(WorkFolderPath(workFolder)));
-}
+bool UndoUnfinished(const QString &workFolder) { return QFileInfo::exists(JournalPath(WorkFolderPath(workFolder))); }
 
 QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &point) {
   const QString work = WorkFolderPath(workFolder);
@@ -345,7 +345,8 @@ UndoResult UndoLatest(const QString &workFolder, bool force) {
   Journal journal;
   journal.target = target->name;
   const QDateTime now = QDateTime::currentDateTime();
-  const QString description = QStringLiteral("Deshacer ") + QString(target->moduleName).replace(QStringLiteral("&&"), QStringLiteral("&"));
+  const QString description =
+      QStringLiteral("Deshacer ") + QString(target->moduleName).replace(QStringLiteral("&&"), QStringLiteral("&"));
   journal.own = RestorePointFolderName(now, description);
   for (int n = 2; QFileInfo::exists(root + journal.own); ++n)
     journal.own = RestorePointFolderName(now, description) + u'_' + QString::number(n);

@@ -39,11 +39,11 @@ struct UndoResult {
     Refused,   // files changed since the save; nothing was written
   };
   Outcome outcome = Outcome::Nothing;
-  RestorePointInfo point;     // the restore point put back (or refused)
-  QString ownPoint;           // name of the restore point the undo made of its own
-  QStringList changedFiles;   // Refused: the files as the manifest names them
-  int restored = 0;           // files put back
-  int removed = 0;            // files the save had created, removed
+  RestorePointInfo point;    // the restore point put back (or refused)
+  QString ownPoint;          // name of the restore point the undo made of its own
+  QStringList changedFiles;  // Refused: the files as the manifest names them
+  int restored = 0;          // files put back
+  int removed = 0;           // files the save had created, removed
 };
 
 // Undoes the newest restore point not yet undone in workFolder ("" = the

@@ -5,7 +5,6 @@
 #include "store/sqlite/Sqlite.h"
 #include "store/sqlite/ValueKinds.h"
 
-
 #include <cstdio>
 
 #include <sqlite3.h>
@@ -85,12 +84,10 @@ void MoveDateFunction(sqlite3_context *context, int, sqlite3_value **args) {
     sqlite3_result_value(context, value);
     return;
   }
-  const QByteArray shown = QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                                      sqlite3_value_bytes(value));
-  const QByteArray message = QStringLiteral("No se puede mover la fecha \"%1\" %2 años")
-                                 .arg(QString::fromUtf8(shown))
-                                 .arg(years)
-                                 .toUtf8();
+  const QByteArray shown =
+      QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+  const QByteArray message =
+      QStringLiteral("No se puede mover la fecha \"%1\" %2 años").arg(QString::fromUtf8(shown)).arg(years).toUtf8();
   sqlite3_result_error(context, message.constData(), static_cast<int>(message.size()));
 }
 
@@ -182,13 +179,13 @@ RolloverResult RollAccountingYear(const TableFiles &files, int year, const Perio
   for (const char *field : kFixedAssetDateFields) assetColumns.push_back({QLatin1String(field), FieldKind::Date, {}});
   save.RequireColumns(assetFile, assetColumns);
   if (storesIndex)
-    save.RequireColumns(indexFile,
-                        {{QStringLiteral("ANO"), FieldKind::Integer, {}}, {QStringLiteral("VALORES"), FieldKind::Blob, {}}});
+    save.RequireColumns(
+        indexFile, {{QStringLiteral("ANO"), FieldKind::Integer, {}}, {QStringLiteral("VALORES"), FieldKind::Blob, {}}});
 
   save.Step(assetFile, [&] {
     if (sqlite3_create_function_v2(save.Db().Handle(), "q7_move_date", 3,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                   &MoveDateFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, &MoveDateFunction,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
       throw StoreError(save.Db().LastErrorMessage(), save.Db().Path());
   });
 
@@ -204,7 +201,8 @@ RolloverResult RollAccountingYear(const TableFiles &files, int year, const Perio
 
   // The year the stored fiscal year starts in, before it is replaced.
   save.Step(companyFile, [&] {
-    Statement read(save.Db(), QStringLiteral("SELECT FECHA_INIEJER FROM ") + company + QStringLiteral(" WHERE CODIGO = ?"));
+    Statement read(save.Db(),
+                   QStringLiteral("SELECT FECHA_INIEJER FROM ") + company + QStringLiteral(" WHERE CODIGO = ?"));
     read.BindText(1, demo);
     if (!read.Step()) throw StoreError(QStringLiteral("no existe empresa DEMO en esta contabilidad"));
     const QString stored = read.IsNull(0) ? QString() : read.ColumnText(0).trimmed();

@@ -44,10 +44,10 @@ struct PriceIndexEntry {
 };
 
 struct RolloverResult {
-  PeriodsImage periods;        // the image as written (the window keeps it)
-  int yearsMoved = 0;          // d: new year minus the stored fiscal year
-  std::int64_t assetsMoved = 0;  // fixed-asset records rewritten
-  bool companyChanged = false;   // the record "DEMO" did not hold these values already
+  PeriodsImage periods;                                // the image as written (the window keeps it)
+  int yearsMoved = 0;                                  // d: new year minus the stored fiscal year
+  std::int64_t assetsMoved = 0;                        // fixed-asset records rewritten
+  bool companyChanged = false;                         // the record "DEMO" did not hold these values already
   std::vector<PriceIndexEntry> priceIndexYearsStored;  // the years whose values changed
 };
 

@@ -56,8 +56,10 @@ QString EscapeAnswerValue(const QString &value) {
       case '\t': out += QStringLiteral("\\t"); break;
       case ' ':
         // Blanks at either end would be dropped on reading.
-        if (i == 0 || i == value.size() - 1) out += QStringLiteral("\\s");
-        else out += c;
+        if (i == 0 || i == value.size() - 1)
+          out += QStringLiteral("\\s");
+        else
+          out += c;
         break;
       default: out += c; break;
     }
@@ -132,8 +134,7 @@ QString AnswerDateText(const QDate &date) { return date.toString(Qt::ISODate); }
 
 std::optional<bool> ParseAnswerBool(const QString &text) {
   const QString t = text.toLower();
-  if (t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("si") ||
-      t == QStringLiteral("sí"))
+  if (t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("si") || t == QStringLiteral("sí"))
     return true;
   if (t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("no")) return false;
   return std::nullopt;
@@ -236,9 +237,7 @@ AnswersRead ParseAnswers(const QByteArray &bytes, const QList<int> &modules) {
       continue;
     }
     switch (section) {
-      case Section::None:
-        problem(lineNo, key, *value, QStringLiteral("fuera de toda sección"));
-        break;
+      case Section::None: problem(lineNo, key, *value, QStringLiteral("fuera de toda sección")); break;
       case Section::Header:
         if (key != kModuleKey) {
           problem(lineNo, key, *value, QStringLiteral("clave desconocida en [q7UpdateModulo]"));
@@ -324,10 +323,10 @@ std::map<int, MonthValues> ReadPriceIndexYears(const QString &folder) {
       ResolveExistingPath(JoinFolderFile(folder, QString::fromLatin1(kPriceIndexTable) + QStringLiteral(".dat")));
   if (!QFileInfo::exists(path)) return years;
   Connection connection(path);
-  Statement select(connection, QStringLiteral("SELECT ANO, VALORES FROM %1 ORDER BY ANO")
-                                   .arg(QString::fromLatin1(kPriceIndexTable)));
-  while (select.Step())
-    years[int(select.ColumnInt64(0))] = ValoresImage::FromBlob(select.ColumnBlob(1)).Values();
+  Statement select(
+      connection,
+      QStringLiteral("SELECT ANO, VALORES FROM %1 ORDER BY ANO").arg(QString::fromLatin1(kPriceIndexTable)));
+  while (select.Step()) years[int(select.ColumnInt64(0))] = ValoresImage::FromBlob(select.ColumnBlob(1)).Values();
   return years;
 }
 

@@ -57,13 +57,13 @@ struct PriceIndexAnswer {
   QString year;  // as written in the section name
   int line = 0;
   QList<AnswerValue> months;  // keys: the month fields' names
-  QString field;  // the year field's name, which names the section
+  QString field;              // the year field's name, which names the section
 };
 
 struct AnswersFile {
-  int module = 0;         // [q7UpdateModulo] Modulo
-  QString comment;        // the first comment line, without ";"
-  QList<AnswerValue> fields;             // [Campos], in file order
+  int module = 0;                           // [q7UpdateModulo] Modulo
+  QString comment;                          // the first comment line, without ";"
+  QList<AnswerValue> fields;                // [Campos], in file order
   QList<PriceIndexAnswer> priceIndexYears;  // in file order
   QList<AnswerValue> confirmations;         // [Confirmado], in file order
 };
@@ -71,9 +71,9 @@ struct AnswersFile {
 // Something wrong with the file or one of its values, as reported: one line
 // naming the key, the value and why.
 struct AnswerProblem {
-  QString key;    // empty for a problem of the file as a whole
+  QString key;  // empty for a problem of the file as a whole
   QString value;
-  QString why;    // plain Spanish
+  QString why;  // plain Spanish
   int line = 0;
 };
 

@@ -4,9 +4,8 @@ namespace q7 {
 
 const std::vector<Country> &Countries() {
   static const std::vector<Country> rows = {
-      {QStringLiteral("Colombia"), false},   {QStringLiteral("Aruba"), false},
-      {QStringLiteral("Honduras"), false},   {QStringLiteral("Panama"), true},
-      {QStringLiteral("Costa Rica"), false}, {QStringLiteral("Nicaragua"), false},
+      {QStringLiteral("Colombia"), false}, {QStringLiteral("Aruba"), false},      {QStringLiteral("Honduras"), false},
+      {QStringLiteral("Panama"), true},    {QStringLiteral("Costa Rica"), false}, {QStringLiteral("Nicaragua"), false},
   };
   return rows;
 }

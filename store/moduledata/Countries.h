@@ -9,8 +9,8 @@
 namespace q7 {
 
 struct Country {
-  QString name;       // caption of its button, name of its folder, answers value
-  bool proposed;      // chosen when the page opens (exactly one row)
+  QString name;   // caption of its button, name of its folder, answers value
+  bool proposed;  // chosen when the page opens (exactly one row)
 };
 
 // Page order; button n (1-based) is the control "RadioBP<n>".

@@ -36,9 +36,7 @@ constexpr std::array<CodeBit, 10> kHotelBits{{
 
 }  // namespace
 
-QString CountryFolder(const QString &country) {
-  return QString::fromUtf8(kCountryRootFolder) + country + u'/';
-}
+QString CountryFolder(const QString &country) { return QString::fromUtf8(kCountryRootFolder) + country + u'/'; }
 
 QString AdministrativoDataFolder(const QString &feDirDatos) {
   if (feDirDatos.trimmed().isEmpty())
@@ -62,8 +60,6 @@ std::int32_t ComposeBitSet(std::span<const CodeBit> bits, const QList<bool> &sta
   return static_cast<std::int32_t>(value);
 }
 
-bool BitIsSet(std::int32_t bitSet, const CodeBit &bit) {
-  return (static_cast<std::uint32_t>(bitSet) & bit.value) != 0;
-}
+bool BitIsSet(std::int32_t bitSet, const CodeBit &bit) { return (static_cast<std::uint32_t>(bitSet) & bit.value) != 0; }
 
 }  // namespace q7

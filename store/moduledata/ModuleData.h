@@ -54,10 +54,10 @@ QString AdministrativoDataFolder(const QString &feDirDatos);
 // the module's field rows with this bit).
 struct CodeBit {
   int bit;
-  std::uint32_t value;     // 1u << bit
-  const char *caption;     // UTF-8 caption of the kind of record
-  int row;                 // 1-based: its state is at index row - 1 (Alimentos && Bebidas:
-                           // the row of the code page)
+  std::uint32_t value;  // 1u << bit
+  const char *caption;  // UTF-8 caption of the kind of record
+  int row;              // 1-based: its state is at index row - 1 (Alimentos && Bebidas:
+                        // the row of the code page)
 };
 
 // Alimentos && Bebidas: nine rows (bits 30 to 22).

@@ -41,15 +41,12 @@ void OpenTable(TableHandle &table, const QString &folder, const QString &name) {
 // A date from a date field as the tables take it; a date that cannot be
 // formed ends the save instead of being stored as "no date".
 int DateForSave(const QDate &date, const char *field) {
-  if (!date.isValid())
-    throw StoreError(QStringLiteral("fecha no válida para el campo ") + QLatin1String(field));
+  if (!date.isValid()) throw StoreError(QStringLiteral("fecha no válida para el campo ") + QLatin1String(field));
   return DateToSerial(date);
 }
 
-
 template <std::size_t N>
-std::int32_t ComposeFromChecks(std::span<const CodeBit> bits, const std::array<bool, N> &checks,
-                               auto &&indexOf) {
+std::int32_t ComposeFromChecks(std::span<const CodeBit> bits, const std::array<bool, N> &checks, auto &&indexOf) {
   QList<bool> states;
   for (const CodeBit &bit : bits) states.append(checks[indexOf(bit)]);
   return ComposeBitSet(bits, states);
@@ -121,8 +118,7 @@ PeriodDescriptions BuildPeriodDescriptions(int endMonth) {
   if (endMonth < 1 || endMonth > 12)
     throw StoreError(QStringLiteral("Mes no válido para la descripción de periodos: ") + QString::number(endMonth));
   PeriodDescriptions descriptions;
-  for (int i = 0; i < PeriodDescriptions::kSlots; ++i)
-    descriptions.SetName(i, MonthNames((endMonth - 1 + i) % 12 + 1));
+  for (int i = 0; i < PeriodDescriptions::kSlots; ++i) descriptions.SetName(i, MonthNames((endMonth - 1 + i) % 12 + 1));
   return descriptions;
 }
 
@@ -292,8 +288,7 @@ IdentityLayout TemplateIdentityLayout(const QString &identity1, const QString &i
 // Saving
 
 TableFiles AdministrativoFiles(const QString &dataFolder) {
-  return {{QString::fromLatin1(kCompanyListTable), QString()},
-          {QString::fromLatin1(kAdminSettingsTable), dataFolder}};
+  return {{QString::fromLatin1(kCompanyListTable), QString()}, {QString::fromLatin1(kAdminSettingsTable), dataFolder}};
 }
 
 TableFiles ConfigFiles(const QString &dataFolder) { return {{QString::fromLatin1(kConfigTable), dataFolder}}; }
@@ -305,9 +300,7 @@ ColumnValue TextValue(const char *column, const QString &text) {
 }
 ColumnValue BoolValue(const QString &column, bool on) { return {column, FieldKind::Boolean, on}; }
 ColumnValue IntValue(const char *column, int value) { return {QLatin1String(column), FieldKind::Integer, value}; }
-ColumnValue MoneyValue(const char *column, double value) {
-  return {QLatin1String(column), FieldKind::Currency, value};
-}
+ColumnValue MoneyValue(const char *column, double value) { return {QLatin1String(column), FieldKind::Currency, value}; }
 ColumnValue DateValue(const char *column, int serial) { return {QLatin1String(column), FieldKind::Date, serial}; }
 
 ColumnValues CompanyValues(const CompanyData &company) {
@@ -345,9 +338,9 @@ ColumnValues AdminValues(const AdminSettings &values, int startDate, int endDate
   v.push_back(TextValue("ESTADANO1999", QString::number(year - 1)));
   v.push_back(TextValue("ESTADANO1998", QString::number(year - 2)));
   const PeriodDescriptions descriptions = BuildPeriodDescriptions(values.period.end.month());
-  v.push_back({QStringLiteral("DESCRIPCIONPERIODOS"), FieldKind::Blob,
-               QByteArray(reinterpret_cast<const char *>(descriptions.data()),
-                          static_cast<qsizetype>(descriptions.size()))});
+  v.push_back(
+      {QStringLiteral("DESCRIPCIONPERIODOS"), FieldKind::Blob,
+       QByteArray(reinterpret_cast<const char *>(descriptions.data()), static_cast<qsizetype>(descriptions.size()))});
   return v;
 }
 

@@ -88,7 +88,7 @@ inline constexpr std::array<const char *, kAdminCodeKinds> kAdminCodeColumns{
 struct AdminSettings {
   PeriodValues period;  // FECHA_INICIOPERIODO, FECHA_FINALPERIODO, NAMEPERIODO
   TaxSettings taxes;
-  double bankDebitTax = 0;  // IMP_DEBITOBANCARIO
+  double bankDebitTax = 0;                       // IMP_DEBITOBANCARIO
   std::array<bool, kAdminCodeKinds> autoCode{};  // AUTOCODE...
   std::array<bool, kAdminCodeKinds> fillCode{};  // FILLCODE...
   bool specialTaxpayer = false;                  // CONTRIBUYENTE_ESPECIAL
@@ -116,8 +116,8 @@ struct FoodSettings {
 // Hotelería. Index i of autoCode / autoFill is the i-th entry of
 // HotelCodeBits() (Temporada, Tipo de Habitación, ... Tareas).
 struct HotelSettings {
-  PeriodValues period;  // FCO_FECHAINI, FCO_FECHAFIN, FCO_PERIODO
-  QDate currentDate;    // the hotel's current date; the day before is FCO_LASTAUDIT
+  PeriodValues period;              // FCO_FECHAINI, FCO_FECHAFIN, FCO_PERIODO
+  QDate currentDate;                // the hotel's current date; the day before is FCO_LASTAUDIT
   std::array<bool, 10> autoCode{};  // FCO_AUTOCODE
   std::array<bool, 10> autoFill{};  // FCO_AUTOFILL
 };
@@ -206,11 +206,11 @@ bool ReadTemplatePeriods(TableHandle &tablaDos, const QString &countryFolder, Pe
 // Captions and layout of the two fiscal identities on the first
 // Administrativo page, from the names a template gives.
 struct IdentityLayout {
-  QString nitCaption;               // LNit
-  QString rifCaption;               // LRif
-  bool nitVisible = true;           // LNit and the first identity
-  bool rifVisible = true;           // LRif and the second identity
-  bool rifInFirstSlot = false;      // LRif, the second identity and Shape33 moved to the first slot
+  QString nitCaption;           // LNit
+  QString rifCaption;           // LRif
+  bool nitVisible = true;       // LNit and the first identity
+  bool rifVisible = true;       // LRif and the second identity
+  bool rifInFirstSlot = false;  // LRif, the second identity and Shape33 moved to the first slot
   int shape32Width = 153;
   int shape33Width = 153;
   QString datosEmpreCaption;        // LDatosEmpre

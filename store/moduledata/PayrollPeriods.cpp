@@ -13,9 +13,7 @@
 
 namespace q7 {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int PayrollPeriodCount(int list) {
   switch (list) {
@@ -30,7 +28,10 @@ int PayrollWeekDay(const QDate &date) { return date.dayOfWeek() % 7 + 1; }  // Q
 
 int PayrollDaysInMonth(int month, int year) {
   switch (month) {
-    case 4: case 6: case 9: case 11: return 30;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
     case 2: return year % 4 == 0 ? 29 : 28;
     default: return 31;
   }
@@ -100,7 +101,8 @@ PayrollRecordValues PayrollValuesFor(int list, int year, const QDate &today) {
   } else {
     v.inicio = DateToSerial(jan1);
     v.anoCurso = year;
-    v.actual = list == kMonthlyPayroll ? today.month() : (today.day() <= 15 ? 2 * today.month() - 1 : 2 * today.month());
+    v.actual =
+        list == kMonthlyPayroll ? today.month() : (today.day() <= 15 ? 2 * today.month() - 1 : 2 * today.month());
   }
   return v;
 }
@@ -134,8 +136,9 @@ PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QD
     std::array<std::array<QVariant, 3>, kPayrollLists> storedFields;
     int records = 0;
     {
-      Statement read(db, QStringLiteral("SELECT rowid, FNO_FECHAPERIODOS, FNO_ANOCURSO, FNO_ACTUAL, FNO_FINICIO FROM ") +
-                             table + save.OrderByKey(tableFile) + QStringLiteral(" LIMIT 3"));
+      Statement read(
+          db, QStringLiteral("SELECT rowid, FNO_FECHAPERIODOS, FNO_ANOCURSO, FNO_ACTUAL, FNO_FINICIO FROM ") + table +
+                  save.OrderByKey(tableFile) + QStringLiteral(" LIMIT 3"));
       while (read.Step()) {
         rowids[records] = read.ColumnInt64(0);
         const QByteArray bytes = read.ColumnBlob(1);

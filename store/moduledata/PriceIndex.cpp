@@ -110,7 +110,8 @@ int PriceIndexTable::LastYear() {
 
 PriceIndexStore PriceIndexTable::Store(int year, const MonthValues &typed, const MonthFlags &locked, bool insert) {
   if (!insert && year == 0) return PriceIndexStore::Nothing;
-  const ValoresImage image = ValoresImage::FromValues(ValuesToStore(m_shown.value_or(PriceIndexYear{}), year, typed, locked));
+  const ValoresImage image =
+      ValoresImage::FromValues(ValuesToStore(m_shown.value_or(PriceIndexYear{}), year, typed, locked));
   try {
     if (m_table.InEditState()) m_table.Cancel();
     if (insert) {

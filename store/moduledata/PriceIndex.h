@@ -38,7 +38,7 @@ struct ValoresImage : ByteImage<192> {
 
 // A year as read from the table.
 struct PriceIndexYear {
-  int year = 0;         // ANO; 0 is no year
+  int year = 0;  // ANO; 0 is no year
   MonthValues values{};
   MonthFlags locked{};  // the stored value is not 0.0: shown, not editable
 };
@@ -54,10 +54,10 @@ std::optional<PriceIndexYear> ReadPriceIndexYear(TableHandle &table);
 MonthValues ValuesToStore(const PriceIndexYear &shown, int year, const MonthValues &typed, const MonthFlags &locked);
 
 enum class PriceIndexStore {
-  Stored,   // the year was written; the table stands on its record
+  Stored,     // the year was written; the table stands on its record
   Unchanged,  // the year held these values already: nothing written; the table stands on its record
-  Nothing,  // no year to store (year 0 without an inclusion): nothing written
-  Failed,   // "Error al guardar los IPC." was shown; nothing written
+  Nothing,    // no year to store (year 0 without an inclusion): nothing written
+  Failed,     // "Error al guardar los IPC." was shown; nothing written
 };
 
 // The editor's hold on the price-index table (the window's open handle

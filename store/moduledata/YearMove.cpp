@@ -52,8 +52,8 @@ YearMove AccountingYearMove(const TableFiles &files, int year) {
   // The assets move only from a fiscal year that stands.
   if (move.from != 0) {
     Connection assets = Open(files, kFixedAssetTable);
-    Statement count(assets, QStringLiteral("SELECT COUNT(*) FROM \"%1\"")
-                                .arg(TableOf(QString::fromLatin1(kFixedAssetTable))));
+    Statement count(assets,
+                    QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(TableOf(QString::fromLatin1(kFixedAssetTable))));
     if (count.Step()) move.items = count.ColumnInt64(0);
   }
   return move;

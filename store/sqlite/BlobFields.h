@@ -15,15 +15,15 @@ class TableHandle;
 // leaves zeros, longer content is cut). On failure (no such field, engine
 // error) shows "Problemas durante la lectura de los períodos " + suffix.
 // Returns whether the read succeeded.
-bool ReadBlobField(const QString &field, std::size_t size, const QString &suffix,
-                   TableHandle &table, std::uint8_t *buffer);
+bool ReadBlobField(const QString &field, std::size_t size, const QString &suffix, TableHandle &table,
+                   std::uint8_t *buffer);
 
 // Replaces the blob field of the record being edited by exactly size bytes of
 // buffer. On failure (no such field, handle not in edit, engine error) shows
 // "No se pudo actualizar el archivo de " + suffix and leaves the field as it
 // was. Returns whether the write succeeded.
-bool WriteBlobField(const QString &field, std::size_t size, const QString &suffix,
-                    TableHandle &table, const std::uint8_t *buffer);
+bool WriteBlobField(const QString &field, std::size_t size, const QString &suffix, TableHandle &table,
+                    const std::uint8_t *buffer);
 
 // Blob fields, image sizes and message suffixes used by the wizard.
 inline constexpr std::size_t kPeriodosSize = 528;

@@ -78,8 +78,7 @@ bool StoreError::IsNotADatabase() const { return (m_code & 0xff) == SQLITE_NOTAD
 Connection::Connection(const QString &path) {
   const QFileInfo info(path);
   m_path = info.absoluteFilePath();
-  if (!info.exists() || !info.isFile())
-    throw StoreError(QStringLiteral("No existe el archivo"), m_path);
+  if (!info.exists() || !info.isFile()) throw StoreError(QStringLiteral("No existe el archivo"), m_path);
   m_readOnly = FileOrFolderReadOnly(m_path);
 
   const int flags = (m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI |
@@ -155,8 +154,7 @@ void Connection::Attach(const QString &path, const QString &alias) {
   } catch (const StoreError &e) {
     try {
       Detach(alias);
-    } catch (...) {
-    }
+    } catch (...) {}
     throw StoreError(e.Message(), absolute, e.Code());
   }
 }
@@ -196,9 +194,9 @@ void Connection::CheckAtomicAcrossFiles() {
       if (synchronous.Step()) sync = static_cast<int>(synchronous.ColumnInt64(0));
     }
     if (sync < 2)  // 2 = FULL, 3 = EXTRA
-      throw StoreError(QStringLiteral("El archivo no tiene synchronous=FULL (%1); la grabación no sería atómica")
-                           .arg(sync),
-                       fileName);
+      throw StoreError(
+          QStringLiteral("El archivo no tiene synchronous=FULL (%1); la grabación no sería atómica").arg(sync),
+          fileName);
   }
 }
 
@@ -215,8 +213,8 @@ QString Connection::LastErrorMessage() const { return m_db ? QString::fromUtf8(s
 Statement::Statement(Connection &connection, const QString &sql) : m_connection(&connection) {
   if (!connection.Handle()) throw StoreError(QStringLiteral("Conexión cerrada"), connection.Path());
   const QByteArray text = sql.toUtf8();
-  const int rc = sqlite3_prepare_v2(connection.Handle(), text.constData(), static_cast<int>(text.size()), &m_stmt,
-                                    nullptr);
+  const int rc =
+      sqlite3_prepare_v2(connection.Handle(), text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
@@ -304,8 +302,7 @@ bool Statement::Step() {
 }
 
 void Statement::Run() {
-  while (Step()) {
-  }
+  while (Step()) {}
   sqlite3_reset(m_stmt);
 }
 

@@ -62,10 +62,10 @@ QString KindName(FieldKind kind) {
 QVariant Column(const Statement &statement, int column) {
   switch (statement.ColumnType(column)) {
     case 1: return QVariant::fromValue<qlonglong>(statement.ColumnInt64(column));  // SQLITE_INTEGER
-    case 2: return QVariant(statement.ColumnDouble(column));                         // SQLITE_FLOAT
-    case 3: return QVariant(statement.ColumnText(column));                           // SQLITE_TEXT
-    case 4: return QVariant(statement.ColumnBlob(column));                           // SQLITE_BLOB
-    default: return QVariant();                                                      // SQLITE_NULL
+    case 2: return QVariant(statement.ColumnDouble(column));                       // SQLITE_FLOAT
+    case 3: return QVariant(statement.ColumnText(column));                         // SQLITE_TEXT
+    case 4: return QVariant(statement.ColumnBlob(column));                         // SQLITE_BLOB
+    default: return QVariant();                                                    // SQLITE_NULL
   }
 }
 
@@ -119,7 +119,8 @@ void TableHandle::Throw(const QString &message) const {
 void TableHandle::Open() {
   Close();
   const QString base = BaseTableName(m_tableName);
-  if (base.isEmpty() || base.contains(u'/')) throw StoreError(QStringLiteral("Nombre de tabla no válido: ") + m_tableName);
+  if (base.isEmpty() || base.contains(u'/'))
+    throw StoreError(QStringLiteral("Nombre de tabla no válido: ") + m_tableName);
 
   const QString folder = ResolveExistingPath(AbsoluteFolder(m_folder));
   if (!QFileInfo(folder).isDir()) throw StoreError(QStringLiteral("No existe la carpeta"), folder);
@@ -145,8 +146,7 @@ void TableHandle::Open() {
   {
     Statement info2(*connection, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(sqlTable)));
     while (info2.Step()) {
-      FieldInfo f{info2.ColumnText(1), KindOfDeclaredType(info2.ColumnText(2)),
-                  static_cast<int>(info2.ColumnInt64(5))};
+      FieldInfo f{info2.ColumnText(1), KindOfDeclaredType(info2.ColumnText(2)), static_cast<int>(info2.ColumnInt64(5))};
       if (f.primaryKeyPosition > 0) keyOrder.emplace_back(f.primaryKeyPosition, static_cast<int>(fields.size()));
       fields.push_back(f);
     }
@@ -247,8 +247,10 @@ void TableHandle::LeaveEditForMove() {
   if (!InEditState()) return;
   bool changed = false;
   for (bool c : m_changed) changed = changed || c;
-  if (changed) Post();
-  else Cancel();
+  if (changed)
+    Post();
+  else
+    Cancel();
 }
 
 void TableHandle::First() {
@@ -400,8 +402,9 @@ std::vector<QVariant> TableHandle::ReadRecord() {
 
 QVariant TableHandle::ReadColumn(int index) {
   if (!m_hasRecord) return {};
-  Statement read(*m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
-                                    .arg(QuoteIdentifier(m_fields[index].name), Quoted()));
+  Statement read(
+      *m_connection,
+      QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?").arg(QuoteIdentifier(m_fields[index].name), Quoted()));
   read.BindInt64(1, m_rowid);
   if (!read.Step()) Throw(QStringLiteral("El registro ya no existe"));
   QVariant value = Column(read, 0);
@@ -451,8 +454,9 @@ void TableHandle::Post() {
     if (m_state == State::Edit) {
       QStringList sets;
       for (const QString &c : cols) sets << c + QStringLiteral(" = ?");
-      Statement update(*m_connection, QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
-                                          .arg(Quoted(), sets.join(QStringLiteral(", "))));
+      Statement update(
+          *m_connection,
+          QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(Quoted(), sets.join(QStringLiteral(", "))));
       int n = 1;
       for (const QVariant &v : binds) update.BindValue(n++, v);
       update.BindInt64(n, m_rowid);

@@ -21,7 +21,7 @@ namespace q7 {
 enum class FieldKind { Text, Integer, Boolean, Currency, Date, Blob };
 
 struct FieldInfo {
-  QString name;      // as declared
+  QString name;  // as declared
   FieldKind kind;
   int primaryKeyPosition;  // 1-based position in the primary key, 0 if none
 };
@@ -139,8 +139,8 @@ class TableHandle {
   QString m_folder;
   QString m_tableName;
   std::unique_ptr<Connection> m_connection;
-  QString m_openPath;    // canonical path of the open file
-  QString m_sqlTable;    // table name as stored in the file
+  QString m_openPath;  // canonical path of the open file
+  QString m_sqlTable;  // table name as stored in the file
   std::vector<FieldInfo> m_fields;
   std::vector<int> m_keyColumns;  // field indexes of the primary key, in key order
   State m_state = State::Closed;
@@ -149,9 +149,9 @@ class TableHandle {
   std::vector<QVariant> m_positionKey;  // key values + rowid of the current record
   bool m_eof = true;
   bool m_bof = true;
-  std::vector<QVariant> m_editValues;   // values of the current record while editing
-  std::vector<bool> m_changed;          // columns set since Edit/Insert
-  QHash<QString, int> m_fieldIndex;     // upper-case name -> index
+  std::vector<QVariant> m_editValues;  // values of the current record while editing
+  std::vector<bool> m_changed;         // columns set since Edit/Insert
+  QHash<QString, int> m_fieldIndex;    // upper-case name -> index
 };
 
 }  // namespace q7

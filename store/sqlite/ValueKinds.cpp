@@ -40,8 +40,10 @@ std::int64_t RoundTenThousandths(double value) {
   std::int64_t units = 0;
   for (char c : kept) units = units * 10 + (c - '0');
   bool up = false;
-  if (first > '5') up = true;
-  else if (first == '5') up = restNonZero || (units % 2 != 0);
+  if (first > '5')
+    up = true;
+  else if (first == '5')
+    up = restNonZero || (units % 2 != 0);
   if (up) ++units;
   return negative ? -units : units;
 }

@@ -22,9 +22,9 @@ double UnitsToCurrency(std::int64_t units);
 // Date serial: whole days since 30 December 1899; 0 means "no date" in a
 // table (stored as NULL) and reads back as 30 December 1899.
 constexpr int kNoDate = 0;
-QDate SerialBaseDate();                // 1899-12-30
-QDate SerialToDate(int serial);        // 0 -> 1899-12-30
-int DateToSerial(const QDate &date);   // an invalid date -> 0
+QDate SerialBaseDate();               // 1899-12-30
+QDate SerialToDate(int serial);       // 0 -> 1899-12-30
+int DateToSerial(const QDate &date);  // an invalid date -> 0
 // "YYYY-MM-DD" as the tables store dates.
 QString SerialToIsoText(int serial);
 // Parses "YYYY-MM-DD"; nullopt when the text is not such a date.

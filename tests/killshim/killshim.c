@@ -48,7 +48,9 @@ static int regular(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-#define NEXT(name) static __typeof__(name) *next_##name; if (!next_##name) *(void **)(&next_##name) = dlsym(RTLD_NEXT, #name)
+#define NEXT(name)                      \
+  static __typeof__(name) *next_##name; \
+  if (!next_##name) *(void **)(&next_##name) = dlsym(RTLD_NEXT, #name)
 
 ssize_t write(int fd, const void *buf, size_t n) {
   NEXT(write);
@@ -70,23 +72,83 @@ ssize_t writev(int fd, const struct iovec *iov, int count) {
   if (regular(fd)) step();
   return next_writev(fd, iov, count);
 }
-int fsync(int fd) { NEXT(fsync); step(); return next_fsync(fd); }
-int fdatasync(int fd) { NEXT(fdatasync); step(); return next_fdatasync(fd); }
+int fsync(int fd) {
+  NEXT(fsync);
+  step();
+  return next_fsync(fd);
+}
+int fdatasync(int fd) {
+  NEXT(fdatasync);
+  step();
+  return next_fdatasync(fd);
+}
 int sync_file_range(int fd, off64_t off, off64_t n, unsigned int flags) {
-  NEXT(sync_file_range); step(); return next_sync_file_range(fd, off, n, flags);
+  NEXT(sync_file_range);
+  step();
+  return next_sync_file_range(fd, off, n, flags);
 }
-int ftruncate(int fd, off_t len) { NEXT(ftruncate); step(); return next_ftruncate(fd, len); }
-int ftruncate64(int fd, off64_t len) { NEXT(ftruncate64); step(); return next_ftruncate64(fd, len); }
-int rename(const char *a, const char *b) { NEXT(rename); step(); return next_rename(a, b); }
-int renameat(int da, const char *a, int db, const char *b) { NEXT(renameat); step(); return next_renameat(da, a, db, b); }
+int ftruncate(int fd, off_t len) {
+  NEXT(ftruncate);
+  step();
+  return next_ftruncate(fd, len);
+}
+int ftruncate64(int fd, off64_t len) {
+  NEXT(ftruncate64);
+  step();
+  return next_ftruncate64(fd, len);
+}
+int rename(const char *a, const char *b) {
+  NEXT(rename);
+  step();
+  return next_rename(a, b);
+}
+int renameat(int da, const char *a, int db, const char *b) {
+  NEXT(renameat);
+  step();
+  return next_renameat(da, a, db, b);
+}
 int renameat2(int da, const char *a, int db, const char *b, unsigned int flags) {
-  NEXT(renameat2); step(); return next_renameat2(da, a, db, b, flags);
+  NEXT(renameat2);
+  step();
+  return next_renameat2(da, a, db, b, flags);
 }
-int link(const char *a, const char *b) { NEXT(link); step(); return next_link(a, b); }
-int linkat(int da, const char *a, int db, const char *b, int flags) { NEXT(linkat); step(); return next_linkat(da, a, db, b, flags); }
-int unlink(const char *path) { NEXT(unlink); step(); return next_unlink(path); }
-int unlinkat(int d, const char *path, int flags) { NEXT(unlinkat); step(); return next_unlinkat(d, path, flags); }
-int mkdir(const char *path, mode_t mode) { NEXT(mkdir); step(); return next_mkdir(path, mode); }
-int rmdir(const char *path) { NEXT(rmdir); step(); return next_rmdir(path); }
-int chmod(const char *path, mode_t mode) { NEXT(chmod); step(); return next_chmod(path, mode); }
-int fchmod(int fd, mode_t mode) { NEXT(fchmod); step(); return next_fchmod(fd, mode); }
+int link(const char *a, const char *b) {
+  NEXT(link);
+  step();
+  return next_link(a, b);
+}
+int linkat(int da, const char *a, int db, const char *b, int flags) {
+  NEXT(linkat);
+  step();
+  return next_linkat(da, a, db, b, flags);
+}
+int unlink(const char *path) {
+  NEXT(unlink);
+  step();
+  return next_unlink(path);
+}
+int unlinkat(int d, const char *path, int flags) {
+  NEXT(unlinkat);
+  step();
+  return next_unlinkat(d, path, flags);
+}
+int mkdir(const char *path, mode_t mode) {
+  NEXT(mkdir);
+  step();
+  return next_mkdir(path, mode);
+}
+int rmdir(const char *path) {
+  NEXT(rmdir);
+  step();
+  return next_rmdir(path);
+}
+int chmod(const char *path, mode_t mode) {
+  NEXT(chmod);
+  step();
+  return next_chmod(path, mode);
+}
+int fchmod(int fd, mode_t mode) {
+  NEXT(fchmod);
+  step();
+  return next_fchmod(fd, mode);
+}

@@ -62,10 +62,24 @@ int DeviceCharacteristics(sqlite3_file *f) { return Real(f)->pMethods->xDeviceCh
 
 // Version 1: no shared memory and no memory mapping, which rollback-journal
 // files do not need.
-const sqlite3_io_methods kMethods = {1,         &Close, &Read,        &Write,       &Truncate,
-                                     &Sync,     &FileSize, &Lock,     &Unlock,      &CheckReservedLock,
-                                     &FileControl, &SectorSize, &DeviceCharacteristics,
-                                     nullptr,   nullptr, nullptr,     nullptr,      nullptr,
+const sqlite3_io_methods kMethods = {1,
+                                     &Close,
+                                     &Read,
+                                     &Write,
+                                     &Truncate,
+                                     &Sync,
+                                     &FileSize,
+                                     &Lock,
+                                     &Unlock,
+                                     &CheckReservedLock,
+                                     &FileControl,
+                                     &SectorSize,
+                                     &DeviceCharacteristics,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
                                      nullptr};
 
 int Open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {

@@ -26,13 +26,12 @@ void RestoreFixture::TearDown() {
   q7::SetProgramFolderForTests({});
 }
 
-q7::RestorePointInfo RestoreFixture::Make(const QList<q7::SaveTarget> &files, int module,
-                                          const QString &company) {
+q7::RestorePointInfo RestoreFixture::Make(const QList<q7::SaveTarget> &files, int module, const QString &company) {
   q7::RestoreRequest request;
   request.workFolder = work;
   request.module = module;
-  static const char *const names[] = {"", "Administrativo", "Contabilidad", "Nómina", "Alimentos && Bebidas",
-                                      "Hotelería"};
+  static const char *const names[] = {"",       "Administrativo",       "Contabilidad",
+                                      "Nómina", "Alimentos && Bebidas", "Hotelería"};
   request.moduleName = QString::fromUtf8(names[module]);
   request.company = company;
   request.arguments = {QString::number(module), company};

@@ -24,8 +24,7 @@ void WizardFixture::SetUp() {
   static QTemporaryDir shared;
   static bool laidOut = false;
   if (!laidOut) {
-    q7sample::LayOutSampleData(shared.path() + QStringLiteral("/work"),
-                               shared.path() + QStringLiteral("/program"));
+    q7sample::LayOutSampleData(shared.path() + QStringLiteral("/work"), shared.path() + QStringLiteral("/program"));
     laidOut = true;
   }
   UseFolders(shared.path() + QStringLiteral("/work"), shared.path() + QStringLiteral("/program"));
