@@ -8,8 +8,6 @@
 #include <cmath>
 #include <ostream>
 
-void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 // One row per locale: a count, a rate, a price index, a negative amount.

@@ -20,8 +20,6 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 // Counts the warnings instead of sounding them.

@@ -248,8 +248,7 @@ TEST_F(WizardGuardsTest, AnEmptiedDateStaysInItsFieldAndNothingIsWritten) {
   }
 }
 
-// A period typed backwards (the example: 01/05/2024 to 01/01/2024)
-// keeps its page; the end date has the focus and the note says why.
+// A period typed backwards (01/05/2024 to 01/01/2024) keeps its page; the end date has the focus and the note says why.
 TEST_F(WizardGuardsTest, AReversedPeriodStaysOnItsPage) {
   const struct {
     const char *name;

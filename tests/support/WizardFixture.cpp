@@ -14,6 +14,7 @@
 namespace q7test {
 
 void WizardFixture::SetUp() {
+  for (const QWidget *window : QApplication::topLevelWidgets()) m_windowsBefore.insert(window);
   ASSERT_TRUE(dir.isValid());
   savedFolder = QDir::currentPath();
   Tq7UpdateModuloForm::SetSystemDateForTests(QDate(2024, 4, 15));
@@ -32,6 +33,17 @@ void WizardFixture::SetUp() {
 
 void WizardFixture::TearDown() {
   form.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QStringList leaked;
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    // Qt keeps one tool-tip label for the whole program.
+    if (m_windowsBefore.count(window) != 0 || window->inherits("QTipLabel")) continue;
+    leaked << QStringLiteral("%1 \"%2\"%3")
+                  .arg(QString::fromLatin1(window->metaObject()->className()), window->windowTitle(),
+                       window->isVisible() ? QStringLiteral(" (visible)") : QString());
+    delete window;  // so the next test starts clean
+  }
+  EXPECT_TRUE(leaked.isEmpty()) << "top-level windows left behind: " << leaked.join(QStringLiteral(", ")).toStdString();
   QDir::setCurrent(savedFolder);
   q7::SetProgramFolderForTests(QString());
   Tq7UpdateModuloForm::SetSystemDateForTests(QDate());

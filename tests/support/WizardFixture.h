@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 class QLineEdit;
+class QWidget;
 
 namespace q7test {
 
@@ -28,6 +30,8 @@ class WizardFixture : public ::testing::Test {
   explicit WizardFixture(bool sharedSample = false) : m_sharedSample(sharedSample) {}
 
   void SetUp() override;
+  // Closes the window and fails the test when it left a top-level window of
+  // its own behind (a box never answered, a dialog never deleted).
   void TearDown() override;
 
   // A new sample working folder and program folder, made current.
@@ -61,6 +65,7 @@ class WizardFixture : public ::testing::Test {
 
  private:
   bool m_sharedSample;
+  std::set<const QWidget *> m_windowsBefore;  // top-level widgets alive before the test
   int m_layouts = 0;
 };
 
