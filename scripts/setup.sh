@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12, as root or through sudo) and builds the
-# project into build/ with Ninja. Sourced by demo.sh and test.sh.
+# project into build/ with Ninja. Run by demo.sh and test.sh.
+#   --packages-only   installs what is missing and generates the locales, no build
+# Q7_WERROR=ON builds with warnings as errors (CI does); EXTRA_PACKAGES names
+# more Debian packages to install.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libssl-dev libgtest-dev
@@ -37,5 +40,7 @@ for loc in es_CO es_MX es_VE es_ES es_PA; do
   echo "Generating locale $loc.UTF-8"
   if [ "$(id -u)" -eq 0 ]; then localedef -i "$loc" -f UTF-8 "$loc.UTF-8"; else sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8"; fi
 done
-cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+[ "${1:-}" = "--packages-only" ] && exit 0
+cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+      -DQ7_WERROR="${Q7_WERROR:-OFF}" >/dev/null
 cmake --build "$ROOT/build"
