@@ -15,6 +15,7 @@
 //
 // Usage: deploy_bench [runs [kilobytes per file [folder]]]
 //        (defaults: 3 runs, 16 KB, the system's temporary folder)
+#include "bench/BenchArguments.h"
 #include "deploy/InstallCopy.h"
 
 #include <QCoreApplication>
@@ -112,8 +113,10 @@ double CpuSeconds() {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const qsizetype size = qsizetype(argc > 2 ? std::max(1, std::atoi(argv[2])) : 16) * 1024;
+  const int runs = CountArgument(argc, argv, 1, 3);
+  if (runs == 0) return 64;
+  const qsizetype size = qsizetype(CountArgument(argc, argv, 2, 16)) * 1024;
+  if (size == 0) return 64;
   const QString base = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath();
 
   std::printf("%d runs, %lld KB per file, in %s (median seconds)\n\n", runs, static_cast<long long>(size / 1024),

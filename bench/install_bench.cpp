@@ -22,6 +22,7 @@
 //        (3 runs; the folder defaults to the current one, so the files go to
 //        the disk the bench is started on; everything made is removed;
 //        sizes as FILESxKB,... default 500x256,2000x256,500x16,2000x16,10000x16)
+#include "bench/BenchArguments.h"
 #include "tools/SampleData.h"
 
 #include <QCoreApplication>
@@ -161,7 +162,8 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int runs = CountArgument(argc, argv, 1, 3);
+  if (runs == 0) return 64;
   const QString base = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::currentPath();
 
   std::printf("%d runs in %s (median seconds; program = q7UpdateModulo 1 INT LOG --answers, floor = cp + fsync)\n\n",

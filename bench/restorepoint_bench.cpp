@@ -14,6 +14,7 @@
 // stays flat with the table size because copies and hashes stream.
 //
 // Usage: restorepoint_bench [runs]   (default 5)
+#include "bench/BenchArguments.h"
 #include "bench/AccountingFolder.h"
 #include "store/moduledata/AccountingRollover.h"
 #include "store/history/RestorePoint.h"
@@ -130,7 +131,8 @@ double InChild(F &&f) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int runs = CountArgument(argc, argv, 1, 5);
+  if (runs == 0) return 64;
 
   std::printf("%10s  %12s  %12s  %20s  %14s  %7s\n", "assets", "asset table", "save (ms)", "save + restore (ms)",
               "restore (ms)", "ratio");

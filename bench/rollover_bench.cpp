@@ -8,6 +8,7 @@
 // synchronous=FULL). Prints the median of several runs and the ratio.
 //
 // Usage: rollover_bench [runs]   (default 5)
+#include "bench/BenchArguments.h"
 #include "bench/AccountingFolder.h"
 #include "store/moduledata/AccountingRollover.h"
 #include "store/sqlite/Sqlite.h"
@@ -34,7 +35,8 @@ using q7bench::Milliseconds;
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int runs = CountArgument(argc, argv, 1, 5);
+  if (runs == 0) return 64;
 
   std::printf("%10s  %14s  %14s  %7s\n", "assets", "rollover (ms)", "floor (ms)", "ratio");
   for (const int assets : {1000, 10000, 100000}) {

@@ -12,6 +12,7 @@
 // Usage: startup_bench [rounds]   (default 15)
 // The runs use the platform Qt would use (QT_QPA_PLATFORM; "offscreen"
 // when no display is set).
+#include "bench/BenchArguments.h"
 #include "controls/LibrarySettings.h"
 #include "controls/MessageDialog.h"
 #include "controls/ProgramEnd.h"
@@ -119,7 +120,8 @@ T Median(std::vector<T> v) {
 
 int Drive(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const int rounds = CountArgument(argc, argv, 1, 15);
+  if (rounds == 0) return 64;
   QTemporaryDir dir;
   const QString work = dir.path() + QStringLiteral("/work");
   q7sample::LayOutSampleData(work, dir.path() + QStringLiteral("/program"));

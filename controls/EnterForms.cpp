@@ -4,6 +4,7 @@
 #include "controls/LibrarySettings.h"
 #include "controls/EntryControl.h"  // q7::ControlHintText
 #include "resources/DataModuleMenus.h"
+#include "store/FileSystem.h"
 #include "store/Messages.h"
 
 #include <QAbstractSlider>
@@ -537,8 +538,6 @@ void TEForm::PrintWindow() {
 
 namespace {
 
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // Writes a printed PDF to its file whole: a regular file (or a new one) is
 // replaced only once every byte is on disk; anything else (a device, a pipe)
 // is written in place, and every write and the flush are checked. Returns
@@ -559,7 +558,7 @@ QString WritePrintFile(const QString &path, const QByteArray &bytes) {
       return QStringLiteral("%1: %2").arg(path, why);
     }
     if (::fsync(file.handle()) != 0) {
-      const QString why = SystemError(errno);
+      const QString why = q7::NativeErrorText();
       file.cancelWriting();
       return QStringLiteral("%1: %2").arg(path, why);
     }
@@ -570,7 +569,7 @@ QString WritePrintFile(const QString &path, const QByteArray &bytes) {
   if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
   if (file.write(bytes) != bytes.size() || !file.flush()) return QStringLiteral("%1: %2").arg(path, file.errorString());
   // Devices and pipes that cannot be synchronised say EINVAL: their bytes are delivered.
-  if (::fsync(file.handle()) != 0 && errno != EINVAL) return QStringLiteral("%1: %2").arg(path, SystemError(errno));
+  if (::fsync(file.handle()) != 0 && errno != EINVAL) return QStringLiteral("%1: %2").arg(path, q7::NativeErrorText());
   file.close();
   if (file.error() != QFileDevice::NoError) return QStringLiteral("%1: %2").arg(path, file.errorString());
   return {};

@@ -130,7 +130,8 @@ void CopyBatch::PutAllInPlace() {
     if (!ok) {
       ::unlink(copy.temp.c_str());
       if (m_failure.empty())
-        m_failure = "No se pudo poner en su lugar " + copy.destination + ": " + std::strerror(err ? err : EIO);
+        m_failure =
+            "No se pudo poner en su lugar " + copy.destination + ": " + NativeErrorText(err ? err : EIO).toStdString();
       continue;
     }
     m_folders.insert(copy.folder);
@@ -318,7 +319,8 @@ qint64 FileLengthOpenedForWriting(const QString &path, const struct stat *known)
   // SQLite's locks on it, so a file in use is not touched at all.
   if (InUseAsTable(path)) throw std::runtime_error("Archivo en uso: " + path.toStdString());
   const int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) throw std::runtime_error("No se pudo abrir " + path.toStdString() + ": " + std::strerror(errno));
+  if (fd < 0)
+    throw std::runtime_error("No se pudo abrir " + path.toStdString() + ": " + NativeErrorText().toStdString());
   if (known) {
     ::close(fd);
     return static_cast<qint64>(st.st_size);

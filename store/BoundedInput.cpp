@@ -1,5 +1,7 @@
 #include "store/BoundedInput.h"
 
+#include "store/FileSystem.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,8 +42,7 @@ BoundedInput ReadAll(int fd, qint64 maxBytes) {
         ::usleep(10 * 1000);
         continue;
       }
-      return Refused(BoundedInput::Refused,
-                     QStringLiteral("no se puede leer: ") + QString::fromLocal8Bit(std::strerror(errno)));
+      return Refused(BoundedInput::Refused, QStringLiteral("no se puede leer: ") + NativeErrorText());
     }
     if (result.bytes.size() + n > maxBytes)
       return Refused(BoundedInput::Refused, QStringLiteral("mayor que ") + SizeText(maxBytes));
@@ -68,8 +69,7 @@ BoundedInput ReadBoundedInput(const QString &path, qint64 maxBytes) {
     const int error = errno;
     if (error == ENOENT) return Refused(BoundedInput::Missing, QStringLiteral("no existe"));
     if (error == EACCES) return Refused(BoundedInput::Refused, QStringLiteral("sin permiso para leer el archivo"));
-    return Refused(BoundedInput::Refused,
-                   QStringLiteral("no se puede abrir: ") + QString::fromLocal8Bit(std::strerror(error)));
+    return Refused(BoundedInput::Refused, QStringLiteral("no se puede abrir: ") + NativeErrorText(error));
   }
   struct Closer {
     int fd;
@@ -77,8 +77,7 @@ BoundedInput ReadBoundedInput(const QString &path, qint64 maxBytes) {
   } closer{fd};
   // Judged on what was opened, not on the name.
   if (::fstat(fd, &st) != 0)
-    return Refused(BoundedInput::Refused,
-                   QStringLiteral("no se puede leer: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    return Refused(BoundedInput::Refused, QStringLiteral("no se puede leer: ") + NativeErrorText());
   if (S_ISDIR(st.st_mode))
     return Refused(BoundedInput::Refused, QStringLiteral("no es un archivo regular (es una carpeta)"));
   if (!S_ISREG(st.st_mode)) return Refused(BoundedInput::Refused, QStringLiteral("no es un archivo regular"));

@@ -8,7 +8,7 @@
 
 namespace q7 {
 
-inline constexpr qint64 kAnswersMaxBytes = 1024 * 1024;  // 1 MiB
+inline constexpr qint64 kAnswersMaxBytes = qint64{1024} * 1024;  // 1 MiB
 
 struct BoundedInput {
   enum Status {

@@ -16,7 +16,12 @@ QString WorkFolderPath(const QString &workFolder) {
   return QDir::cleanPath(QDir(workFolder.isEmpty() ? QDir::currentPath() : workFolder).absolutePath());
 }
 
-QString NativeErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// strerror_r, not strerror: the restore point works on a thread of its own.
+// The GNU form returns the text, in the buffer or in a constant string.
+QString NativeErrorText(int error) {
+  char buffer[256];
+  return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
 
 void SyncFolderNative(const std::string &nativeFolder) {
   const int fd = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -30,11 +30,10 @@ NumberStyle NumberStyle::Of(const QLocale &locale) {
   // Whether and from which length the locale groups: asked of the locale
   // itself, whose own rule for longer numbers is not trusted (every group of
   // a longer number is marked, as the locale writes it by hand).
-  if (style.group.isEmpty() || (locale.numberOptions() & QLocale::OmitGroupSeparator)) {
-    style.group.clear();
-  } else if (locale.toString(qlonglong(1234)).contains(style.group)) {
+  const bool groups = !style.group.isEmpty() && !(locale.numberOptions() & QLocale::OmitGroupSeparator);
+  if (groups && locale.toString(qlonglong(1234)).contains(style.group)) {
     style.groupFrom = 4;
-  } else if (locale.toString(qlonglong(12345)).contains(style.group)) {
+  } else if (groups && locale.toString(qlonglong(12345)).contains(style.group)) {
     style.groupFrom = 5;
   } else {
     style.group.clear();

@@ -48,7 +48,7 @@ class AnswersCommandTest : public q7test::WizardFixture {
   }
 
   QString WriteAnswers(const QByteArray &content) {
-    const QString path = dir.path() + QStringLiteral("/respuestas.ini");
+    QString path = dir.path() + QStringLiteral("/respuestas.ini");
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
@@ -198,7 +198,7 @@ TEST_F(AnswersCommandTest, AnswersThatAreNoSmallRegularFileAreRefusedWithoutWait
   const QString fifo = dir.path() + QStringLiteral("/respuestas.fifo");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   QByteArray big = "[q7UpdateModulo]\nModulo=1\n[Campos]\n";
-  big += QByteArray(2 * 1024 * 1024, ';');
+  big += QByteArray(qsizetype{2} * 1024 * 1024, ';');
   const QString large = WriteAnswers(big);
   const struct {
     const char *name;
@@ -530,7 +530,7 @@ TEST_F(AnswersCommandTest, ACountryWithoutItsFolderSaysNothingWasInstalled) {
     const Run run = Replay(args, path);
     EXPECT_EQ(run.status, 0) << run.errLines.join(u'|').toStdString();
     QStringList lines;
-    for (const QJsonValue &item : run.report.value(QStringLiteral("summary")).toArray())
+    for (const auto &item : run.report.value(QStringLiteral("summary")).toArray())
       lines << item.toObject().value(QStringLiteral("text")).toString();
     EXPECT_TRUE(lines.contains(S("Nada instalado para Nicaragua: no existe la carpeta q7Folder/Nicaragua/")))
         << lines.join(u'|').toStdString();

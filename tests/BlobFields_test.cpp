@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include <algorithm>
 
 using namespace q7;
@@ -146,8 +148,8 @@ TEST(BlobImages, PeriodsImageLayout) {
   }
   EXPECT_EQ(image.bytes[276], 0xE9);  // 2025 = 0x07E9, little-endian
   EXPECT_EQ(image.bytes[277], 0x07);
-  EXPECT_EQ(ReadDoubleLE(image.data() + 324), 45658.0);           // 1 January 2025
-  EXPECT_EQ(ReadDoubleLE(image.data() + 420 + 8 * 11), 46022.0);  // 31 December 2025
+  EXPECT_EQ(ReadDoubleLE(image.data() + 324), 45658.0);                           // 1 January 2025
+  EXPECT_EQ(ReadDoubleLE(image.data() + 420 + std::ptrdiff_t{8} * 11), 46022.0);  // 31 December 2025
   EXPECT_EQ(image.bytes[327], 0x00);
   EXPECT_EQ(image.bytes[331], 0x40);  // sign/exponent byte of a positive double
   EXPECT_EQ(image.LastDate(1), QDate(2025, 2, 28));
@@ -165,7 +167,7 @@ TEST(BlobImages, PeriodDescriptionsSlots) {
   EXPECT_EQ(d.bytes[0], 5);
   EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(d.data() + 1), 5), "Marzo");
   EXPECT_EQ(d.bytes[41], 40);  // cut to 40 characters
-  EXPECT_EQ(d.bytes[41 * 35], 7);
+  EXPECT_EQ(d.bytes[std::size_t{41} * 35], 7);
   EXPECT_EQ(d.Name(35), "Febrero");
   d.SetName(2, QStringLiteral("Diciembre año"));
   EXPECT_EQ(d.bytes[82 + 1 + 11], 0xF1);  // ñ in Windows-1252
@@ -179,8 +181,8 @@ TEST(BlobImages, PayrollSlots) {
   PayrollPeriodList list;
   list.SetFirstDay(364, 100);
   list.SetLastDay(364, 106);
-  EXPECT_EQ(ReadDoubleLE(list.data() + 16 * 364), 100.0);
-  EXPECT_EQ(ReadDoubleLE(list.data() + 16 * 364 + 8), 106.0);
+  EXPECT_EQ(ReadDoubleLE(list.data() + std::ptrdiff_t{16} * 364), 100.0);
+  EXPECT_EQ(ReadDoubleLE(list.data() + std::ptrdiff_t{16} * 364 + 8), 106.0);
   EXPECT_EQ(list.FirstDate(0), QDate(1899, 12, 30));  // zeros read as day 0
   EXPECT_THROW(list.FirstDay(365), std::out_of_range);
 }

@@ -304,7 +304,7 @@ TEST_F(ModuleSettingsTest, AdministrativoSaveWritesEveryField) {
   const QString blob = setting("DESCRIPCIONPERIODOS");
   ASSERT_EQ(blob.size(), 1476);
   EXPECT_EQ(blob.mid(0, 6), QString(QChar(5)) + "Enero");
-  EXPECT_EQ(blob.mid(41 * 35, 10), QString(QChar(9)) + "Diciembre");
+  EXPECT_EQ(blob.mid(qsizetype{41} * 35, 10), QString(QChar(9)) + "Diciembre");
 }
 
 TEST_F(ModuleSettingsTest, DemonstrationCompanyLeavesTheCompanyListUntouched) {

@@ -261,7 +261,7 @@ TEST_P(WizardTypingUnderLocale, EveryWayOfTypingANumberStoresTheValueMeant) {
   QLocale locale(QString::fromLatin1(GetParam()));
   locale.setNumberOptions(QLocale::DefaultNumberOptions);  // as the system's own locale groups
   q7::InitLocaleSettings(locale);
-  const q7::NumberStyle style = q7::RegionalNumbers();
+  const q7::NumberStyle &style = q7::RegionalNumbers();
   const QChar own = style.decimal, other = own == u'.' ? QChar(u',') : QChar(u'.');
   const QChar group = style.group.isEmpty() ? other : style.group[0];
   for (const auto &c : cases) {
@@ -339,7 +339,7 @@ TEST_F(WizardTypingTest, NumbersFollowTheRegionalSettingsFromTheEnvironment) {
       std::find_if(std::begin(known), std::end(known), [&](const auto &k) { return lcAll == QLatin1String(k.lcAll); });
   if (found == std::end(known)) GTEST_SKIP() << "no expectations for LC_ALL=" << lcAll.toStdString();
   q7::InitLocaleSettingsFromSystem();
-  const q7::NumberStyle style = q7::RegionalNumbers();
+  const q7::NumberStyle &style = q7::RegionalNumbers();
   const QChar other = style.decimal == u'.' ? QChar(u',') : QChar(u'.');
 
   FreshFolders();

@@ -192,7 +192,7 @@ QString Windows1252Refusal(const QString &answer) {
 }
 
 QString ApplyText(QLineEdit *field, const QString &answer, QWidget *next) {
-  if (const QString why = Windows1252Refusal(answer); !why.isEmpty()) return why;
+  if (QString why = Windows1252Refusal(answer); !why.isEmpty()) return why;
   EnterField(field);
   DeleteAll(field);
   TypeText(field, answer);
@@ -202,7 +202,7 @@ QString ApplyText(QLineEdit *field, const QString &answer, QWidget *next) {
 }
 
 QString ApplyMemo(TMemoTarvo *field, const QString &answer, QWidget *next) {
-  if (const QString why = Windows1252Refusal(answer); !why.isEmpty()) return why;
+  if (QString why = Windows1252Refusal(answer); !why.isEmpty()) return why;
   EnterField(field);
   DeleteAll(field);
   TypeText(field, answer);

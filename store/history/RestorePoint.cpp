@@ -41,7 +41,7 @@ constexpr const char *kManifestName = "manifest.json";
 constexpr const char *kTempPrefix = ".tmp-";
 constexpr const char *kCopiesFolder = "copias";
 constexpr const char *kUndoJournalName = "deshacer-en-curso.json";
-constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kChunk = qint64{64} * 1024;
 
 StepHook &Hook() {
   static StepHook hook;
@@ -194,7 +194,7 @@ void HashKept(const QString &copy, const QString &source, CopyResult &result) {
   }
   result.mode = static_cast<int>(st.st_mode & 07777);
   Sha256 hash;
-  std::vector<char> buffer(256 * 1024);
+  std::vector<char> buffer(std::size_t{256} * 1024);
   result.size = 0;
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -532,10 +532,10 @@ RestorePointInfo PointFromJson(const QJsonObject &o, bool withFiles = true) {
   p.module = o.value(QStringLiteral("module")).toInt();
   p.moduleName = o.value(QStringLiteral("moduleName")).toString();
   p.company = o.value(QStringLiteral("company")).toString();
-  for (const QJsonValue &a : o.value(QStringLiteral("arguments")).toArray()) p.arguments << a.toString();
+  for (const auto &a : o.value(QStringLiteral("arguments")).toArray()) p.arguments << a.toString();
   p.undoes = o.value(QStringLiteral("undoes")).toString();
   if (withFiles)
-    for (const QJsonValue &f : o.value(QStringLiteral("files")).toArray()) p.files << FileFromJson(f.toObject());
+    for (const auto &f : o.value(QStringLiteral("files")).toArray()) p.files << FileFromJson(f.toObject());
   p.afterRecorded = o.value(QStringLiteral("afterRecorded")).toBool();
   p.summary = ChangeSummary::FromJson(o.value(QStringLiteral("summary")).toArray());
   const QJsonObject undone = o.value(QStringLiteral("undone")).toObject();
@@ -642,7 +642,7 @@ void RemoveHalfMadeIn(const QString &root) {
 // first); the one an unfinished undo is putting back is kept whatever its age.
 void Prune(const QString &root, const QList<RestorePointInfo> &points) {
   QString pendingTarget;
-  const BoundedInput journal = ReadBoundedInput(root + QLatin1String(kUndoJournalName), 64 * 1024);
+  const BoundedInput journal = ReadBoundedInput(root + QLatin1String(kUndoJournalName), qint64{64} * 1024);
   if (journal.status == BoundedInput::Read)
     pendingTarget = QJsonDocument::fromJson(journal.bytes).object().value(QStringLiteral("target")).toString();
   for (qsizetype i = kRestorePointsKept; i < points.size(); ++i)
@@ -738,14 +738,14 @@ QJsonArray ChangeSummary::ToJson() const {
 
 ChangeSummary ChangeSummary::FromJson(const QJsonArray &array) {
   ChangeSummary summary;
-  for (const QJsonValue &v : array) {
+  for (const auto &v : array) {
     const QJsonObject o = v.toObject();
     ChangeItem item{o.value(QStringLiteral("file")).toString(), o.value(QStringLiteral("records")).toInteger(-1),
                     o.value(QStringLiteral("text")).toString()};
     const QJsonArray numbers = o.value(QStringLiteral("numbers")).toArray();
     if (o.value(QStringLiteral("pattern")).isString() && !numbers.isEmpty()) {
       item.text = o.value(QStringLiteral("pattern")).toString();
-      for (const QJsonValue &n : numbers) {
+      for (const auto &n : numbers) {
         const QJsonObject no = n.toObject();
         item.numbers.append({no.value(QStringLiteral("value")).toDouble(),
                              std::clamp(no.value(QStringLiteral("decimals")).toInt(), 0, 18),
@@ -853,8 +853,7 @@ RestorePointLock::RestorePointLock(const QString &workFolder) {
         ::close(lock.fd);
         Locks().erase(m_key);
         if (error != EACCES && error != EAGAIN)
-          throw StoreError(QStringLiteral("No se puede bloquear la carpeta de respaldos: ") +
-                               QString::fromLocal8Bit(std::strerror(error)),
+          throw StoreError(QStringLiteral("No se puede bloquear la carpeta de respaldos: ") + NativeErrorText(error),
                            root);
         throw StoreError(QStringLiteral("Otro proceso está usando los puntos de restauración") +
                              (holder.isEmpty() ? QString() : QStringLiteral(" (") + holder + u')'),

@@ -265,7 +265,7 @@ QList<RestorePointInfo> ListRestorePoints(const QString &workFolder);
 RestorePointInfo ReadRestorePoint(const QString &folder);
 // The manifest of a restore point folder as JSON (at most
 // kManifestMaxBytes, a regular file); throws StoreError.
-inline constexpr qint64 kManifestMaxBytes = 64 * 1024 * 1024;
+inline constexpr qint64 kManifestMaxBytes = qint64{64} * 1024 * 1024;
 QJsonObject ReadManifestJson(const QString &folder);
 // A manifest's JSON as a restore point of that folder. The values are taken
 // as they come: store/history/RestorePointCheck.h judges them.

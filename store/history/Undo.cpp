@@ -50,7 +50,7 @@ std::optional<Journal> ReadJournal(const QString &work) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
   const QString entry = QStringLiteral("diario");
-  const BoundedInput input = ReadBoundedInput(path, 64 * 1024);
+  const BoundedInput input = ReadBoundedInput(path, qint64{64} * 1024);
   if (input.status != BoundedInput::Read || !S_ISREG(st.st_mode))
     throw RestorePointRefused(QString(), entry,
                               input.why.isEmpty() ? QStringLiteral("no es un archivo regular") : input.why);
@@ -142,7 +142,7 @@ void PutBack(const QString &work, const RestorePointInfo &point, const QString &
       throw StoreError(QStringLiteral("No se puede leer la copia: ") + in.errorString(), copy);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     while (!in.atEnd()) {
-      const QByteArray chunk = in.read(64 * 1024);
+      const QByteArray chunk = in.read(qint64{64} * 1024);
       if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
         throw StoreError(QStringLiteral("No se puede leer la copia: ") + in.errorString(), copy);
       hash.addData(chunk);
