@@ -197,7 +197,9 @@ TEST_F(CommandLineTest, EveryFormIsReadBeforeAnythingAndAWrongOneChangesNothing)
       EXPECT_EQ(run.err, S(c.err));
     else
       EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
-    if (c.status == 64) EXPECT_TRUE(run.err.endsWith(S(". Ayuda: q7UpdateModulo --help\n"))) << run.err.toStdString();
+    if (c.status == 64) {
+      EXPECT_TRUE(run.err.endsWith(S(". Ayuda: q7UpdateModulo --help\n"))) << run.err.toStdString();
+    }
     EXPECT_EQ(Files(), before);
   }
 }

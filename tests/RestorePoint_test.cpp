@@ -175,7 +175,9 @@ TEST_F(RestorePoint, LockFilesLeftBehindNeverBlockAndALiveHolderIsNamed) {
     QByteArray content;
   } stale[] = {
       {"empty", QByteArray()},
-      {"garbage", QByteArray("\x01\xffbasura\n\n\n", 12)},
+      {"garbage", QByteArray("\x01\xff"
+                             "basura\n\n\n",
+                             11)},
       {"another host", QByteArray("4242\nq7UpdateModulo\notra-maquina\n")},
       {"this host, a dead process",
        QByteArray("999999\nq7UpdateModulo\n") + QSysInfo::machineHostName().toUtf8() + "\n"},
