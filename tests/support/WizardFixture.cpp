@@ -36,8 +36,11 @@ void WizardFixture::TearDown() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QStringList leaked;
   for (QWidget *window : QApplication::topLevelWidgets()) {
-    // Qt keeps one tool-tip label for the whole program.
-    if (m_windowsBefore.count(window) != 0 || window->inherits("QTipLabel")) continue;
+    // Qt keeps one tool-tip label for the whole program, and the fields one
+    // label for their notes: both live as long as the program.
+    if (m_windowsBefore.count(window) != 0 || window->inherits("QTipLabel") ||
+        window->objectName() == QLatin1String("q7FieldNote"))
+      continue;
     leaked << QStringLiteral("%1 \"%2\"%3")
                   .arg(QString::fromLatin1(window->metaObject()->className()), window->windowTitle(),
                        window->isVisible() ? QStringLiteral(" (visible)") : QString());
