@@ -6,8 +6,13 @@
 # the build needs.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ7_SANITIZE=address \
-      -DQ7_WERROR="${Q7_WERROR:-OFF}" >/dev/null
+      -DQ7_WERROR="${Q7_WERROR:-OFF}" "${LAUNCHER[@]}" >/dev/null
 cmake --build "$ROOT/build-asan" --target unit_tests
 cd "$ROOT/build-asan"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"

@@ -41,6 +41,13 @@ for loc in es_CO es_MX es_VE es_ES es_PA; do
   if [ "$(id -u)" -eq 0 ]; then localedef -i "$loc" -f UTF-8 "$loc.UTF-8"; else sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8"; fi
 done
 [ "${1:-}" = "--packages-only" ] && exit 0
+# ccache, where installed, keeps rebuilds of an unchanged source quick, also
+# across clones: paths inside the clone are hashed relative to it.
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-      -DQ7_WERROR="${Q7_WERROR:-OFF}" >/dev/null
+      -DQ7_WERROR="${Q7_WERROR:-OFF}" "${LAUNCHER[@]}" >/dev/null
 cmake --build "$ROOT/build"
