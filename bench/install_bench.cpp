@@ -60,6 +60,7 @@ struct ChildRun {
 // (the replay's report) is dropped.
 ChildRun Run(const std::vector<std::string> &argv, const QString &folder) {
   std::vector<char *> args;
+  args.reserve(argv.size() + 1);
   for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
   args.push_back(nullptr);
   const QByteArray where = QFile::encodeName(folder);
@@ -69,7 +70,7 @@ ChildRun Run(const std::vector<std::string> &argv, const QString &folder) {
     if (::chdir(where.constData()) != 0) ::_exit(126);
     const int quiet = ::open("/dev/null", O_WRONLY);
     ::dup2(quiet, 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);  // NOLINT(concurrency-mt-unsafe): the forked child has one thread
     ::execv(args[0], args.data());
     ::_exit(127);
   }
@@ -96,7 +97,7 @@ QString Name(int i) { return QStringLiteral("arch%1").arg(i, 5, 10, QLatin1Char(
 bool LayOut(const QString &work, int files, qsizetype size) {
   q7sample::LayOutSampleData(work, work + QStringLiteral("/programa"));
   const QString country = work + QStringLiteral("/q7Folder/Colombia/");
-  std::mt19937_64 random(42);
+  std::mt19937_64 random(42);  // NOLINT(cert-msc51-cpp): the same contents on every run, so runs compare
   QByteArray content(size, '\0');
   QByteArray list;
   for (int i = 0; i < files; ++i) {

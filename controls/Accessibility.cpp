@@ -53,7 +53,7 @@ class ContainerInterface : public QAccessibleWidget {
   bool OneLabel() const { return widget()->property(kOneLabel).toBool(); }
   QString GroupName() const {
     if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
-    const QString group = widget()->property(kGroupName).toString();
+    QString group = widget()->property(kGroupName).toString();
     if (!group.isEmpty()) return group;
     if (auto *box = qobject_cast<QGroupBox *>(widget())) return WithoutAccelerators(box->title());
     return {};

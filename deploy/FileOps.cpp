@@ -67,7 +67,7 @@ QString ErrnoText(int err) { return NativeErrorText(err); }
 // Copies the open source into the temporary file, adding the bytes to `hash`
 // when there is one; false on a read error (a write error throws StoreError).
 bool CopyContent(int from, AtomicFile &to, Sha256 *hash) {
-  static thread_local std::vector<char> buffer(256 * 1024);
+  static thread_local std::vector<char> buffer(std::size_t{256} * 1024);
   for (;;) {
     const ssize_t got = ::read(from, buffer.data(), buffer.size());
     if (got < 0) {
@@ -206,12 +206,15 @@ static void RemoveStaleCopies(const std::string &folderNative) {
   if (!dir) return;
   static const char prefix[] = ".q7copy-";
   const std::size_t prefixLength = sizeof prefix - 1;
-  while (const dirent *entry = ::readdir(dir)) {
+  // readdir is safe here: each thread reads its own directory stream.
+  while (const dirent *entry = ::readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
     const std::string name = entry->d_name;
     if (name.size() != prefixLength + 6 || name.compare(0, prefixLength, prefix) != 0) continue;
     if (!std::all_of(name.begin() + prefixLength, name.end(), [](unsigned char c) { return std::isalnum(c) != 0; }))
       continue;
-    const std::string path = folderNative + '/' + name;
+    std::string path = folderNative;
+    path += '/';
+    path += name;
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
   }

@@ -73,7 +73,7 @@ class CopyBatch {
   // window: how many copies a batch holds at most (it is also put in place
   // once its files hold kBatchBytes).
   explicit CopyBatch(std::size_t window = 256) : m_window(window) {}
-  static constexpr qint64 kBatchBytes = 64 * 1024 * 1024;
+  static constexpr qint64 kBatchBytes = qint64{64} * 1024 * 1024;
   CopyBatch(const CopyBatch &) = delete;
   CopyBatch &operator=(const CopyBatch &) = delete;
   // Puts in place what still waits and flushes the folders; a failure here is

@@ -19,7 +19,7 @@ QString Join(const QString &folder, const QString &name) {
 QString FolderIndex::ResolveFolder(const QString &folderText) {
   const auto known = m_folderTexts.constFind(folderText);
   if (known != m_folderTexts.cend()) return *known;
-  const QString resolved = ResolveExistingPath(folderText.isEmpty() ? QStringLiteral("/") : folderText);
+  QString resolved = ResolveExistingPath(folderText.isEmpty() ? QStringLiteral("/") : folderText);
   m_folderTexts.insert(folderText, resolved);
   return resolved;
 }
@@ -31,7 +31,8 @@ FolderIndex::Folder &FolderIndex::Listed(const QString &resolvedFolder) {
   CountFolderListing();
   DIR *dir = ::opendir(QFile::encodeName(resolvedFolder).constData());
   if (!dir) return folder;  // a missing folder has no names
-  while (const dirent *entry = ::readdir(dir)) {
+  // readdir is safe here: each caller reads its own directory stream.
+  while (const dirent *entry = ::readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
     const QString name = QFile::decodeName(entry->d_name);
     if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
     folder.spelled.insert(name);

@@ -43,7 +43,7 @@ QString AsciiUpper(QString text) {
 QString Fill(qsizetype width, qsizetype used) { return QString(std::max<qsizetype>(1, width - used), u' '); }
 
 QString Absolute(const QString &workingFolder, const QString &path) {
-  const QString normal = NormalizeSeparators(path);
+  QString normal = NormalizeSeparators(path);
   if (normal.startsWith(u'/')) return normal;
   QString base = workingFolder;
   if (!base.endsWith(u'/')) base += u'/';
@@ -216,7 +216,7 @@ QStringList MemberExtensions(const QString &extension) {
 
 QString InstallLogRecord(char kind, qint64 n, const QString &destinationPath, qint64 installedSize, qint64 newSize) {
   const QString number = QString::number(n);
-  const QString path = destinationPath;
+  const QString &path = destinationPath;
   if (kind == 'E') return number + QStringLiteral("  ERROR [") + path + QStringLiteral(" ]");
 
   const QString installed = QString::number(installedSize);
@@ -304,7 +304,7 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
   // changes it.
   std::optional<struct stat> sourceStatus;  // of the source just found, when a plain file
   auto findSource = [&](const QString &name, SourceIs &is) {
-    const QString path = index.Resolve(sourceBase + name);
+    QString path = index.Resolve(sourceBase + name);
     sourceStatus.reset();
     if (const struct stat *seen = index.Status(path)) {
       sourceStatus = *seen;

@@ -132,8 +132,8 @@ QString FileCause(const QString &path) {
 }
 
 QString ErrorCause(const StoreError &error) {
-  const QString message = error.Message();
-  QString file = error.File();
+  const QString &message = error.Message();
+  const QString &file = error.File();
   const QString column = MissingColumn(message);
   if (!column.isEmpty()) return CauseText(CauseKind::ColumnMissing, file, column);
   // The engine's own result code, when it raised the failure, says what

@@ -195,10 +195,10 @@ QByteArray PeriodsBlob(int firstYear, int firstMonth) {
     image.SetLastDate(i, QDate(year, month, LastDayOfMonth(year, month)));
     const QByteArray name =
         Windows1252(QString::fromUtf8(kMonthNames[month - 1]) + u' ' + QString::number(year)).left(22);
-    std::uint8_t *slot = image.data() + 23 * i;
+    std::uint8_t *slot = image.data() + std::ptrdiff_t{23} * i;
     slot[0] = static_cast<std::uint8_t>(name.size());
     std::memcpy(slot + 1, name.constData(), static_cast<std::size_t>(name.size()));
-    q7::WriteInt16LE(image.data() + 300 + 2 * i, 1);
+    q7::WriteInt16LE(image.data() + 300 + std::ptrdiff_t{2} * i, 1);
   }
   image.data()[516] = 0x4F;  // 'O': the fiscal year is open
   return Bytes(image.data(), image.size());
@@ -231,8 +231,8 @@ QByteArray PayrollBlob(int kind, int year) {
     QDate monday(year, 1, 1);
     while (monday.dayOfWeek() != 1) monday = monday.addDays(-1);
     for (int w = 0; w < 52; ++w) {
-      list.SetFirstDate(w, monday.addDays(7 * w));
-      list.SetLastDate(w, monday.addDays(7 * w + 6));
+      list.SetFirstDate(w, monday.addDays(qint64{7} * w));
+      list.SetLastDate(w, monday.addDays(qint64{7} * w + 6));
     }
   }
   return Bytes(list.data(), list.size());
@@ -244,7 +244,7 @@ QByteArray PriceIndexBlob(double january, double monthlyRise, int monthsFilled) 
   std::uint8_t bytes[192] = {};
   double value = january;
   for (int k = 0; k < monthsFilled; ++k) {
-    q7::WriteDoubleLE(bytes + 96 + 8 * k, std::round(value * 100.0) / 100.0);
+    q7::WriteDoubleLE(bytes + 96 + std::ptrdiff_t{8} * k, std::round(value * 100.0) / 100.0);
     value *= 1.0 + monthlyRise;
   }
   return Bytes(bytes, sizeof bytes);

@@ -59,7 +59,7 @@ int main(int argc, char **argv) {
   if (args.isEmpty() || args[0].isEmpty()) return Refuse(QStringLiteral("falta CARPETA_DE_TRABAJO"));
   if (args.size() > 2) return Refuse(QStringLiteral("sobra «%1»").arg(args[2]));
   if (args.size() == 2 && args[1].isEmpty()) return Refuse(QStringLiteral("CARPETA_DEL_PROGRAMA está vacía"));
-  const QString working = args[0];
+  const QString &working = args[0];
   const QString program = args.size() == 2 ? args[1] : QCoreApplication::applicationDirPath();
   try {
     q7sample::LayOutSampleData(working, program);

@@ -238,9 +238,7 @@ QString ApplyList(QComboBox *list, const QString &answer) {
 
 class Replay {
  public:
-  // errors counts the error messages shown so far, to tell a store that failed.
-  Replay(Tq7UpdateModuloForm &form, const AnswersFile &answers, const qsizetype &errors)
-      : m_form(form), m_answers(answers), m_errors(errors) {}
+  Replay(Tq7UpdateModuloForm &form, const AnswersFile &answers) : m_form(form), m_answers(answers) {}
 
   ReplayResult Run() {
     // The window is made the active one of the offscreen platform, where
@@ -536,7 +534,6 @@ class Replay {
 
   Tq7UpdateModuloForm &m_form;
   const AnswersFile &m_answers;
-  const qsizetype &m_errors;
   QList<Year> m_years;
   ReplayResult m_result;
 };
@@ -686,7 +683,7 @@ ReplayResult ReplayAnswers(Tq7UpdateModuloForm &form, const AnswersFile &answers
         if (type == MsgType::Error) ++errors;
         return previous ? previous(type, buttons, text, cause) : (buttons & MbOK ? MbOK : MbNo);
       });
-  Replay replay(form, answers, errors);
+  Replay replay(form, answers);
   ReplayResult result;
   try {
     result = replay.Run();

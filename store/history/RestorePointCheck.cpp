@@ -106,11 +106,11 @@ std::pair<QString, QString> CheckManifestTypes(const QJsonObject &o) {
 
   const QJsonArray arguments = o.value(QStringLiteral("arguments")).toArray();
   if (arguments.size() > kMaxArguments) return {manifest, QStringLiteral("demasiados argumentos")};
-  for (const QJsonValue &a : arguments)
+  for (const auto &a : arguments)
     if (!HasType(a, Type::Text)) return {manifest, QStringLiteral("cada argumento debe ser un texto")};
   const QJsonArray summary = o.value(QStringLiteral("summary")).toArray();
   if (summary.size() > kMaxSummaryItems) return {manifest, QStringLiteral("el resumen es demasiado largo")};
-  for (const QJsonValue &item : summary) {
+  for (const auto &item : summary) {
     if (!item.isObject()) return {manifest, QStringLiteral("cada línea del resumen debe ser un objeto")};
     for (const char *key : {"file", "text"})
       if (const QString why = CheckField(item.toObject(), key, Type::Text, true); !why.isEmpty())

@@ -38,7 +38,7 @@ QString PreviewCopies::FolderOf(const QString &path) {
   const auto found = m_folders.find(real);
   if (found != m_folders.end()) return found->second;
 
-  const QString folder = m_dir.path() + u'/' + QString::number(m_folders.size() + 1) + u'/';
+  QString folder = m_dir.path() + u'/' + QString::number(m_folders.size() + 1) + u'/';
   if (!QDir().mkpath(folder)) throw StoreError(QStringLiteral("No se puede crear la carpeta temporal"), folder);
   const QFileInfo info(real);
   if (info.isFile()) {

@@ -25,12 +25,12 @@ void ReportStoreFailure(const QString &cause) {
 
 double ValoresImage::Month(int k) const {
   if (k < 1 || k > kPriceIndexMonths) throw std::out_of_range("month");
-  return ReadDoubleLE(data() + kFirstValue + 8 * (k - 1));
+  return ReadDoubleLE(data() + kFirstValue + std::ptrdiff_t{8} * (k - 1));
 }
 
 void ValoresImage::SetMonth(int k, double value) {
   if (k < 1 || k > kPriceIndexMonths) throw std::out_of_range("month");
-  WriteDoubleLE(data() + kFirstValue + 8 * (k - 1), value);
+  WriteDoubleLE(data() + kFirstValue + std::ptrdiff_t{8} * (k - 1), value);
 }
 
 MonthValues ValoresImage::Values() const {

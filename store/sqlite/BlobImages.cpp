@@ -46,29 +46,29 @@ void WriteDoubleLE(std::uint8_t *p, double value) {
 // PeriodsImage
 int PeriodsImage::Year(int i) const {
   CheckIndex(i, kPeriods, "PeriodsImage");
-  return ReadInt16LE(data() + kYearOffset + 2 * i);
+  return ReadInt16LE(data() + kYearOffset + std::ptrdiff_t{2} * i);
 }
 void PeriodsImage::SetYear(int i, int year) {
   CheckIndex(i, kPeriods, "PeriodsImage");
-  WriteInt16LE(data() + kYearOffset + 2 * i, static_cast<std::int16_t>(year));
+  WriteInt16LE(data() + kYearOffset + std::ptrdiff_t{2} * i, static_cast<std::int16_t>(year));
 }
 double PeriodsImage::FirstDayOle(int i) const {
   CheckIndex(i, kPeriods, "PeriodsImage");
-  return ReadDoubleLE(data() + kFirstDayOffset + 8 * i);
+  return ReadDoubleLE(data() + kFirstDayOffset + std::ptrdiff_t{8} * i);
 }
 double PeriodsImage::LastDayOle(int i) const {
   CheckIndex(i, kPeriods, "PeriodsImage");
-  return ReadDoubleLE(data() + kLastDayOffset + 8 * i);
+  return ReadDoubleLE(data() + kLastDayOffset + std::ptrdiff_t{8} * i);
 }
 int PeriodsImage::FirstDay(int i) const { return OleDateToSerial(FirstDayOle(i)); }
 int PeriodsImage::LastDay(int i) const { return OleDateToSerial(LastDayOle(i)); }
 void PeriodsImage::SetFirstDay(int i, int serial) {
   CheckIndex(i, kPeriods, "PeriodsImage");
-  WriteDoubleLE(data() + kFirstDayOffset + 8 * i, SerialToOleDate(serial));
+  WriteDoubleLE(data() + kFirstDayOffset + std::ptrdiff_t{8} * i, SerialToOleDate(serial));
 }
 void PeriodsImage::SetLastDay(int i, int serial) {
   CheckIndex(i, kPeriods, "PeriodsImage");
-  WriteDoubleLE(data() + kLastDayOffset + 8 * i, SerialToOleDate(serial));
+  WriteDoubleLE(data() + kLastDayOffset + std::ptrdiff_t{8} * i, SerialToOleDate(serial));
 }
 QDate PeriodsImage::FirstDate(int i) const { return SerialToDate(FirstDay(i)); }
 QDate PeriodsImage::LastDate(int i) const { return SerialToDate(LastDay(i)); }
@@ -78,7 +78,7 @@ void PeriodsImage::SetLastDate(int i, const QDate &date) { SetLastDay(i, DateToS
 // PeriodDescriptions
 QString PeriodDescriptions::Name(int slot) const {
   CheckIndex(slot, kSlots, "PeriodDescriptions");
-  const std::uint8_t *p = data() + kSlotSize * slot;
+  const std::uint8_t *p = data() + std::ptrdiff_t{kSlotSize} * slot;
   const int n = p[0] > kMaxLength ? kMaxLength : p[0];
   return DecodeWindows1252(QByteArray(reinterpret_cast<const char *>(p + 1), n));
 }
@@ -86,7 +86,7 @@ QString PeriodDescriptions::Name(int slot) const {
 void PeriodDescriptions::SetName(int slot, const QString &name) {
   CheckIndex(slot, kSlots, "PeriodDescriptions");
   const QByteArray encoded = EncodeWindows1252(name.left(kMaxLength));  // throws before any change
-  std::uint8_t *p = data() + kSlotSize * slot;
+  std::uint8_t *p = data() + std::ptrdiff_t{kSlotSize} * slot;
   std::memset(p, 0, kSlotSize);
   p[0] = static_cast<std::uint8_t>(encoded.size());
   std::memcpy(p + 1, encoded.constData(), static_cast<std::size_t>(encoded.size()));
@@ -95,21 +95,21 @@ void PeriodDescriptions::SetName(int slot, const QString &name) {
 // PayrollPeriodList
 double PayrollPeriodList::FirstDayOle(int k) const {
   CheckIndex(k, kSlots, "PayrollPeriodList");
-  return ReadDoubleLE(data() + 16 * k);
+  return ReadDoubleLE(data() + std::ptrdiff_t{16} * k);
 }
 double PayrollPeriodList::LastDayOle(int k) const {
   CheckIndex(k, kSlots, "PayrollPeriodList");
-  return ReadDoubleLE(data() + 16 * k + 8);
+  return ReadDoubleLE(data() + std::ptrdiff_t{16} * k + 8);
 }
 int PayrollPeriodList::FirstDay(int k) const { return OleDateToSerial(FirstDayOle(k)); }
 int PayrollPeriodList::LastDay(int k) const { return OleDateToSerial(LastDayOle(k)); }
 void PayrollPeriodList::SetFirstDay(int k, int serial) {
   CheckIndex(k, kSlots, "PayrollPeriodList");
-  WriteDoubleLE(data() + 16 * k, SerialToOleDate(serial));
+  WriteDoubleLE(data() + std::ptrdiff_t{16} * k, SerialToOleDate(serial));
 }
 void PayrollPeriodList::SetLastDay(int k, int serial) {
   CheckIndex(k, kSlots, "PayrollPeriodList");
-  WriteDoubleLE(data() + 16 * k + 8, SerialToOleDate(serial));
+  WriteDoubleLE(data() + std::ptrdiff_t{16} * k + 8, SerialToOleDate(serial));
 }
 QDate PayrollPeriodList::FirstDate(int k) const { return SerialToDate(FirstDay(k)); }
 QDate PayrollPeriodList::LastDate(int k) const { return SerialToDate(LastDay(k)); }

@@ -224,6 +224,7 @@ void TableHandle::StandOn(std::int64_t rowid) {
   read.BindInt64(1, rowid);
   if (!read.Step()) Throw(QStringLiteral("El registro ya no existe"));
   std::vector<QVariant> key;
+  key.reserve(static_cast<std::size_t>(read.ColumnCount()));
   for (int i = 0; i < read.ColumnCount(); ++i) key.push_back(Column(read, i));
   read.Reset();
   m_positionKey = std::move(key);
