@@ -4,7 +4,8 @@
 # the Debian package build/q7updatemodulo_VERSION_ARCH.deb with cpack and
 # checks it with lintian (no error, no warning) and desktop-file-validate.
 # With CI=true (a throw-away machine, as root) the package is also installed
-# with apt and removed again, leaving no file behind.
+# with apt, its Ansible collection shown by ansible-doc, and removed again,
+# leaving no file behind.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
@@ -30,6 +31,8 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
   FILES="$(dpkg -L q7updatemodulo | while read -r f; do [ -d "$f" ] || echo "$f"; done)"
   /usr/bin/q7UpdateModulo --version
   man -w q7UpdateModulo >/dev/null
+  # The Ansible collection, found where Ansible looks without any configuration.
+  LC_ALL=C.UTF-8 ansible-doc q7.inicializacion.update_modulo | grep -q "Q7.INICIALIZACION.UPDATE_MODULO"
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y -qq q7updatemodulo >/dev/null
   for f in $FILES; do
     if [ -e "$f" ]; then echo "left behind after removal: $f" >&2; exit 1; fi
