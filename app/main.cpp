@@ -61,6 +61,20 @@ std::unique_ptr<QApplication> OpenApplication(char *program) {
   return app;
 }
 
+// A replay shows no window: what the toolkit says about the windows it builds
+// off screen ("This plugin does not support raise()" when a field's refusal
+// note pops up) means nothing to whoever reads standard error, which carries
+// the program's own lines only. A fatal message still ends the program.
+QtMessageHandler g_replayPrevious = nullptr;
+
+void ReplayHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  if (type != QtFatalMsg) return;
+  if (g_replayPrevious)
+    g_replayPrevious(type, context, message);
+  else
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 // Without a desktop session (a script, cron, su, SSH) no runtime folder is
 // named, and the toolkit warns on standard error on every run before making
 // one under /tmp itself. The program makes its own instead: private (0700,
@@ -105,7 +119,10 @@ int main(int argc, char *argv[]) {
 
   // A replay needs no display: the offscreen platform, whatever the
   // environment names.
-  if (request.action == Action::Replay) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (request.action == Action::Replay) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_replayPrevious = qInstallMessageHandler(ReplayHandler);
+  }
   const std::unique_ptr<QTemporaryDir> runtimeFolder = PrivateRuntimeFolder();
   const std::unique_ptr<QApplication> application = OpenApplication(argv[0]);
   QApplication &app = *application;

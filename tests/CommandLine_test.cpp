@@ -182,6 +182,14 @@ TEST_F(CommandLineTest, EveryFormIsReadBeforeAnythingAndAWrongOneChangesNothing)
        65,
        "\"status\":65",
        "-: las respuestas pasan de 1 MiB\n"},
+      // The field's refusal, and no word of the toolkit about the window no
+      // one sees (the offscreen platform cannot raise one).
+      {"stdin value its field refuses",
+       {"1", "EMP1", "--answers", "-"},
+       "[q7UpdateModulo]\nModulo=1\n[Campos]\nEAlicuota1=150\n",
+       65,
+       "\"status\":65",
+       "-: línea 4: EAlicuota1=150: mayor que el máximo (100)\n"},
       {"undo after --force: nothing to undo", {"--force", "--undo"}, {}, 2, "", nullptr},
   };
   const std::map<QString, QString> before = Files();
