@@ -7,7 +7,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libssl-dev libgtest-dev
-          sqlite3 fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n locales ${EXTRA_PACKAGES:-})
+          sqlite3 fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n locales
+          ansible-core openssh-server openssh-client ${EXTRA_PACKAGES:-})
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

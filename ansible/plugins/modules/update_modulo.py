@@ -326,7 +326,7 @@ def checked_key(name, what):
 
 def build_answers(number, fields, price_indexes, confirmed):
     """The answers file's text, as --save-answers writes it."""
-    lines = ["; q7.inicializacion.update_modulo", "[q7UpdateModulo]", "Modulo=%s" % number, "[Campos]"]
+    lines = ["[q7UpdateModulo]", "Modulo=%s" % number, "[Campos]"]
     for name, value in fields.items():
         lines.append("%s=%s" % (checked_key(name, "field"), answer_value(name, value)))
     for year in sorted(price_indexes, key=lambda y: int(str(y)) if YEAR.match(str(y)) else -1):
