@@ -298,6 +298,9 @@ TEST_F(AnswersCommandTest, ADryRunWritesNothingAndReportsWhatTheSaveThenChanges)
       {"installation run with log",
        {"1", "INT", "LOG"},
        "[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Colombia\nETelefEmpre=555-1234\n"},
+      // The company record is written as it stands: the save leaves it out of
+      // its summary, and so must the dry run.
+      {"Administrativo, one rate", {"1", "EMP1"}, "[q7UpdateModulo]\nModulo=1\n[Campos]\nEAlicuota1=19\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,7 +330,8 @@ TEST_F(AnswersCommandTest, ADryRunWritesNothingAndReportsWhatTheSaveThenChanges)
 
 // Replaying the same answers again finds every value as it stands: nothing
 // is written (bytes and times), no restore point is kept, and the report
-// says so; the first run's restore point is still the one --undo takes.
+// says so, as a dry run does; the first run's restore point is still the one
+// --undo takes.
 TEST_F(AnswersCommandTest, TheSameAnswersTwiceWriteNothingTheSecondTime) {
   const struct {
     const char *name;
@@ -363,6 +367,14 @@ TEST_F(AnswersCommandTest, TheSameAnswersTwiceWriteNothingTheSecondTime) {
     EXPECT_TRUE(second.report.value(QStringLiteral("restorePoint")).isNull());
     EXPECT_TRUE(second.report.value(QStringLiteral("summary")).toArray().isEmpty());
     EXPECT_EQ(Files(), after);  // bytes and modification times
+
+    // A dry run finds the same: nothing would change.
+    const Run dry = Replay(QStringList(c.args) << QStringLiteral("--dry-run"), path);
+    EXPECT_EQ(dry.status, 0) << QJsonDocument(dry.report).toJson().toStdString();
+    EXPECT_FALSE(dry.report.value(QStringLiteral("changed")).toBool());
+    EXPECT_TRUE(dry.report.value(QStringLiteral("summary")).toArray().isEmpty())
+        << QJsonDocument(dry.report).toJson().toStdString();
+    EXPECT_EQ(Files(), after);
   }
 }
 
