@@ -9,6 +9,7 @@ by q7SampleData; what was saved is read back from the tables with SQLite.
     AnsibleFleet_test.py PROGRAM SAMPLEDATA COLLECTION_TARBALL
 """
 
+import json
 import os
 import re
 import shutil
@@ -52,6 +53,21 @@ UNDO = """\
         folder: "{{ q7_root }}/{{ inventory_hostname }}"
         state: undone
         executable: "{{ q7_program }}"
+"""
+
+NAME = """\
+- name: The name of the first tax
+  hosts: all
+  gather_facts: false
+  tasks:
+    - name: Administrativo, tax 1
+      q7.inicializacion.update_modulo:
+        folder: "{{ q7_root }}/{{ inventory_hostname }}"
+        module: 1
+        company: EMP1
+        executable: "{{ q7_program }}"
+        fields:
+          ENombreImpuesto1: "{{ q7_name }}"
 """
 
 RECAP = re.compile(r"^(\S+)\s*:\s*ok=(\d+)\s+changed=(\d+)\s+unreachable=(\d+)\s+failed=(\d+)", re.M)
@@ -159,7 +175,7 @@ class Fleet(unittest.TestCase):
                 "-o IdentitiesOnly=yes -o IdentityAgent=none'\n"
                 "[all:vars]\nansible_python_interpreter=%s\n" % (cls.port, user, cls.key, sys.executable)
             )
-        for name, text in (("rate.yml", PLAYBOOK), ("undo.yml", UNDO)):
+        for name, text in (("rate.yml", PLAYBOOK), ("undo.yml", UNDO), ("name.yml", NAME)):
             with open(os.path.join(cls.tmp, name), "w") as f:
                 f.write(text)
 
@@ -186,12 +202,12 @@ class Fleet(unittest.TestCase):
                            stdout=subprocess.DEVNULL)
         return root
 
-    def playbook(self, name, root, rates=None, options=(), limit=None):
+    def playbook(self, name, root, rates=None, options=(), limit=None, **variables):
         """Runs a playbook; its exit status, output and the recap per host."""
         rates = rates or {}
-        extra = '{"q7_root": "%s", "q7_program": "%s", "q7_rates": {%s}}' % (
-            root, PROGRAM, ", ".join('"%s": %s' % (h, rates.get(h, 19)) for h in HOSTS))
-        args = ["ansible-playbook", "-i", self.inventory, "-e", extra, *options, os.path.join(self.tmp, name)]
+        extra = dict(q7_root=root, q7_program=PROGRAM, q7_rates={h: rates.get(h, 19) for h in HOSTS}, **variables)
+        args = ["ansible-playbook", "-i", self.inventory, "-e", json.dumps(extra), *options,
+                os.path.join(self.tmp, name)]
         if limit:
             args += ["--limit", limit]
         run = subprocess.run(args, env=self.env, cwd=self.tmp, capture_output=True, text=True, timeout=300)
@@ -235,6 +251,12 @@ class Fleet(unittest.TestCase):
         self.assertEqual(self.changed(recap), 0, out)
         for host in HOSTS:
             self.assertEqual(snapshot(os.path.join(live, host)), before[host], host)
+        # Check mode agrees: nothing would change.
+        status, out, recap = self.playbook("rate.yml", live, options=["--check"])
+        self.assertEqual(status, 0, out)
+        self.assertEqual(self.changed(recap), 0, out)
+        for host in HOSTS:
+            self.assertEqual(snapshot(os.path.join(live, host)), before[host], host)
 
         # Check mode on fresh folders: the changes reported, old -> new in the
         # diff, nothing written (no table, no restore point).
@@ -269,6 +291,13 @@ class Fleet(unittest.TestCase):
         for name, (data, _) in before["local1"].items():
             self.assertEqual(after_undo[name][0], data, name)
         self.assertEqual(rate(os.path.join(live, "local1")), 19)
+        self.assertEqual(rate(os.path.join(live, "local2")), 21)
+
+        # A value with a line break is one value, never a second line of the
+        # answers: the program refuses it for the name, the rate stays.
+        status, out, recap = self.playbook("name.yml", live, limit="local2", q7_name="IVA\nEAlicuota1=99")
+        self.assertEqual(status, 2, out)
+        self.assertIn("EAlicuota1=99: el campo no admite este texto", out)
         self.assertEqual(rate(os.path.join(live, "local2")), 21)
 
         # Nothing of the runs stays behind: no payload, no answers, no key in

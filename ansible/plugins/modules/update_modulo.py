@@ -120,9 +120,7 @@ notes:
   - The answers travel inside the task's arguments and on the program's standard input. With SSH pipelining
     on (C(ANSIBLE_PIPELINING=True)) they are never written on the managed host; otherwise only the module's
     own temporary payload holds them, and Ansible removes it when the task ends.
-  - In check mode the program's preview cannot tell every value that already stands from a change, so
-    C(changed) may be true for a folder a real run would leave as it is; the summary lines tell what
-    the save would write.
+  - Check mode compares as the save does, so a folder whose values already stand is reported unchanged.
 author:
   - Equipo de q7 Inicialización (@q7)
 """
