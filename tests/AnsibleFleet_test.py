@@ -283,7 +283,13 @@ class Fleet(unittest.TestCase):
         self.assertEqual(snapshot(os.path.join(live, "remote")), before["remote"])
 
         # The undo on one host puts its folder back as it was before that save;
-        # the other keeps its new rate.
+        # the other keeps its new rate. Checked first, it names the save and
+        # puts nothing back.
+        saved = snapshot(os.path.join(live, "local1"))
+        status, out, recap = self.playbook("undo.yml", live, limit="local1", options=["--check"])
+        self.assertEqual(status, 0, out)
+        self.assertEqual(recap["local1"]["changed"], 1, out)
+        self.assertEqual(snapshot(os.path.join(live, "local1")), saved)
         status, out, recap = self.playbook("undo.yml", live, limit="local1")
         self.assertEqual(status, 0, out)
         self.assertEqual(recap, {"local1": dict(ok=1, changed=1, unreachable=0, failed=0)}, out)
