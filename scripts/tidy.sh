@@ -33,5 +33,6 @@ fi
 pattern="$(printf '%s\n' "${files[@]}" | sed 's/[.[\*^$]/\\&/g; s|^|^'"$ROOT"'/|; s/$/$/' | paste -sd'|')"
 status=0
 run-clang-tidy-14 -quiet -j "$(nproc)" -p "$BUILD" "$pattern" > "$BUILD/tidy.log" 2>&1 || status=$?
-grep -E "(warning|error): " "$BUILD/tidy.log" | sort -u || true
+# The findings, one line each, without the terminal's colours.
+sed 's/\x1b\[[0-9;]*m//g' "$BUILD/tidy.log" | grep -E "(warning|error): " | sort -u || true
 exit $status
