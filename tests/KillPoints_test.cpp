@@ -92,6 +92,11 @@ class KillPoints : public ::testing::Test {
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(Q7_KILLSHIM_FILE));
     if (killAt > 0) env.insert(QStringLiteral("Q7_KILL_AT"), QString::number(killAt));
     if (!countFile.isEmpty()) env.insert(QStringLiteral("Q7_KILL_COUNT"), countFile);
+    // A killed run cannot remove its private runtime folder: keep those in
+    // the test's own folder, not in the machine's /tmp.
+    const QString temporary = dir.path() + QStringLiteral("/tmp");
+    QDir().mkpath(temporary);
+    env.insert(QStringLiteral("TMPDIR"), temporary);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(Work());
     program.start(QStringLiteral(Q7_PROGRAM_FILE), args);
