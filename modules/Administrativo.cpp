@@ -3,10 +3,11 @@
 // period, its two taxes and the bank-debit tax, and which kinds of record
 // get automatic codes.
 #include "modules/ModuleValues.h"
+#include "modules/RecordFields.h"
 #include "modules/Registry.h"
 
 #include "store/Paths.h"
-#include "store/history/SaveSummary.h"
+#include "store/moduledata/ModuleSettings.h"
 
 #include <array>
 
@@ -333,21 +334,32 @@ TableFiles SaveTables(const QString &dataFolder, const QString &companyCode, con
   return files;
 }
 
-QMap<QString, QVariant> Columns(const FieldValues &values) { return ByColumn(AdministrativoModule().fields, values); }
-FieldValues Fields(const QMap<QString, QVariant> &columns) { return ByName(AdministrativoModule().fields, columns); }
+// The settings record keeps, beside the fields, the years of the statistics
+// (the period's year and the two before it) and the names of the 36 periods
+// from the period's month on.
+OwnColumns PeriodColumns(const QDate &end) {
+  if (!end.isValid()) return {};  // the save refuses the date itself
+  const int year = end.year();
+  const PeriodDescriptions names = BuildPeriodDescriptions(end.month());
+  return {
+      {kSettings, {"ESTADANO2000", FieldKind::Text, QString::number(year)}, "Estadísticas: año en curso"},
+      {kSettings, {"ESTADANO1999", FieldKind::Text, QString::number(year - 1)}, "Estadísticas: año anterior"},
+      {kSettings, {"ESTADANO1998", FieldKind::Text, QString::number(year - 2)}, "Estadísticas: dos años antes"},
+      {kSettings,
+       {"DESCRIPCIONPERIODOS", FieldKind::Blob,
+        QByteArray(reinterpret_cast<const char *>(names.data()), static_cast<qsizetype>(names.size()))},
+       "Nombres de los períodos, desde " + MonthNames(end.month())},
+  };
+}
 
-// Both records or neither: the company (unless the demonstration company's)
-// and the settings with the period; the period's end becomes the wizard's
-// today, as stored in ESTADANO2000..1998.
+// Both records or neither: the company (unless the demonstration company's,
+// whose save leaves the company list out of its files) and the settings with
+// the period; the period's end becomes the wizard's today.
 SaveResult Save(const SaveRequest &request) {
-  const CompanyData company = CompanyFrom(request.fields);
-  const AdminSettings values = AdminSettingsFrom(request.fields);
-  // The rates as they stand, read before the save writes them.
-  const QList<ChangeItem> rates = RateSummary(AdministrativoModule().fields, request.files, request.fields);
-  SaveAdministrativo(request.files, request.company, company, values);
-  SaveResult result;
-  result.summary = AdministrativoSummary(request.company.toUpper() != QLatin1String(kDemoCompany), values) + rates;
-  result.periodEnd = values.period.end;
+  const ModuleDescription &module = AdministrativoModule();
+  const QDate end = request.fields.value(module.FieldWith(FieldRule::PeriodEnd)->name).toDate();
+  SaveResult result = SaveRecordFields(module.fields, request, PeriodColumns(end));
+  result.periodEnd = end;
   return result;
 }
 
@@ -375,74 +387,12 @@ const ModuleDescription &AdministrativoModule() {
   return module;
 }
 
-FieldValues CompanyFields(const CompanyData &c) {
-  return Fields({{"FE_NIT", c.nit},
-                 {"FE_RIF", c.rif},
-                 {"FE_DIRECCION1", c.address},
-                 {"FE_REPRESENTANTE", c.representative},
-                 {"FE_RIFREPRESENTANTE", c.representativeRif},
-                 {"FE_DIRECCION2", c.postalAddress},
-                 {"FE_TELEFONO", c.phone},
-                 {"FE_TELEFAX", c.fax},
-                 {"FE_EMAIL", c.email},
-                 {"FE_WEBSITE", c.website}});
-}
-
-CompanyData CompanyFrom(const FieldValues &values) {
-  const QMap<QString, QVariant> c = Columns(values);
-  CompanyData company;
-  company.nit = c.value("FE_NIT").toString();
-  company.rif = c.value("FE_RIF").toString();
-  company.address = c.value("FE_DIRECCION1").toString();
-  company.representative = c.value("FE_REPRESENTANTE").toString();
-  company.representativeRif = c.value("FE_RIFREPRESENTANTE").toString();
-  company.postalAddress = c.value("FE_DIRECCION2").toString();
-  company.phone = c.value("FE_TELEFONO").toString();
-  company.fax = c.value("FE_TELEFAX").toString();
-  company.email = c.value("FE_EMAIL").toString();
-  company.website = c.value("FE_WEBSITE").toString();
-  return company;
-}
-
-FieldValues TaxFields(const TaxSettings &t) {
-  return Fields({{"IMPUESTO1", t.name1},
-                 {"IMPUESTO2", t.name2},
-                 {"MTO_IMPUESTO1", t.rate1},
-                 {"MTO_IMPUESTO2", t.rate2},
-                 {"ACTIVAR_IMPUESTO1", t.active1},
-                 {"ACTIVAR_IMPUESTO2", t.active2},
-                 {"MODO_IVA", t.mode}});
-}
-
-FieldValues AdminOptionFields(const AdminSettings &s) {
-  QMap<QString, QVariant> c{{"IMP_DEBITOBANCARIO", s.bankDebitTax}, {"CONTRIBUYENTE_ESPECIAL", s.specialTaxpayer}};
-  for (int k = 0; k < kAdminCodeKinds; ++k) {
-    c.insert(QStringLiteral("AUTOCODE") + QLatin1String(kAdminCodeColumns[k]), s.autoCode[k]);
-    c.insert(QStringLiteral("FILLCODE") + QLatin1String(kAdminCodeColumns[k]), s.fillCode[k]);
-  }
-  return Fields(c);
-}
-
-AdminSettings AdminSettingsFrom(const FieldValues &values) {
-  const QMap<QString, QVariant> c = Columns(values);
-  AdminSettings s;
-  s.period.start = c.value("FECHA_INICIOPERIODO").toDate();
-  s.period.end = c.value("FECHA_FINALPERIODO").toDate();
-  s.period.name = c.value("NAMEPERIODO").toString();
-  s.taxes.name1 = c.value("IMPUESTO1").toString();
-  s.taxes.name2 = c.value("IMPUESTO2").toString();
-  s.taxes.rate1 = c.value("MTO_IMPUESTO1").toDouble();
-  s.taxes.rate2 = c.value("MTO_IMPUESTO2").toDouble();
-  s.taxes.active1 = c.value("ACTIVAR_IMPUESTO1").toBool();
-  s.taxes.active2 = c.value("ACTIVAR_IMPUESTO2").toBool();
-  s.taxes.mode = c.value("MODO_IVA").toInt();
-  s.bankDebitTax = c.value("IMP_DEBITOBANCARIO").toDouble();
-  for (int k = 0; k < kAdminCodeKinds; ++k) {
-    s.autoCode[k] = c.value(QStringLiteral("AUTOCODE") + QLatin1String(kAdminCodeColumns[k])).toBool();
-    s.fillCode[k] = c.value(QStringLiteral("FILLCODE") + QLatin1String(kAdminCodeColumns[k])).toBool();
-  }
-  s.specialTaxpayer = c.value("CONTRIBUYENTE_ESPECIAL").toBool();
-  return s;
+FieldValues AdministrativoTemplateTaxes(const QString &countryFolder) {
+  // The two taxes: the taxes page but the bank debit tax, which the
+  // template does not set.
+  return StoredRecordFields(AdministrativoModule().fields, countryFolder, [](const FieldRow &row) {
+    return row.page == kPageTaxes && row.table == kSettings && row.column != QLatin1String("IMP_DEBITOBANCARIO");
+  });
 }
 
 }  // namespace q7

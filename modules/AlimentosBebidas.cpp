@@ -3,8 +3,9 @@
 // delivery charge) and which kinds of record get automatic codes, kept as
 // two bit sets.
 #include "modules/ModuleValues.h"
+#include "modules/RecordFields.h"
 #include "modules/Registry.h"
-#include "store/history/SaveSummary.h"
+#include "store/moduledata/ModuleSettings.h"
 
 namespace q7 {
 
@@ -177,16 +178,7 @@ QString DataFolder(const QString &) { return QString::fromUtf8(kFoodFolder); }
 
 TableFiles SaveTables(const QString &dataFolder, const QString &, const QString &) { return ConfigFiles(dataFolder); }
 
-QMap<QString, QVariant> Columns(const FieldValues &values) { return ByColumn(AlimentosBebidasModule().fields, values); }
-
-SaveResult Save(const SaveRequest &request) {
-  const FoodSettings values = FoodSettingsFrom(request.fields);
-  const QList<ChangeItem> rates = RateSummary(AlimentosBebidasModule().fields, request.files, request.fields);
-  SaveFood(request.files, values);
-  SaveResult result;
-  result.summary = FoodSummary(values) + rates;
-  return result;
-}
+SaveResult Save(const SaveRequest &request) { return SaveRecordFields(AlimentosBebidasModule().fields, request); }
 
 }  // namespace
 
@@ -210,36 +202,6 @@ const ModuleDescription &AlimentosBebidasModule() {
       .save = Save,
   };
   return module;
-}
-
-FieldValues FoodFields(const FoodSettings &s) {
-  QMap<QString, QVariant> c{{"FCO_SERVICIO1", s.services.name1},          {"FCO_SERVICIO2", s.services.name2},
-                            {"FCO_MTOSERVICIO1", s.services.rate1},       {"FCO_MTOSERVICIO2", s.services.rate2},
-                            {"FCO_ACTIVARSERVICIO1", s.services.active1}, {"FCO_ACTIVARSERVICIO2", s.services.active2}};
-  for (int k = 1; k <= kCodeRows; ++k) {
-    c.insert(QStringLiteral("FCO_AUTOCODE#%1").arg(CodeBitOf(k)), s.autoCode[k - 1]);
-    c.insert(QStringLiteral("FCO_AUTOFILL#%1").arg(CodeBitOf(k)), s.autoFill[k - 1]);
-  }
-  return ByName(AlimentosBebidasModule().fields, c);
-}
-
-FoodSettings FoodSettingsFrom(const FieldValues &values) {
-  const QMap<QString, QVariant> c = Columns(values);
-  FoodSettings s;
-  s.period.start = c.value("FCO_FECHAINI").toDate();
-  s.period.end = c.value("FCO_FECHAFIN").toDate();
-  s.period.name = c.value("FCO_PERIODO").toString();
-  s.services.name1 = c.value("FCO_SERVICIO1").toString();
-  s.services.name2 = c.value("FCO_SERVICIO2").toString();
-  s.services.rate1 = c.value("FCO_MTOSERVICIO1").toDouble();
-  s.services.rate2 = c.value("FCO_MTOSERVICIO2").toDouble();
-  s.services.active1 = c.value("FCO_ACTIVARSERVICIO1").toBool();
-  s.services.active2 = c.value("FCO_ACTIVARSERVICIO2").toBool();
-  for (int k = 1; k <= kCodeRows; ++k) {
-    s.autoCode[k - 1] = c.value(QStringLiteral("FCO_AUTOCODE#%1").arg(CodeBitOf(k))).toBool();
-    s.autoFill[k - 1] = c.value(QStringLiteral("FCO_AUTOFILL#%1").arg(CodeBitOf(k))).toBool();
-  }
-  return s;
 }
 
 }  // namespace q7

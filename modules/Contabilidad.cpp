@@ -87,13 +87,25 @@ TableFiles SaveTables(const QString &, const QString &, const QString &workFolde
 // already, each price-index year written (the year the page showed with its
 // months before and after).
 SaveResult Save(const SaveRequest &request) {
-  const int year = request.fields.value(ContabilidadModule().FieldWith(FieldRule::Year)->name).toInt();
+  const FieldRow &row = *ContabilidadModule().FieldWith(FieldRule::Year);
+  const int year = request.fields.value(row.name).toInt();
   const RolloverResult rolled = RollAccountingYear(request.files, year, request.periods, request.priceIndexYears);
   SaveResult result;
   result.periods = rolled.periods;
   const QList<ChangeItem> accounting = AccountingSummary(rolled.assetsMoved, rolled.yearsMoved, year, 0, false);
   if (rolled.assetsMoved > 0) result.summary += accounting.value(0);
-  if (rolled.companyChanged) result.summary += accounting.value(1);
+  if (rolled.companyChanged) {
+    // The year of the books, from the year that stood.
+    ChangeItem company = accounting.value(1);
+    const int before = year - rolled.yearsMoved;
+    if (rolled.yearsMoved != 0)
+      company.text = QString::fromLatin1(kDemoCompany) + QStringLiteral(", ejercicio %1 → %2").arg(before).arg(year);
+    company.field = row.name;
+    company.column = row.column;
+    company.before = before;
+    company.after = year;
+    result.summary += company;
+  }
   for (const PriceIndexEntry &stored : rolled.priceIndexYearsStored) {
     const PriceIndexYear shown = request.shownIndexYear && request.shownIndexYear->year == stored.year && !stored.insert
                                      ? *request.shownIndexYear

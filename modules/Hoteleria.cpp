@@ -3,10 +3,11 @@
 // before it is the last audit) and which kinds of record get automatic
 // codes, kept as two bit sets. Nothing is read: the page starts as designed.
 #include "modules/ModuleValues.h"
+#include "modules/RecordFields.h"
 #include "modules/Registry.h"
+#include "store/moduledata/ModuleSettings.h"
 
 #include "store/Paths.h"
-#include "store/history/SaveSummary.h"
 
 #include <array>
 
@@ -86,6 +87,7 @@ std::vector<FieldRow> Rows() {
        .table = config,
        .column = "FCO_LASTAUDIT",
        .value = ValueKind::Date,
+       .summary = "Última auditoría",
        .spokenName = "Fecha Actual",
        .spokenAbout = "Indique la fecha actual del hotel; el día anterior queda como fecha de la última auditoría",
        .rule = FieldRule::CurrentDate},
@@ -125,13 +127,13 @@ QString DataFolder(const QString &) { return ProgramFolder() + QString::fromUtf8
 
 TableFiles SaveTables(const QString &dataFolder, const QString &, const QString &) { return ConfigFiles(dataFolder); }
 
-// FCO_LASTAUDIT is the day before the current date.
+// The current date's column keeps the last audit: the day before it.
 SaveResult Save(const SaveRequest &request) {
-  const HotelSettings values = HotelSettingsFrom(request.fields);
-  SaveHotel(request.files, values);
-  SaveResult result;
-  result.summary = HotelSummary(values);
-  return result;
+  const ModuleDescription &module = HoteleriaModule();
+  const QString current = module.FieldWith(FieldRule::CurrentDate)->name;
+  SaveRequest audit = request;
+  if (audit.fields.contains(current)) audit.fields[current] = audit.fields.value(current).toDate().addDays(-1);
+  return SaveRecordFields(module.fields, audit);
 }
 
 }  // namespace
@@ -156,31 +158,6 @@ const ModuleDescription &HoteleriaModule() {
       .save = Save,
   };
   return module;
-}
-
-FieldValues HotelCodeFields(const HotelSettings &s) {
-  QMap<QString, QVariant> c;
-  const auto bits = HotelCodeBits();
-  for (std::size_t i = 0; i < bits.size() && i < s.autoCode.size(); ++i) {
-    c.insert(QStringLiteral("FCO_AUTOCODE#%1").arg(bits[i].bit), s.autoCode[i]);
-    c.insert(QStringLiteral("FCO_AUTOFILL#%1").arg(bits[i].bit), s.autoFill[i]);
-  }
-  return ByName(HoteleriaModule().fields, c);
-}
-
-HotelSettings HotelSettingsFrom(const FieldValues &values) {
-  const QMap<QString, QVariant> c = ByColumn(HoteleriaModule().fields, values);
-  HotelSettings s;
-  s.period.start = c.value("FCO_FECHAINI").toDate();
-  s.period.end = c.value("FCO_FECHAFIN").toDate();
-  s.period.name = c.value("FCO_PERIODO").toString();
-  s.currentDate = c.value("FCO_LASTAUDIT").toDate();
-  const auto bits = HotelCodeBits();
-  for (std::size_t i = 0; i < bits.size() && i < s.autoCode.size(); ++i) {
-    s.autoCode[i] = c.value(QStringLiteral("FCO_AUTOCODE#%1").arg(bits[i].bit)).toBool();
-    s.autoFill[i] = c.value(QStringLiteral("FCO_AUTOFILL#%1").arg(bits[i].bit)).toBool();
-  }
-  return s;
 }
 
 }  // namespace q7

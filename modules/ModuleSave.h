@@ -44,9 +44,4 @@ struct SaveResult {
   std::optional<QDate> periodEnd;  // the end of the period saved, where it moves the wizard's today
 };
 
-// The rates the summary names (the rows with a summary name and a CURRENCY
-// column), read as they stand before the save: one line per rate the save
-// changes. Empty when the module has none.
-QList<ChangeItem> RateSummary(const std::vector<FieldRow> &rows, const TableFiles &files, const FieldValues &values);
-
 }  // namespace q7

@@ -1,8 +1,5 @@
 #include "modules/ModuleValues.h"
 
-#include "modules/ModuleSave.h"
-#include "store/history/SaveSummary.h"
-
 namespace q7 {
 
 QString ColumnKey(const FieldRow &row) {
@@ -33,17 +30,6 @@ QString PlainCaption(const QString &caption) {
   text = text.simplified();
   while (text.endsWith(u':')) text = text.chopped(1).trimmed();
   return text;
-}
-
-QList<ChangeItem> RateSummary(const std::vector<FieldRow> &rows, const TableFiles &files, const FieldValues &values) {
-  QList<RateSetting> rates;
-  QString table;
-  for (const FieldRow &row : rows) {
-    if (row.summary.isEmpty() || row.value != ValueKind::Currency) continue;
-    if (table.isEmpty()) table = row.table;
-    rates.append({row.summary, row.column, values.value(row.name).toDouble()});
-  }
-  return rates.isEmpty() ? QList<ChangeItem>{} : RateChanges(FindTableFile(files, table), rates);
 }
 
 }  // namespace q7

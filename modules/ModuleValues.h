@@ -1,11 +1,8 @@
 #pragma once
 // Between the values of a module's fields (FieldValues, by the rows' names)
-// and the plain settings its preparation reads and its save writes
-// (store/moduledata/ModuleSettings.h). Each module's file gives its own; the
-// window reads and sets its controls through the rows and never names a
-// field to load or save it.
+// and their columns. The window reads and sets its controls through the rows
+// and never names a field to load or save it.
 #include "modules/FieldRow.h"
-#include "store/moduledata/ModuleSettings.h"
 
 #include <vector>
 
@@ -21,22 +18,8 @@ FieldValues ByName(const std::vector<FieldRow> &rows, const QMap<QString, QVaria
 // ("Clientes :" is "Clientes").
 QString PlainCaption(const QString &caption);
 
-// Administrativo.
-FieldValues CompanyFields(const CompanyData &company);
-CompanyData CompanyFrom(const FieldValues &values);
-FieldValues TaxFields(const TaxSettings &taxes);
-// The bank debit tax, the automatic codes and the special taxpayer flag.
-FieldValues AdminOptionFields(const AdminSettings &settings);
-AdminSettings AdminSettingsFrom(const FieldValues &values);
-
-// Alimentos && Bebidas: the services and the code options (the period is
-// proposed, never read).
-FieldValues FoodFields(const FoodSettings &settings);
-FoodSettings FoodSettingsFrom(const FieldValues &values);
-
-// Hotelería.
-HotelSettings HotelSettingsFrom(const FieldValues &values);
-// The code options (autoCode and autoFill) as the code page's boxes.
-FieldValues HotelCodeFields(const HotelSettings &settings);
+// Administrativo: the values a country's template "ssistema.dat" gives the
+// taxes page, from the first record of that table in countryFolder.
+FieldValues AdministrativoTemplateTaxes(const QString &countryFolder);
 
 }  // namespace q7

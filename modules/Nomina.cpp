@@ -38,11 +38,23 @@ TableFiles SaveTables(const QString &, const QString &, const QString &workFolde
 
 // The three period lists rebuilt for the year typed.
 SaveResult Save(const SaveRequest &request) {
-  const int year = request.fields.value(NominaModule().FieldWith(FieldRule::Year)->name).toInt();
+  const FieldRow &row = *NominaModule().FieldWith(FieldRule::Year);
+  const int year = request.fields.value(row.name).toInt();
   const PayrollRebuild rebuilt = RebuildPayrollPeriods(request.files, year, request.today);
   SaveResult result;
   result.payroll = rebuilt.lists;
-  result.summary = PayrollSummary(rebuilt.recordsWritten, year);
+  // A line only when a list changed, with the year it was for.
+  if (rebuilt.recordsWritten > 0) {
+    ChangeItem item = PayrollSummary(rebuilt.recordsWritten, year).value(0);
+    if (rebuilt.previousYear != 0 && rebuilt.previousYear != year)
+      item.text.replace(QStringLiteral(" para %1").arg(year),
+                        QStringLiteral(" para %1 → %2").arg(rebuilt.previousYear).arg(year));
+    item.field = row.name;
+    item.column = row.column;
+    item.before = rebuilt.previousYear != 0 ? QJsonValue(rebuilt.previousYear) : QJsonValue();
+    item.after = year;
+    result.summary.append(item);
+  }
   return result;
 }
 

@@ -145,21 +145,10 @@ void SaveSession::Record(const QList<ChangeItem> &changes, const WrittenFiles &w
       m_point.reset();
       return;
     }
-    // The summary names only what really changed: a line about a file whose
-    // bytes are as they were goes.
-    ChangeSummary kept;
-    for (const ChangeItem &item : m_summary.items) {
-      bool known = false, changed = false;
-      for (const RestoreFile &file : m_point->files) {
-        if (item.file.isEmpty() || QFileInfo(file.path).fileName().compare(item.file, Qt::CaseInsensitive) != 0)
-          continue;
-        known = true;
-        changed = changed || file.existsAfter != file.existed || file.sha256After != file.sha256Before;
-      }
-      if (!known || changed) kept.items.append(item);
-    }
+    // The summary is the plan the save wrote, line for line; copies an undo
+    // cannot take back are said once.
+    ChangeSummary kept = m_summary;
     if (m_outside > 0) kept.items.append(CopiedOutsideItem(m_outside));
-    m_summary = kept;
     if (!(m_point->summary == kept)) {
       m_point->summary = kept;
       WriteManifest(*m_point);
@@ -186,13 +175,9 @@ SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hook
   // restore point included; it counts what it would write.
   std::optional<InstallPlan> plan;
   QString pointFailure;
-  bool wrote = false;
   try {
     if (installs) plan = PlanInstallation(QDir::currentPath(), run.installCountry, run.logRequested);
-    if (plan && !run.preview) {
-      wrote = true;
-      KeepPoint(run, &*plan);
-    }
+    if (plan && !run.preview) KeepPoint(run, &*plan);
   } catch (const std::exception &error) {
     pointFailure = RestorePointCause(error);
   }
@@ -210,7 +195,6 @@ SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hook
   if (!pointFailure.isEmpty()) failed(settingsTable, pointFailure);
 
   const auto beforeFirstWrite = [&] {
-    wrote = true;
     if (run.preview) return;
     try {
       KeepPoint(run);
@@ -296,13 +280,15 @@ SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hook
     int outside = 0;
     if (plan) UndoableInstallation(*plan, outside);
     if (outside > 0) changes.append(CopiedOutsideItem(outside));
-    outcome.changed = wrote || (plan && !changes.isEmpty());
-    if (outcome.changed) outcome.summary.items = changes;
+    outcome.summary.items = changes;
   } else {
     Record(changes, written);
-    outcome.changed = HasPoint();
-    if (outcome.changed) outcome.summary = m_summary;
+    outcome.summary = m_summary;
+    if (m_outside > 0) outcome.summary.items.append(CopiedOutsideItem(m_outside));
   }
+  // What changed is the plan: the preview says what the save writes, line
+  // for line, and a save whose plan is empty wrote nothing.
+  outcome.changed = !outcome.summary.IsEmpty();
   return outcome;
 }
 

@@ -104,7 +104,7 @@ const Case kCases[] = {
      {"1", "001"},
      {},
      [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoEdit>("ENitEmpre"), S("900.555.111-2")); },
-     "sempresas.dat: datos de la empresa"},
+     "sempresas.dat: N.I.T: "},
     {"Contabilidad",
      {"2", "DEMO"},
      {},
@@ -115,8 +115,8 @@ const Case kCases[] = {
      {},
      [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoNomina"), S("2025")); },
      "q7Nominas.dat: 3 listas de períodos de nómina para 2025"},
-    {"Alimentos && Bebidas", {"4"}, {}, [](Tq7UpdateModuloForm &) {}, "q7Config.dat: período Abril"},
-    {"Hotelería", {"5"}, {}, [](Tq7UpdateModuloForm &) {}, "última auditoría 14/04/2024"},
+    {"Alimentos && Bebidas", {"4"}, {}, [](Tq7UpdateModuloForm &) {}, "→ «Abril»"},
+    {"Hotelería", {"5"}, {}, [](Tq7UpdateModuloForm &) {}, "Última auditoría: "},
     // An installation run with a replaced destination (LEEME.TXT), new ones
     // (CUENTAS.DAT, the reports) and a read-only one (BALANCE.SPR), and the log.
     {"installation run",

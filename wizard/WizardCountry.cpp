@@ -5,6 +5,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "modules/ModuleValues.h"
+#include "modules/RecordFields.h"
 #include "modules/Registry.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
@@ -74,7 +75,8 @@ void AdministrativoCountry(Tq7UpdateModuloForm &form, const QString &countryFold
   ApplyIdentityLayout(form, q7::DefaultIdentityLayout());
   // Read whole before anything is shown: all of the template or none of it.
   const q7::AdminTemplate tmpl = q7::ReadAdministrativoTemplate(form.Tables->TablaDos, countryFolder);
-  form.SetFields(q7::TaxFields(tmpl.taxes));
+  const q7::FieldValues taxes = q7::AdministrativoTemplateTaxes(countryFolder);
+  form.SetFields(taxes);
   ApplyIdentityLayout(form, q7::TemplateIdentityLayout(tmpl.identity1, tmpl.identity2));
 }
 
@@ -88,9 +90,11 @@ void ContabilidadCountry(Tq7UpdateModuloForm &form, const QString &countryFolder
 // own settings again, as the preparation does (captions are not touched).
 void AlimentosCountry(Tq7UpdateModuloForm &form, const QString &countryFolder) {
   if (!form.TemplateExists(countryFolder, form.SettingsTable)) return;
-  const q7::FoodSettings food = q7::ReadFoodSettings(form.Tables->TablaDos, form.DataFolder);
+  const q7::FieldValues food =
+      q7::StoredRecordFields(form.Description()->fields, form.DataFolder,
+                             [](const q7::FieldRow &row) { return row.rule == q7::FieldRule::None; });
   form.ProposePeriod();
-  form.SetFields(q7::FoodFields(food));
+  form.SetFields(food);
 }
 
 // A module without a step of its own: the values its description takes from

@@ -8,6 +8,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "modules/ModuleValues.h"
+#include "modules/RecordFields.h"
 #include "modules/Registry.h"
 #include "store/moduledata/Answers.h"
 #include "store/sqlite/BlobFields.h"
@@ -100,22 +101,20 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
   }
   ShowDescribedModule();
 
-  const q7::AdministrativoCompany stored = q7::ReadAdministrativoCompany(Tables->Tablasempresas);
-  DataFolder = stored.dataFolder;
-  // The company pages show the stored company data: the save writes these
-  // fields back, and untouched pages must not blank the company's record.
-  SetFields(q7::CompanyFields(stored.company));
+  DataFolder = q7::ReadAdministrativoDataFolder(Tables->Tablasempresas);
+  // The pages show what is stored: the save writes these fields back, and
+  // untouched pages must not blank the company's record or the settings. The
+  // company list lies in the working folder, the settings in the data
+  // folder; the period is proposed, not read.
+  const std::vector<q7::FieldRow> &rows = Module->module->fields;
+  const QString companies = QString::fromLatin1(q7::kCompanyListTable);
+  SetFields(q7::StoredRecordFields(rows, QString(), [&](const q7::FieldRow &row) {
+    return row.table.compare(companies, Qt::CaseInsensitive) == 0;
+  }));
   ProposePeriod();
-  SetFields(q7::TaxFields(q7::ReadAdministrativoTaxes(Tables->Tabla, DataFolder)));
-  // The save writes the bank debit tax, the automatic codes and the special
-  // taxpayer flag back: the pages show them as stored, so a save that leaves
-  // them alone leaves them as they were.
-  // A record without them keeps the pages' own values.
-  try {
-    q7::AdminSettings options;
-    q7::ReadAdministrativoOptions(Tables->Tabla, DataFolder, options);
-    SetFields(q7::AdminOptionFields(options));
-  } catch (const std::exception &) {}
+  SetFields(q7::StoredRecordFields(rows, DataFolder, [&](const q7::FieldRow &row) {
+    return row.table.compare(companies, Qt::CaseInsensitive) != 0 && row.rule == q7::FieldRule::None;
+  }));
 
   FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
@@ -200,7 +199,8 @@ void Tq7UpdateModuloForm::PrepareAlimentos(const QString &) {
   }
 
   ProposePeriod();
-  SetFields(q7::FoodFields(q7::ReadFoodSettings(Tables->Tabla, DataFolder)));
+  SetFields(q7::StoredRecordFields(Module->module->fields, DataFolder,
+                                   [](const q7::FieldRow &row) { return row.rule == q7::FieldRule::None; }));
 
   FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
@@ -213,7 +213,10 @@ void Tq7UpdateModuloForm::PrepareHoteleria(const QString &) {
   FieldWith<TTarvoDateEdit>(q7::FieldRule::CurrentDate)->SetQDate(QDate(TodayYear, TodayMonth, TodayDay));
   // The save writes the hotel's code options back: the page shows them as
   // stored, or as it designs them when the table cannot be read.
-  if (const auto stored = q7::ReadHotelCodes(Tables->Tabla, DataFolder)) SetFields(q7::HotelCodeFields(*stored));
+  try {
+    SetFields(q7::StoredRecordFields(Module->module->fields, DataFolder,
+                                     [](const q7::FieldRow &row) { return row.value == q7::ValueKind::Bit; }));
+  } catch (const std::exception &) {}
   Tables->Tabla.Close();
   Tables->Tabla.SetFolder(DataFolder);
   Tables->Tabla.SetTableName(SettingsTable);

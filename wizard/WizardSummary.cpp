@@ -13,6 +13,23 @@ QString PreviewMessage(const QString &moduleName) {
          q7::DisplayText(moduleName) + QStringLiteral(" cambiaría:");
 }
 
+QString CutLongTexts(const QString &line) {
+  // A text value stands between « and »; the panel cuts a long one, the
+  // reports and the restore point keep it whole.
+  constexpr qsizetype kLongest = 40;
+  QString cut;
+  qsizetype from = 0;
+  while (from < line.size()) {
+    const qsizetype open = line.indexOf(u'«', from);
+    const qsizetype close = open < 0 ? -1 : line.indexOf(u'»', open + 1);
+    if (close < 0) break;
+    const QString value = line.mid(open + 1, close - open - 1);
+    cut += line.mid(from, open + 1 - from) + (value.size() > kLongest ? value.left(kLongest - 1) + u'…' : value) + u'»';
+    from = close + 1;
+  }
+  return cut + line.mid(from);
+}
+
 void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summary, bool preview) {
   QGroupBox *group = form.GroupBox10;
   auto *label = group->findChild<QLabel *>(QStringLiteral("LResumen"));
@@ -28,7 +45,7 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
                                 : QStringLiteral("No hubo que cambiar nada: todo estaba ya como se pide."))
                      : QString();
   for (const QString &line : summary.Lines())
-    text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("• ") + line;
+    text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("• ") + CutLongTexts(line);
   label->setText(text);
 
   // Message as the panel lays it out, the summary under it across the group,

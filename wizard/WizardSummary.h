@@ -10,5 +10,9 @@ class Tq7UpdateModuloForm;
 // the panel. In a preview the message says plainly that nothing was written.
 void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summary, bool preview);
 
+// A summary's line as the panel shows it: a text value of more than 40
+// characters is cut there, with "…" at the cut.
+QString CutLongTexts(const QString &line);
+
 // The message of the final panel in a preview.
 QString PreviewMessage(const QString &moduleName);

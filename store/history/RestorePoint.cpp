@@ -731,6 +731,12 @@ QJsonArray ChangeSummary::ToJson() const {
                                    {QStringLiteral("percent"), n.percent}});
       o[QStringLiteral("numbers")] = numbers;
     }
+    if (!item.column.isEmpty()) {
+      o[QStringLiteral("field")] = item.field;
+      o[QStringLiteral("column")] = item.column;
+      o[QStringLiteral("old")] = item.before;
+      o[QStringLiteral("new")] = item.after;
+    }
     array.append(o);
   }
   return array;
@@ -751,6 +757,14 @@ ChangeSummary ChangeSummary::FromJson(const QJsonArray &array) {
                              std::clamp(no.value(QStringLiteral("decimals")).toInt(), 0, 18),
                              no.value(QStringLiteral("percent")).toBool()});
       }
+    }
+    if (o.value(QStringLiteral("column")).isString()) {
+      item.field = o.value(QStringLiteral("field")).toString();
+      item.column = o.value(QStringLiteral("column")).toString();
+      item.before = o.value(QStringLiteral("old"));
+      item.after = o.value(QStringLiteral("new"));
+      if (item.before.isUndefined()) item.before = QJsonValue();
+      if (item.after.isUndefined()) item.after = QJsonValue();
     }
     summary.items.append(item);
   }

@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,15 @@ struct ChangeItem {
   // "{1}" ... stand for them and "{{" for a "{" (see ChangeText).
   QString text;
   QList<ChangeNumber> numbers{};
+  // A change of one column: the field's name (its answers key; empty for a
+  // column of the module's own step), the column, and the values before and
+  // after in the fixed form (a number, a date as "YYYY-MM-DD", true or false,
+  // a text, a list item's text; null where none stood). Empty column: a
+  // change of another kind (a rollover, an installation).
+  QString field{};
+  QString column{};
+  QJsonValue before{};
+  QJsonValue after{};
   // The text with its numbers written in the given style.
   QString Text(const NumberStyle &style = RegionalNumbers()) const;
   // "q7CActivos.dat: 12.345 activos fijos movidos 2 años"; the text alone

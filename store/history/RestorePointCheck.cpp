@@ -117,6 +117,16 @@ std::pair<QString, QString> CheckManifestTypes(const QJsonObject &o) {
         return {manifest, QStringLiteral("resumen: ") + why};
     if (const QString why = CheckField(item.toObject(), "records", Type::Integer, true); !why.isEmpty())
       return {manifest, QStringLiteral("resumen: ") + why};
+    for (const char *key : {"field", "column"})
+      if (const QString why = CheckField(item.toObject(), key, Type::Text, true); !why.isEmpty())
+        return {manifest, QStringLiteral("resumen: ") + why};
+    // A value before or after: null, true or false, a number or a bounded text.
+    for (const char *key : {"old", "new"}) {
+      const QJsonValue value = item.toObject().value(QLatin1String(key));
+      if (!(value.isUndefined() || value.isNull() || value.isBool() || HasType(value, Type::Text) ||
+            (value.isDouble() && std::isfinite(value.toDouble()))))
+        return {manifest, QStringLiteral("resumen: el campo «%1» debe ser un valor").arg(QLatin1String(key))};
+    }
   }
   if (o.contains(QStringLiteral("undone"))) {
     const QJsonObject undone = o.value(QStringLiteral("undone")).toObject();

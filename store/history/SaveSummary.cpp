@@ -10,17 +10,6 @@ namespace q7 {
 
 namespace {
 
-QString Day(const QDate &date) {
-  return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("sin fecha");
-}
-
-// "período Enero, del 01/01/2025 al 31/01/2025"
-QString PeriodText(const PeriodValues &period) {
-  QString text = QStringLiteral("período");
-  if (!period.name.trimmed().isEmpty()) text += u' ' + period.name.trimmed() + u',';
-  return text + QStringLiteral(" del ") + Day(period.start) + QStringLiteral(" al ") + Day(period.end);
-}
-
 // "{i} activos fijos movidos": the count as number i.
 QString Counted(qint64 n, int index, const char *one, const char *many) {
   return QStringLiteral("{%1} ").arg(index) + QString::fromUtf8(n == 1 ? one : many);
@@ -76,59 +65,6 @@ QList<ChangeItem> PayrollSummary(int recordsWritten, int year) {
            Counted(recordsWritten, 0, "lista de períodos de nómina", "listas de períodos de nómina") +
                QStringLiteral(" para %1").arg(year),
            {Whole(recordsWritten)}}};
-}
-
-QList<ChangeItem> RateChanges(const TableFile &file, const QList<RateSetting> &rates) {
-  std::vector<std::optional<double>> before(size_t(rates.size()));
-  try {
-    TableHandle table;
-    table.SetFolder(file.folder);
-    table.SetTableName(file.name);
-    table.Open();
-    const bool empty = table.IsEmpty();
-    if (!empty) {
-      table.First();
-      for (qsizetype k = 0; k < rates.size(); ++k) before[size_t(k)] = table.AsCurrency(rates[k].column);
-    }
-    table.Close();
-  } catch (const std::exception &) {
-    return {};
-  }
-  QList<ChangeItem> items;
-  for (qsizetype k = 0; k < rates.size(); ++k) {
-    const RateSetting &rate = rates[k];
-    const std::optional<double> &stood = before[size_t(k)];
-    if (stood && qRound64(*stood * 10000) == qRound64(rate.value * 10000)) continue;
-    ChangeItem item{file.name, 1, ChangeText(rate.caption) + QStringLiteral(": ")};
-    if (stood) {
-      item.text += QStringLiteral("{0} → {1}");
-      item.numbers = {{*stood, 2, true}, {rate.value, 2, true}};
-    } else {
-      item.text += QStringLiteral("{0}");
-      item.numbers = {{rate.value, 2, true}};
-    }
-    items.append(item);
-  }
-  return items;
-}
-
-QList<ChangeItem> AdministrativoSummary(bool companyWritten, const AdminSettings &values) {
-  QList<ChangeItem> items;
-  if (companyWritten) items.append({QString::fromLatin1(kCompanyListTable), 1, QStringLiteral("datos de la empresa")});
-  items.append({QString::fromLatin1(kAdminSettingsTable), 1,
-                PeriodText(values.period) + QStringLiteral("; impuestos y códigos automáticos")});
-  return items;
-}
-
-QList<ChangeItem> FoodSummary(const FoodSettings &values) {
-  return {{QString::fromLatin1(kConfigTable), 1,
-           PeriodText(values.period) + QStringLiteral("; servicios y códigos automáticos")}};
-}
-
-QList<ChangeItem> HotelSummary(const HotelSettings &values) {
-  return {{QString::fromLatin1(kConfigTable), 1,
-           PeriodText(values.period) + QStringLiteral("; última auditoría ") +
-               Day(values.currentDate.isValid() ? values.currentDate.addDays(-1) : QDate())}};
 }
 
 }  // namespace q7

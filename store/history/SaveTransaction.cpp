@@ -215,27 +215,29 @@ void SaveTransaction::RequireColumns(const QString &name, const ColumnValues &co
 
 // ------------------------------------------------------------ writing
 
-bool SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &values) {
-  bool wrote = false;
+RecordPlan SaveTransaction::PlanFirstRecord(const QString &name, const ColumnValues &values) {
+  RecordPlan plan;
+  plan.name = name;
   Step(name, [&] {
     const File &f = Find(name);
-    const QString table = Table(name);
     QStringList columns;
     for (const ColumnValue &c : values) columns << QuoteIdentifier(c.column);
 
     // The first record and what it holds now.
-    std::optional<std::int64_t> rowid;
     std::vector<QString> stored(values.size());
     std::vector<QVariant> storedValue(values.size());
     {
       Statement first(*m_db, QStringLiteral("SELECT _rowid_, %1 FROM %2%3 LIMIT 1")
-                                 .arg(columns.join(QStringLiteral(", ")), table, OrderByKey(name)));
+                                 .arg(columns.join(QStringLiteral(", ")), Table(name), OrderByKey(name)));
       if (first.Step()) {
-        rowid = first.ColumnInt64(0);
+        plan.rowid = first.ColumnInt64(0);
         for (std::size_t i = 0; i < values.size(); ++i) {
           const int column = static_cast<int>(i) + 1;
-          stored[i] = first.ColumnText(column);
-          switch (first.ColumnType(column)) {
+          // The type first: reading a value as text turns the engine's copy
+          // of it into text, and a blob would then compare as a text.
+          const int type = first.ColumnType(column);
+          stored[i] = type == SQLITE_BLOB ? QString() : first.ColumnText(column);
+          switch (type) {
             case SQLITE_INTEGER: storedValue[i] = QVariant::fromValue<qlonglong>(first.ColumnInt64(column)); break;
             case SQLITE_TEXT: storedValue[i] = stored[i]; break;
             case SQLITE_BLOB: storedValue[i] = first.ColumnBlob(column); break;
@@ -247,25 +249,29 @@ bool SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &
       first.Reset();
     }
 
-    QStringList set;
-    std::vector<QVariant> binds;
     for (std::size_t i = 0; i < values.size(); ++i) {
       const ColumnValue &c = values[i];
       // What was read is written back as it was: an unchanged text keeps its
       // stored bytes (and a NULL stays NULL).
-      if (rowid && c.kind == FieldKind::Text && WithoutLineEnds(c.value.toString()) == WithoutLineEnds(stored[i]))
+      if (plan.rowid && c.kind == FieldKind::Text && WithoutLineEnds(c.value.toString()) == WithoutLineEnds(stored[i]))
         continue;
       const QVariant value = StoredValue(c, f.path);
-      if (rowid && SameAsStored(value, storedValue[i])) continue;
-      set << QuoteIdentifier(c.column);
-      binds.push_back(value);
+      if (plan.rowid && SameAsStored(value, storedValue[i])) continue;
+      plan.changes.push_back({c.column, c.kind, storedValue[i], value});
     }
-    if (set.isEmpty() && rowid) return;
-    Writing();
-    wrote = true;
+  });
+  return plan;
+}
 
+bool SaveTransaction::WriteRecordPlan(const RecordPlan &plan) {
+  if (plan.ChangesNothing()) return false;
+  Step(plan.name, [&] {
+    const QString table = Table(plan.name);
+    Writing();
     QString sql;
-    if (rowid) {
+    QStringList set;
+    for (const ColumnChange &c : plan.changes) set << QuoteIdentifier(c.column);
+    if (plan.rowid) {
       QStringList assignments;
       for (const QString &column : set) assignments << column + QStringLiteral(" = ?");
       sql = QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(table, assignments.join(QStringLiteral(", ")));
@@ -279,11 +285,11 @@ bool SaveTransaction::WriteFirstRecord(const QString &name, const ColumnValues &
     }
     Statement write(*m_db, sql);
     int n = 1;
-    for (const QVariant &v : binds) write.BindValue(n++, v);
-    if (rowid) write.BindInt64(n, *rowid);
+    for (const ColumnChange &c : plan.changes) write.BindValue(n++, c.after);
+    if (plan.rowid) write.BindInt64(n, *plan.rowid);
     write.Run();
   });
-  return wrote;
+  return true;
 }
 
 void SaveTransaction::Writing() {

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace q7 {
@@ -62,6 +63,27 @@ struct ColumnValue {
   QVariant value;
 };
 using ColumnValues = std::vector<ColumnValue>;
+
+// One column of a record whose value a write changes: the value that stands
+// and the value written, both as the table keeps them (text, integer, a day as
+// "YYYY-MM-DD" text, a blob; an invalid QVariant is NULL, or no record yet).
+struct ColumnChange {
+  QString column;
+  FieldKind kind;
+  QVariant before;
+  QVariant after;
+};
+
+// What a write into the first record of a table will change, decided once by
+// comparing every value with the one that stands: the columns whose values
+// differ, and whether the table has a record yet (an empty table gets one even
+// when no value differs). Nothing else is written.
+struct RecordPlan {
+  QString name;                       // the table file, as the save names it
+  std::optional<std::int64_t> rowid;  // the first record; none: one is added
+  std::vector<ColumnChange> changes;  // in the order of the values given
+  bool ChangesNothing() const { return rowid.has_value() && changes.empty(); }
+};
 
 // While a guard lives, `hook` runs once, right before the first write of
 // any save transaction of this thread (SaveTransaction::Writing): the wizard
@@ -109,13 +131,19 @@ class SaveTransaction {
   // (The values of `columns` are not looked at.)
   void RequireColumns(const QString &name, const ColumnValues &columns);
 
-  // Writes values into the first record (in key order) of the table of
-  // `name`, adding that record when the table is empty. A value equal to the
-  // stored one is not written: a text equal to the stored one (line ends
-  // aside) is left as stored, byte for byte, even when Windows-1252 cannot
-  // hold it; any other text must be Windows-1252. Returns whether anything
-  // was written.
-  bool WriteFirstRecord(const QString &name, const ColumnValues &values);
+  // What writing values into the first record (in key order) of the table of
+  // `name` changes, without writing anything. A value equal to the stored one
+  // is left out: a text equal to the stored one (line ends aside) is left as
+  // stored, byte for byte, even when Windows-1252 cannot hold it; any other
+  // text must be Windows-1252 (StoreError naming the column otherwise).
+  RecordPlan PlanFirstRecord(const QString &name, const ColumnValues &values);
+  // Writes exactly what the plan says, adding the record when the table had
+  // none. Returns whether anything was written.
+  bool WriteRecordPlan(const RecordPlan &plan);
+  // Plans and writes at once.
+  bool WriteFirstRecord(const QString &name, const ColumnValues &values) {
+    return WriteRecordPlan(PlanFirstRecord(name, values));
+  }
 
   // Runs part of the save that works on the table of `name`: whatever it
   // throws leaves as a SaveStepError naming that table, with the cause.

@@ -141,6 +141,7 @@ PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QD
                   save.OrderByKey(tableFile) + QStringLiteral(" LIMIT 3"));
       while (read.Step()) {
         rowids[records] = read.ColumnInt64(0);
+        if (records == 0 && !read.IsNull(2)) result.previousYear = int(read.ColumnInt64(2));
         const QByteArray bytes = read.ColumnBlob(1);
         storedBlobs[records] = bytes;
         storedFields[records] = {read.IsNull(2) ? QVariant() : QVariant(qlonglong(read.ColumnInt64(2))),
@@ -167,6 +168,7 @@ PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QD
                                            QVariant(SerialToIsoText(v.inicio))};
       if (storedBlobs[j] == list && storedFields[j] == wanted) continue;
       save.Writing();
+      ++result.recordsWritten;
       write.BindInt64(1, v.anoCurso);
       write.BindInt64(2, v.actual);
       write.BindText(3, SerialToIsoText(v.inicio));
@@ -176,7 +178,6 @@ PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QD
       write.Run();
       write.Reset();
     }
-    result.recordsWritten = records;
   });
   save.Commit();
   return result;

@@ -65,7 +65,8 @@ struct PayrollRebuild {
   // than three records gives the missing lists the last record's periods;
   // an empty one gives lists rebuilt from zeros.
   std::array<PayrollPeriodList, kPayrollLists> lists{};
-  int recordsWritten = 0;
+  int recordsWritten = 0;  // the records whose values changed
+  int previousYear = 0;    // FNO_ANOCURSO of the first record before; 0 when none
 };
 
 // The table file of the Nómina save: "DataSistema/q7Nominas.dat" under
