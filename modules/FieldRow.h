@@ -78,7 +78,7 @@ struct FieldRow {
   QString column{};       // its column there (a bit set for a Bit field)
   ValueKind value = ValueKind::None;
   int bit = -1;           // Bit fields: the bit of the column
-  QString summary{};      // how the save's summary names it; empty when it does not
+  QString summary{};      // how the save's summary names it; empty: as spokenName, or else its caption
   QString spokenName{};   // what a screen reader calls it; empty: its label says it
   QString spokenAbout{};  // what a screen reader says it is for; empty: its hint
   FieldRule rule = FieldRule::None;

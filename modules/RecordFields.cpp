@@ -87,10 +87,11 @@ FieldValues ReadRecords(const std::vector<FieldRow> &rows, const QString &folder
   return values;
 }
 
+// The field's own name: its caption may be shared ("Activo", "Nombre"), the
+// name a screen reader says is not.
 QString SummaryName(const FieldRow &row) {
   if (!row.summary.isEmpty()) return row.summary;
-  const QString caption = PlainCaption(row.caption);
-  return caption.isEmpty() ? row.spokenName : caption;
+  return row.spokenName.isEmpty() ? PlainCaption(row.caption) : row.spokenName;
 }
 
 // The bit sets of a table as they stand in its first record: the bits no row

@@ -42,7 +42,7 @@ using OwnColumns = std::vector<OwnColumn>;
 // keeps the bits no row names as stored. What differs from what stands is
 // decided once, per column, and written as decided: the summary has a line
 // per field whose value changes (old → new, named by the row's summary text,
-// or else by its caption as read aloud), per own column that changes, and
+// or else by the name a screen reader says, or its caption), per own column that changes, and
 // nothing else.
 SaveResult SaveRecordFields(const std::vector<FieldRow> &rows, const SaveRequest &request, const OwnColumns &own = {});
 

@@ -109,12 +109,12 @@ const Case kCases[] = {
      {"2", "DEMO"},
      {},
      [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025")); },
-     "q7CEmpresas.dat: DEMO, ejercicio 2025"},
+     "q7CEmpresas.dat: DEMO, ejercicio 2024 → 2025"},
     {"Nómina",
      {"3"},
      {},
      [](Tq7UpdateModuloForm &f) { q7test::WizardFixture::Type(f.Field<TTarvoNumberEdit>("EAnoNomina"), S("2025")); },
-     "q7Nominas.dat: 3 listas de períodos de nómina para 2025"},
+     "q7Nominas.dat: 3 listas de períodos de nómina para 2024 → 2025"},
     {"Alimentos && Bebidas", {"4"}, {}, [](Tq7UpdateModuloForm &) {}, "→ «Abril»"},
     {"Hotelería", {"5"}, {}, [](Tq7UpdateModuloForm &) {}, "Última auditoría: "},
     // An installation run with a replaced destination (LEEME.TXT), new ones
@@ -233,7 +233,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
          t.form->BGrabar001->click();
          EXPECT_TRUE(t.SummaryShown().contains(S("q7CIndPrec.dat: I.P.C. de 2025 incluido")))
              << t.SummaryShown().toStdString();
-         EXPECT_TRUE(t.SummaryShown().contains(S("q7CEmpresas.dat: DEMO, ejercicio 2027")));
+         EXPECT_TRUE(t.SummaryShown().contains(S("q7CEmpresas.dat: DEMO, ejercicio 2026 → 2027")));
        },
        1, q7::ExitSaved},
       {"a price-index year, then \"&Cancelar\"",

@@ -168,6 +168,10 @@ TEST_F(WizardSavingTest, DemoCompanyLeavesTheCompanyListUntouched) {
 // ---- Alimentos && Bebidas and Hotelería ------------------------------------------------
 
 TEST_F(WizardSavingTest, AlimentosWritesServicesPeriodAndCodeBits) {
+  // The bits no box names are kept as they stand.
+  const qint64 unnamed =
+      Text(QStringLiteral("EMPRE002/DATA/q7Config.dat"), S("SELECT FCO_AUTOCODE FROM q7Config")).toLongLong() &
+      ~qint64(0x7FC00000);
   Open({"4", "INT"});
   // An installation run: the country page first; nothing is deployed for
   // this module whatever the company code.
@@ -190,7 +194,7 @@ TEST_F(WizardSavingTest, AlimentosWritesServicesPeriodAndCodeBits) {
   ExpectSavedWithMessage(kDone + QString(29, u' ') + S("Módulo Alimentos & Bebidas."));
   const QString config = QStringLiteral("EMPRE002/DATA/q7Config.dat");
   auto field = [&](const char *name) { return Text(config, S("SELECT ") + S(name) + S(" FROM q7Config")); };
-  EXPECT_EQ(field("FCO_AUTOCODE").toLongLong(), 0x7FC00000);  // bits 22 to 30
+  EXPECT_EQ(field("FCO_AUTOCODE").toLongLong(), 0x7FC00000 | unnamed);  // bits 22 to 30
   EXPECT_EQ(field("FCO_AUTOFILL").toLongLong(), 0);
   EXPECT_EQ(field("FCO_FECHAINI"), S("2024-05-01"));
   EXPECT_EQ(field("FCO_FECHAFIN"), S("2024-05-31"));
