@@ -214,7 +214,7 @@ FieldValues Prepared(const ModuleDescription &module, const TableFiles &files) {
 std::vector<PlanCase> PlanCases() {
   const auto nothing = [](const TableFiles &) {};
   const auto keep = [](SaveDescription &) {};
-  const auto set = [](const char *name, QVariant value) {
+  const auto set = [](const char *name, const QVariant &value) {
     return [name = QString::fromLatin1(name), value](SaveDescription &save) { save.request.fields[name] = value; };
   };
   return {
