@@ -38,7 +38,7 @@ struct CodeRow {
   const char *fill;
   const char *kind;
 };
-constexpr std::array<CodeRow, kAdminCodeKinds> kCodeRows{{
+constexpr std::array<CodeRow, 8> kCodeRows{{
     {"CheckDepartamentos", "Departamentos :", "CheckRellenarDepa", "CATEGORIA"},
     {"CheckClientes", "Clientes :", "CheckRellenarClient", "CLIENTE"},
     {"CheckInventario", "Inventario :", "CheckRellenarInve", "INVENTARIO"},

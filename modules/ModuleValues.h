@@ -1,18 +1,11 @@
 #pragma once
-// Between the values of a module's fields (FieldValues, by the rows' names)
-// and their columns. The window reads and sets its controls through the rows
-// and never names a field to load or save it.
+// Helpers over a module's field values (FieldValues, by the rows' names):
+// the name a caption reads as, and the values a country template gives.
 #include "modules/FieldRow.h"
 
 #include <vector>
 
 namespace q7 {
-
-// The values of a module's fields by column ("FCO_AUTOCODE#30" for one bit
-// of a bit set), and back by the rows' names.
-QString ColumnKey(const FieldRow &row);
-QMap<QString, QVariant> ByColumn(const std::vector<FieldRow> &rows, const FieldValues &values);
-FieldValues ByName(const std::vector<FieldRow> &rows, const QMap<QString, QVariant> &columns);
 
 // A caption as read aloud: without accelerator marks and the closing colon
 // ("Clientes :" is "Clientes").

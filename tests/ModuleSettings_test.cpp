@@ -1,13 +1,13 @@
-// Module settings: bit sets, period descriptions and identity captions as
-// plain values; preparation reads, template reads and saves against real
-// table files in a temporary working folder.
+// Module settings: period descriptions and identity captions as plain
+// values; preparation and template reads against real table files in a
+// temporary working folder.
 #include "store/moduledata/ModuleSettings.h"
 
+#include "modules/ModuleValues.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/sqlite/TableHandle.h"
 #include "support/MessageRecorder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,37 +33,6 @@ void Exec(const QString &path, const QString &sql) {
   ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
 }
 
-// The first column of the first row, as SQLite's text of it; a blob comes
-// back as its bytes in Latin-1.
-QString Query(const QString &path, const QString &sql) {
-  sqlite3 *db = nullptr;
-  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return QStringLiteral("<no file>");
-  }
-  sqlite3_stmt *st = nullptr;
-  QString out = QStringLiteral("<no row>");
-  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-    out = QStringLiteral("<error> ") + QString::fromUtf8(sqlite3_errmsg(db));
-  } else if (sqlite3_step(st) == SQLITE_ROW) {
-    if (sqlite3_column_type(st, 0) == SQLITE_NULL)
-      out = QStringLiteral("<null>");
-    else if (sqlite3_column_type(st, 0) == SQLITE_BLOB)
-      out = QString::fromLatin1(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-    else
-      out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return out;
-}
-
-QByteArray FileHash(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 // ------------------------------------------------------------ schemas
 
 const char *kCompanySchema =
@@ -71,7 +40,7 @@ const char *kCompanySchema =
     "FE_RIF TEXT, FE_DIRECCION1 TEXT, FE_REPRESENTANTE TEXT, FE_RIFREPRESENTANTE TEXT, FE_DIRECCION2 TEXT, "
     "FE_TELEFONO TEXT, FE_TELEFAX TEXT, FE_EMAIL TEXT, FE_WEBSITE TEXT);";
 
-QString AdminSchema(const QString &table, bool withSpecialTaxpayer = true) {
+QString AdminSchema(const QString &table) {
   QString sql = QStringLiteral("CREATE TABLE ") + table +
                 QStringLiteral(
                     " (FECHA_INICIOPERIODO DATE, FECHA_FINALPERIODO DATE, NAMEPERIODO TEXT, IMPUESTO1 TEXT, "
@@ -80,21 +49,12 @@ QString AdminSchema(const QString &table, bool withSpecialTaxpayer = true) {
   for (const char *kind :
        {"CATEGORIA", "INVENTARIO", "ZONA", "CLIENTE", "VENDEDOR", "PROVEEDOR", "CONCEPTO", "BENEFICIARIO"})
     sql += QStringLiteral("AUTOCODE%1 BOOLEAN, FILLCODE%1 BOOLEAN, ").arg(QLatin1String(kind));
-  if (withSpecialTaxpayer) sql += QStringLiteral("CONTRIBUYENTE_ESPECIAL BOOLEAN, ");
+  sql += QStringLiteral("CONTRIBUYENTE_ESPECIAL BOOLEAN, ");
   sql += QStringLiteral(
       "ESTADANO2000 TEXT, ESTADANO1999 TEXT, ESTADANO1998 TEXT, DESCRIPCIONPERIODOS BLOB, "
       "IDENTIDADFISCAL1 TEXT, IDENTIDADFISCAL2 TEXT, OTRO TEXT);");
   return sql;
 }
-
-const char *kFoodSchema =
-    "CREATE TABLE q7Config (FCO_SERVICIO1 TEXT, FCO_SERVICIO2 TEXT, FCO_PERIODO TEXT, FCO_MTOSERVICIO1 CURRENCY, "
-    "FCO_MTOSERVICIO2 CURRENCY, FCO_ACTIVARSERVICIO1 BOOLEAN, FCO_ACTIVARSERVICIO2 BOOLEAN, FCO_AUTOCODE INTEGER, "
-    "FCO_AUTOFILL INTEGER, FCO_FECHAINI DATE, FCO_FECHAFIN DATE);";
-
-const char *kHotelSchema =
-    "CREATE TABLE q7Config (FCO_AUTOCODE INTEGER, FCO_AUTOFILL INTEGER, FCO_FECHAINI DATE, FCO_FECHAFIN DATE, "
-    "FCO_LASTAUDIT DATE, FCO_PERIODO TEXT);";
 
 const char *kAccountingSchema =
     "CREATE TABLE q7CEmpresas (CODIGO TEXT PRIMARY KEY, PERIODOS BLOB, FECHA_INIEJER DATE, FECHA_FINEJER DATE, "
@@ -119,42 +79,6 @@ class ModuleSettingsTest : public ::testing::Test {
                                     "INSERT INTO sempresas (FE_CODIGO, FE_NOMBRE, FE_DIRDATOS, FE_NIT) "
                                     "VALUES ('001', 'Nombre', 'datos', 'viejo');");
   }
-  // "datos/ssistema.dat", empty or with one record of old values.
-  void MakeAdminSettings(bool withRecord = true, bool withSpecialTaxpayer = true) {
-    MakeFolder("datos");
-    QString sql = AdminSchema("ssistema", withSpecialTaxpayer);
-    if (withRecord)
-      sql +=
-          "INSERT INTO ssistema (IMPUESTO1, MTO_IMPUESTO1, ACTIVAR_IMPUESTO1, MODO_IVA, NAMEPERIODO, OTRO) "
-          "VALUES ('IVA', 120000, 1, 2, 'Viejo', 'intacto');";
-    Exec(Path("datos/ssistema.dat"), sql);
-  }
-
-  static CompanyData SomeCompany() {
-    CompanyData c;
-    c.nit = "NIT-1";
-    c.rif = "RIF-2";
-    c.address = "Calle 1\nPiso 2";
-    c.representative = "José Pérez";
-    c.representativeRif = "RIF-3";
-    c.postalAddress = "Apartado 4";
-    c.phone = "555-1";
-    c.fax = "555-2";
-    c.email = "a@b.c";
-    c.website = "www.b.c";
-    return c;
-  }
-
-  static AdminSettings SomeAdminSettings() {
-    AdminSettings s;
-    s.period = {QDate(2025, 1, 1), QDate(2025, 1, 15), "Enero"};
-    s.taxes = {"I.V.A.", "Lujo", 12.345678, 16, true, false, 1};
-    s.bankDebitTax = 0.5;
-    s.autoCode[kCodeCategoria] = true;
-    s.fillCode[kCodeBeneficiario] = true;
-    s.specialTaxpayer = true;
-    return s;
-  }
 
   QTemporaryDir m_dir;
   QString m_previous;
@@ -163,31 +87,6 @@ class ModuleSettingsTest : public ::testing::Test {
 };
 
 // ------------------------------------------------------------ plain values
-
-TEST(ModuleSettingsValues, BitSetsCarryOnlyTheListedBits) {
-  std::array<bool, 9> allFood;
-  allFood.fill(true);
-  std::array<bool, 10> allHotel;
-  allHotel.fill(true);
-  std::array<bool, 9> onlyFive{};
-  onlyFive[4] = true;  // chkCodigo5
-  std::array<bool, 10> onlyTareas{};
-  onlyTareas[9] = true;  // CheckTareas
-
-  EXPECT_EQ(FoodBitSet({}), 0);
-  EXPECT_EQ(FoodBitSet(allFood), 0x7FC00000);  // bits 22 to 30
-  EXPECT_EQ(FoodBitSet(onlyFive), 0x10000000);
-  EXPECT_EQ(HotelBitSet({}), 0);
-  EXPECT_EQ(HotelBitSet(allHotel), 0x7F980000);  // bits 19, 20 and 23 to 30
-  EXPECT_EQ(HotelBitSet(onlyTareas), 0x00080000);
-
-  // Reading ignores foreign bits; all 32 bits set turns every box on.
-  EXPECT_EQ(FoodChecks(-1), allFood);
-  EXPECT_EQ(FoodChecks(0x10000000), onlyFive);
-  EXPECT_EQ(FoodChecks(0x003FFFFF | static_cast<std::int32_t>(0x80000000u)), (std::array<bool, 9>{}));
-  EXPECT_EQ(HotelChecks(-1), allHotel);
-  EXPECT_EQ(HotelChecks(0x00080000 | 0x00600000), onlyTareas);
-}
 
 TEST(ModuleSettingsValues, PeriodDescriptionsRunOnFromTheEndMonth) {
   const PeriodDescriptions january = BuildPeriodDescriptions(1);
@@ -248,280 +147,15 @@ TEST(ModuleSettingsValues, IdentityLayoutFollowsTheTemplateNames) {
   EXPECT_EQ(reset.datosEmpreCaption, prefix + "NIT, RIF, fax, e-mail, website entre   otros.");
 }
 
-// ------------------------------------------------------------ Administrativo save
-
-TEST_F(ModuleSettingsTest, AdministrativoSaveWritesEveryField) {
-  MakeCompanyList();
-  MakeAdminSettings();
-  SaveAdministrativo(AdministrativoFiles("datos\\"), "ACME", SomeCompany(), SomeAdminSettings());
-  EXPECT_FALSE(m_settings.IsOpen());
-  EXPECT_FALSE(m_companies.IsOpen());
-
-  const QString companies = Path("sempresas.dat");
-  auto company = [&](const char *field) {
-    return Query(companies, QStringLiteral("SELECT %1 FROM sempresas").arg(QLatin1String(field)));
-  };
-  EXPECT_EQ(company("FE_NIT"), "NIT-1");
-  EXPECT_EQ(company("FE_RIF"), "RIF-2");
-  EXPECT_EQ(company("FE_DIRECCION1"), "Calle 1\r\nPiso 2");
-  EXPECT_EQ(company("FE_REPRESENTANTE"), "José Pérez");
-  EXPECT_EQ(company("FE_RIFREPRESENTANTE"), "RIF-3");
-  EXPECT_EQ(company("FE_DIRECCION2"), "Apartado 4");
-  EXPECT_EQ(company("FE_TELEFONO"), "555-1");
-  EXPECT_EQ(company("FE_TELEFAX"), "555-2");
-  EXPECT_EQ(company("FE_EMAIL"), "a@b.c");
-  EXPECT_EQ(company("FE_WEBSITE"), "www.b.c");
-  EXPECT_EQ(company("FE_NOMBRE"), "Nombre");
-  EXPECT_EQ(company("FE_DIRDATOS"), "datos");
-
-  const QString settings = Path("datos/ssistema.dat");
-  auto setting = [&](const QString &field) {
-    return Query(settings, QStringLiteral("SELECT %1 FROM ssistema").arg(field));
-  };
-  EXPECT_EQ(Query(settings, "SELECT COUNT(*) FROM ssistema"), "1");
-  EXPECT_EQ(setting("FECHA_INICIOPERIODO"), "2025-01-01");
-  EXPECT_EQ(setting("FECHA_FINALPERIODO"), "2025-01-15");
-  EXPECT_EQ(setting("NAMEPERIODO"), "Enero");
-  EXPECT_EQ(setting("IMPUESTO1"), "I.V.A.");
-  EXPECT_EQ(setting("IMPUESTO2"), "Lujo");
-  EXPECT_EQ(setting("MTO_IMPUESTO1"), "123457");  // 12.345678 -> 12.3457
-  EXPECT_EQ(setting("MTO_IMPUESTO2"), "160000");
-  EXPECT_EQ(setting("IMP_DEBITOBANCARIO"), "5000");
-  EXPECT_EQ(setting("ACTIVAR_IMPUESTO1"), "1");
-  EXPECT_EQ(setting("ACTIVAR_IMPUESTO2"), "0");
-  EXPECT_EQ(setting("MODO_IVA"), "1");
-  EXPECT_EQ(setting("AUTOCODECATEGORIA"), "1");
-  EXPECT_EQ(setting("FILLCODECATEGORIA"), "0");
-  EXPECT_EQ(setting("AUTOCODEZONA"), "0");
-  EXPECT_EQ(setting("FILLCODEBENEFICIARIO"), "1");
-  EXPECT_EQ(setting("CONTRIBUYENTE_ESPECIAL"), "1");
-  EXPECT_EQ(setting("ESTADANO2000"), "2025");
-  EXPECT_EQ(setting("ESTADANO1999"), "2024");
-  EXPECT_EQ(setting("ESTADANO1998"), "2023");
-  EXPECT_EQ(setting("OTRO"), "intacto");
-  EXPECT_EQ(setting("IDENTIDADFISCAL1"), "<null>");
-
-  const QString blob = setting("DESCRIPCIONPERIODOS");
-  ASSERT_EQ(blob.size(), 1476);
-  EXPECT_EQ(blob.mid(0, 6), QString(QChar(5)) + "Enero");
-  EXPECT_EQ(blob.mid(qsizetype{41} * 35, 10), QString(QChar(9)) + "Diciembre");
-}
-
-TEST_F(ModuleSettingsTest, DemonstrationCompanyLeavesTheCompanyListUntouched) {
-  MakeCompanyList();
-  MakeAdminSettings();
-  const QByteArray before = FileHash(Path("sempresas.dat"));
-  SaveAdministrativo(AdministrativoFiles("datos/"), "Demo", SomeCompany(), SomeAdminSettings());
-  EXPECT_EQ(FileHash(Path("sempresas.dat")), before);
-  EXPECT_EQ(Query(Path("datos/ssistema.dat"), "SELECT IMPUESTO1 FROM ssistema"), "I.V.A.");
-
-  // Without a company list at all the demonstration company still saves.
-  ASSERT_TRUE(QFile::remove(Path("sempresas.dat")));
-  EXPECT_NO_THROW(SaveAdministrativo(AdministrativoFiles("datos/"), "DEMO", SomeCompany(), SomeAdminSettings()));
-}
-
-TEST_F(ModuleSettingsTest, EmptySettingsTablesGetOneRecord) {
-  MakeCompanyList();
-  MakeAdminSettings(/*withRecord=*/false);
-  MakeFolder("food");
-  Exec(Path("food/q7Config.dat"), kFoodSchema);
-  MakeFolder("hotel");
-  Exec(Path("hotel/q7Config.dat"), kHotelSchema);
-
-  AdminSettings admin = SomeAdminSettings();
-  SaveAdministrativo(AdministrativoFiles("datos/"), "ACME", SomeCompany(), admin);
-  FoodSettings food;
-  food.period = {QDate(2024, 2, 1), QDate(2024, 2, 29), "Febrero"};
-  food.services.name1 = "Mesa";
-  SaveFood(ConfigFiles("food/"), food);
-  HotelSettings hotel;
-  hotel.period = food.period;
-  hotel.currentDate = QDate(2024, 2, 10);
-  SaveHotel(ConfigFiles("hotel/"), hotel);
-
-  EXPECT_EQ(Query(Path("datos/ssistema.dat"), "SELECT COUNT(*) || IMPUESTO1 FROM ssistema"), "1I.V.A.");
-  EXPECT_EQ(Query(Path("food/q7Config.dat"), "SELECT COUNT(*) || FCO_SERVICIO1 FROM q7Config"), "1Mesa");
-  EXPECT_EQ(Query(Path("hotel/q7Config.dat"), "SELECT COUNT(*) || FCO_LASTAUDIT FROM q7Config"), "12024-02-09");
-}
-
-TEST_F(ModuleSettingsTest, AdministrativoFailuresNameTheTableAndWriteNothing) {
-  struct Case {
-    const char *name;
-    bool companyList;
-    bool settingsFile;
-    bool specialTaxpayerColumn;
-    QDate endDate;
-    QString table;
-    bool companyStored;
-  };
-  const Case cases[] = {
-      {"no company list", false, true, true, QDate(2025, 1, 15), "sempresas.dat", false},
-      {"no settings file", true, false, true, QDate(2025, 1, 15), "ssistema.dat", false},
-      {"settings field missing", true, true, false, QDate(2025, 1, 15), "ssistema.dat", false},
-      {"end date missing", true, true, true, QDate(), "ssistema.dat", false},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    QFile::remove(Path("sempresas.dat"));
-    QFile::remove(Path("datos/ssistema.dat"));
-    if (c.companyList) MakeCompanyList();
-    if (c.settingsFile) MakeAdminSettings(true, c.specialTaxpayerColumn);
-
-    AdminSettings values = SomeAdminSettings();
-    values.period.end = c.endDate;
-    try {
-      SaveAdministrativo(AdministrativoFiles("datos/"), "ACME", SomeCompany(), values);
-      ADD_FAILURE() << "no error";
-    } catch (const SaveStepError &e) {
-      EXPECT_EQ(e.Table(), c.table);
-      EXPECT_EQ(SaveErrorText(e.Table()), "Error al cargar la tabla " + c.table + ".");
-    }
-    EXPECT_FALSE(m_settings.IsOpen());
-    EXPECT_FALSE(m_companies.IsOpen());
-    if (c.companyList) {
-      EXPECT_EQ(Query(Path("sempresas.dat"), "SELECT FE_NIT FROM sempresas"), c.companyStored ? "NIT-1" : "viejo");
-    }
-    if (c.settingsFile) {  // the record being edited is not stored
-      EXPECT_EQ(Query(Path("datos/ssistema.dat"), "SELECT IMPUESTO1 FROM ssistema"), "IVA");
-    }
-  }
-}
-
-// ------------------------------------------------------------ Alimentos && Bebidas, Hotelería
-
-TEST_F(ModuleSettingsTest, FoodSaveWritesFieldsAndDropsForeignBits) {
-  MakeFolder("EMPRE002/DATA");
-  Exec(Path("EMPRE002/DATA/q7Config.dat"),
-       QString::fromLatin1(kFoodSchema) + "INSERT INTO q7Config (FCO_AUTOCODE, FCO_AUTOFILL) VALUES (-1, 7);");
-  FoodSettings values;
-  values.period = {QDate(2024, 3, 1), QDate(2024, 3, 31), "Marzo"};
-  values.services = {"Mesa", "Envío", 10.00005, 2.5, true, false};
-  values.autoCode[0] = true;  // chkCodigo1 only
-  values.autoFill.fill(true);
-  SaveFood(ConfigFiles("EMPRE002\\DATA\\"), values);
-  EXPECT_FALSE(m_settings.IsOpen());
-
-  const QString file = Path("EMPRE002/DATA/q7Config.dat");
-  auto field = [&](const char *name) {
-    return Query(file, QStringLiteral("SELECT %1 FROM q7Config").arg(QLatin1String(name)));
-  };
-  EXPECT_EQ(field("FCO_AUTOCODE"), QString::number(0x40000000));
-  EXPECT_EQ(field("FCO_AUTOFILL"), QString::number(0x7FC00000));
-  EXPECT_EQ(field("FCO_FECHAINI"), "2024-03-01");
-  EXPECT_EQ(field("FCO_FECHAFIN"), "2024-03-31");
-  EXPECT_EQ(field("FCO_PERIODO"), "Marzo");
-  EXPECT_EQ(field("FCO_SERVICIO1"), "Mesa");
-  EXPECT_EQ(field("FCO_SERVICIO2"), "Envío");
-  EXPECT_EQ(field("FCO_MTOSERVICIO1"), "100000");  // a tie goes to the even unit
-  EXPECT_EQ(field("FCO_MTOSERVICIO2"), "25000");
-  EXPECT_EQ(field("FCO_ACTIVARSERVICIO1"), "1");
-  EXPECT_EQ(field("FCO_ACTIVARSERVICIO2"), "0");
-
-  values.autoCode = {};
-  values.autoFill = {};
-  SaveFood(ConfigFiles("EMPRE002/DATA/"), values);
-  EXPECT_EQ(field("FCO_AUTOCODE"), "0");
-  EXPECT_EQ(field("FCO_AUTOFILL"), "0");
-}
-
-TEST_F(ModuleSettingsTest, HotelSaveWritesTheDayBeforeAsLastAudit) {
-  MakeFolder("prog/EMPRE003/DATA");
-  Exec(Path("prog/EMPRE003/DATA/q7Config.dat"),
-       QString::fromLatin1(kHotelSchema) + "INSERT INTO q7Config (FCO_AUTOCODE, FCO_AUTOFILL) VALUES (-1, -1);");
-  const QString folder = Path("prog/EMPRE003/DATA/");
-  HotelSettings values;
-  values.period = {QDate(2024, 3, 1), QDate(2024, 3, 31), "Marzo"};
-  values.currentDate = QDate(2024, 3, 1);
-  values.autoCode.fill(true);
-  SaveHotel(ConfigFiles(folder), values);
-  EXPECT_FALSE(m_settings.IsOpen());
-
-  const QString file = Path("prog/EMPRE003/DATA/q7Config.dat");
-  auto field = [&](const char *name) {
-    return Query(file, QStringLiteral("SELECT %1 FROM q7Config").arg(QLatin1String(name)));
-  };
-  EXPECT_EQ(field("FCO_LASTAUDIT"), "2024-02-29");
-  EXPECT_EQ(field("FCO_AUTOCODE"), QString::number(0x7F980000));
-  EXPECT_EQ(field("FCO_AUTOFILL"), "0");
-  EXPECT_EQ(field("FCO_FECHAINI"), "2024-03-01");
-  EXPECT_EQ(field("FCO_FECHAFIN"), "2024-03-31");
-  EXPECT_EQ(field("FCO_PERIODO"), "Marzo");
-}
-
-TEST_F(ModuleSettingsTest, FoodAndHotelFailuresNameTheirTable) {
-  FoodSettings food;
-  food.period = {QDate(2024, 3, 1), QDate(2024, 3, 31), "Marzo"};
-  HotelSettings hotel;
-  hotel.period = food.period;
-  hotel.currentDate = QDate(2024, 3, 5);
-  // Missing folder, and a table lacking a field the save writes.
-  MakeFolder("bad");
-  Exec(Path("bad/q7Config.dat"),
-       "CREATE TABLE q7Config (FCO_AUTOCODE INTEGER, FCO_PERIODO TEXT);"
-       "INSERT INTO q7Config VALUES (5, 'viejo');");
-  for (const char *folder : {"missing/", "bad/"}) {
-    SCOPED_TRACE(folder);
-    for (int module : {kFood, kHotel}) {
-      try {
-        if (module == kFood)
-          SaveFood(ConfigFiles(folder), food);
-        else
-          SaveHotel(ConfigFiles(folder), hotel);
-        ADD_FAILURE() << "no error";
-      } catch (const SaveStepError &e) {
-        EXPECT_EQ(e.Table(), "q7Config.dat");
-      }
-      EXPECT_FALSE(m_settings.IsOpen());
-    }
-  }
-  EXPECT_EQ(Query(Path("bad/q7Config.dat"), "SELECT FCO_AUTOCODE || FCO_PERIODO FROM q7Config"), "5viejo");
-}
-
 // ------------------------------------------------------------ preparation reads
 
-TEST_F(ModuleSettingsTest, AdministrativoPreparationReadsFolderAndTaxes) {
+TEST_F(ModuleSettingsTest, AdministrativoPreparationReadsTheDataFolder) {
   MakeCompanyList();
-  MakeAdminSettings();
-  const QString folder = ReadAdministrativoDataFolder(m_companies);
+  EXPECT_EQ(ReadAdministrativoDataFolder(m_companies), "datos/");
   EXPECT_FALSE(m_companies.IsOpen());
-  EXPECT_EQ(folder, "datos/");
-  const TaxSettings taxes = ReadAdministrativoTaxes(m_settings, folder);
-  EXPECT_FALSE(m_settings.IsOpen());
-  EXPECT_EQ(taxes.name1, "IVA");
-  EXPECT_EQ(taxes.name2, "");
-  EXPECT_DOUBLE_EQ(taxes.rate1, 12.0);
-  EXPECT_TRUE(taxes.active1);
-  EXPECT_FALSE(taxes.active2);
-  EXPECT_EQ(taxes.mode, 2);
-
-  EXPECT_THROW(ReadAdministrativoTaxes(m_settings, "nowhere/"), StoreError);
-  EXPECT_FALSE(m_settings.IsOpen());
-}
-
-TEST_F(ModuleSettingsTest, FoodPreparationReadsServicesAndCodeOptions) {
-  MakeFolder("EMPRE002/DATA");
-  const QString file = Path("EMPRE002/DATA/q7Config.dat");
-  Exec(file, QString::fromLatin1(kFoodSchema) +
-                 "INSERT INTO q7Config (FCO_SERVICIO1, FCO_SERVICIO2, FCO_MTOSERVICIO1, FCO_MTOSERVICIO2, "
-                 "FCO_ACTIVARSERVICIO1, FCO_ACTIVARSERVICIO2, FCO_AUTOCODE, FCO_AUTOFILL) "
-                 "VALUES ('Mesa', 'Envío', 100000, 25000, 1, 0, 0, 0);");
-  FoodSettings values = ReadFoodSettings(m_settings, "EMPRE002/DATA/");
-  EXPECT_FALSE(m_settings.IsOpen());
-  EXPECT_EQ(values.services.name1, "Mesa");
-  EXPECT_EQ(values.services.name2, "Envío");
-  EXPECT_DOUBLE_EQ(values.services.rate1, 10.0);
-  EXPECT_DOUBLE_EQ(values.services.rate2, 2.5);
-  EXPECT_TRUE(values.services.active1);
-  EXPECT_FALSE(values.services.active2);
-  EXPECT_EQ(values.autoCode, (std::array<bool, 9>{}));
-  EXPECT_EQ(values.autoFill, (std::array<bool, 9>{}));
-
-  Exec(file, "UPDATE q7Config SET FCO_AUTOCODE = 1342177280, FCO_AUTOFILL = 4194303;");  // bits 30 and 28; foreign
-  values = ReadFoodSettings(m_settings, "EMPRE002/DATA/");
-  std::array<bool, 9> oneAndFive{};
-  oneAndFive[0] = oneAndFive[4] = true;
-  EXPECT_EQ(values.autoCode, oneAndFive);
-  EXPECT_EQ(values.autoFill, (std::array<bool, 9>{}));
+  ASSERT_TRUE(QFile::remove(Path("sempresas.dat")));
+  EXPECT_THROW(ReadAdministrativoDataFolder(m_companies), StoreError);
+  EXPECT_FALSE(m_companies.IsOpen());
 }
 
 TEST_F(ModuleSettingsTest, ContabilidadPreparationKeepsTheDemoCompanyOpen) {
@@ -554,7 +188,7 @@ TEST_F(ModuleSettingsTest, ContabilidadPreparationKeepsTheDemoCompanyOpen) {
 
 // ------------------------------------------------------------ country templates
 
-TEST_F(ModuleSettingsTest, AdministrativoTemplateReadsTaxesAndIdentities) {
+TEST_F(ModuleSettingsTest, AdministrativoTemplateGivesTaxesAndIdentities) {
   MakeFolder("q7Folder/Colombia");
   Exec(Path("q7Folder/Colombia/SSISTEMA.DAT"),
        AdminSchema("ssistema") +
@@ -565,14 +199,18 @@ TEST_F(ModuleSettingsTest, AdministrativoTemplateReadsTaxesAndIdentities) {
   ASSERT_TRUE(TemplateExists(folder, "ssistema.dat"));
   const AdminTemplate values = ReadAdministrativoTemplate(m_settings, folder);
   EXPECT_FALSE(m_settings.IsOpen());
-  EXPECT_EQ(values.taxes.name1, "IVA");
-  EXPECT_EQ(values.taxes.name2, "Consumo");
-  EXPECT_DOUBLE_EQ(values.taxes.rate1, 19.0);
-  EXPECT_DOUBLE_EQ(values.taxes.rate2, 8.0);
-  EXPECT_TRUE(values.taxes.active1 && values.taxes.active2);
-  EXPECT_EQ(values.taxes.mode, 2);
   EXPECT_EQ(values.identity1, "NIT");
   EXPECT_EQ(values.identity2, "");
+  // The taxes, through the module's rows: the taxes page but the bank debit
+  // tax, which a template does not set.
+  const FieldValues taxes = AdministrativoTemplateTaxes(folder);
+  EXPECT_EQ(taxes.value("ENombreImpuesto1"), "IVA");
+  EXPECT_EQ(taxes.value("ENombreImpuesto2"), "Consumo");
+  EXPECT_DOUBLE_EQ(taxes.value("EAlicuota1").toDouble(), 19.0);
+  EXPECT_DOUBLE_EQ(taxes.value("EAlicuotaDos").toDouble(), 8.0);
+  EXPECT_TRUE(taxes.value("CBActivo1").toBool() && taxes.value("CBActivo2").toBool());
+  EXPECT_EQ(taxes.value("CBTipoImpuesto2"), 2);
+  EXPECT_FALSE(taxes.contains("EImpDebitoBancario"));
 
   // A missing country folder is no template; reading it anyway is an error
   // that leaves the handle closed.

@@ -73,6 +73,15 @@ class RecordRows : public ::testing::Test {
     return value;
   }
 
+  static qint64 Records(const TableFile &file) {
+    Connection db(file.Path());
+    Statement count(db,
+                    QStringLiteral("SELECT COUNT(*) FROM ") + QuoteIdentifier(QFileInfo(file.name).completeBaseName()));
+    const qint64 records = count.Step() ? count.ColumnInt64(0) : -1;
+    count.Reset();
+    return records;
+  }
+
   static void Sql(const TableFiles &files, const QString &table, const QString &sql) {
     Connection(FindTableFile(files, table).Path()).Exec(sql);
   }
@@ -131,63 +140,97 @@ QVariant KeptValue(const FieldRow &row, const QVariant &value) {
 }
 
 TEST_F(RecordRows, EveryRowWithAColumnIsSavedIntoItAndPreparedAgain) {
-  int modules = 0;
-  for (const ModuleDescription *module : Modules()) {
-    std::vector<const FieldRow *> kept;
-    for (const FieldRow &row : module->fields)
-      if (Kept(row)) kept.push_back(&row);
-    if (kept.empty()) continue;
-    ++modules;
-    SCOPED_TRACE(module->Name().toStdString());
+  // Over the sample's records, and over settings tables without a record,
+  // which get one.
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "tables without a record" : "the sample's records");
+    q7sample::LayOutSampleData(m_work, m_program);
+    QDir::setCurrent(m_work);
+    int modules = 0;
+    for (const ModuleDescription *module : Modules()) {
+      std::vector<const FieldRow *> kept;
+      for (const FieldRow &row : module->fields)
+        if (Kept(row)) kept.push_back(&row);
+      if (kept.empty()) continue;
+      ++modules;
+      SCOPED_TRACE(module->Name().toStdString());
 
-    SaveRequest request;
-    request.company = QStringLiteral("001");
-    request.files = FilesOf(*module);
-    request.today = QDate(2031, 2, 15);
-    for (std::size_t n = 0; n < kept.size(); ++n) request.fields.insert(kept[n]->name, Distinctive(*kept[n], int(n)));
-    const SaveResult saved = module->save(request);
+      SaveRequest request;
+      request.company = QStringLiteral("001");
+      request.files = FilesOf(*module);
+      request.today = QDate(2031, 2, 15);
+      // The company list keeps the other companies.
+      if (emptied)
+        for (const TableFile &file : request.files)
+          if (file.name != QLatin1String("sempresas.dat"))
+            Sql(request.files, file.name, QStringLiteral("DELETE FROM ") + QFileInfo(file.name).completeBaseName());
+      for (std::size_t n = 0; n < kept.size(); ++n) request.fields.insert(kept[n]->name, Distinctive(*kept[n], int(n)));
+      const SaveResult saved = module->save(request);
 
-    QStringList summarised;
-    for (const ChangeItem &item : saved.summary) summarised << item.field;
-    for (const FieldRow *row : kept) {
-      SCOPED_TRACE(row->name.toStdString());
-      const QVariant value = KeptValue(*row, request.fields.value(row->name));
-      QVariant stored = Column(request.files, row->table, row->column);
-      if (row->value == ValueKind::Bit) stored = QVariant::fromValue<qlonglong>((stored.toLongLong() >> row->bit) & 1);
-      EXPECT_EQ(stored, AsStored(*row, value)) << row->column.toStdString();
-      // Read as the preparation reads it, from the table's own folder.
-      const QString folder = QFileInfo(FindTableFile(request.files, row->table).Path()).path() + u'/';
-      const FieldValues prepared =
-          StoredRecordFields(module->fields, folder, [&](const FieldRow &r) { return r.name == row->name; });
-      EXPECT_EQ(prepared.value(row->name), value);
-      // Each value differs from the sample's, so each has its line.
-      EXPECT_TRUE(summarised.contains(row->name) || row->value == ValueKind::Bit || row->value == ValueKind::Boolean);
+      QStringList summarised;
+      for (const ChangeItem &item : saved.summary) summarised << item.field;
+      for (const FieldRow *row : kept) {
+        SCOPED_TRACE(row->name.toStdString());
+        const QVariant value = KeptValue(*row, request.fields.value(row->name));
+        QVariant stored = Column(request.files, row->table, row->column);
+        if (row->value == ValueKind::Bit)
+          stored = QVariant::fromValue<qlonglong>((stored.toLongLong() >> row->bit) & 1);
+        EXPECT_EQ(stored, AsStored(*row, value)) << row->column.toStdString();
+        // Read as the preparation reads it, from the table's own folder.
+        const QString folder = QFileInfo(FindTableFile(request.files, row->table).Path()).path() + u'/';
+        const FieldValues prepared =
+            StoredRecordFields(module->fields, folder, [&](const FieldRow &r) { return r.name == row->name; });
+        EXPECT_EQ(prepared.value(row->name), value);
+        // Each value differs from the sample's, so each has its line.
+        EXPECT_TRUE(summarised.contains(row->name) || row->value == ValueKind::Bit || row->value == ValueKind::Boolean);
+      }
+      if (emptied)
+        for (const TableFile &file : request.files)
+          if (file.name != QLatin1String("sempresas.dat")) {
+            EXPECT_EQ(Records(file), 1) << file.name.toStdString();
+          }
     }
+    EXPECT_EQ(modules, 3);
   }
-  EXPECT_EQ(modules, 3);
 }
 
-TEST_F(RecordRows, AColumnMissingFromItsTableRefusesTheSaveNamingTableAndColumn) {
+TEST_F(RecordRows, AColumnMissingOrADateThatIsNoneRefusesTheSaveNamingTableAndColumn) {
+  struct Case {
+    const char *name;
+    const char *dropped;  // a column dropped from ssistema, or none
+    QDate end;
+    const char *named;
+  } const cases[] = {
+      {"a column missing", "IMPUESTO2", QDate(2031, 1, 31), "IMPUESTO2"},
+      {"a period end that is no date", nullptr, QDate(), "FECHA_FINALPERIODO"},
+  };
   const ModuleDescription &module = AdministrativoModule();
-  SaveRequest request;
-  request.company = QStringLiteral("001");
-  request.files = FilesOf(module);
-  request.fields = StoredRecordFields(module.fields, QString(),
-                                      [](const FieldRow &row) { return row.table == QLatin1String("sempresas.dat"); });
-  request.fields.insert(QStringLiteral("EFechaInicio"), QDate(2031, 1, 1));
-  request.fields.insert(QStringLiteral("EFechaFinal"), QDate(2031, 1, 31));
-  request.fields.insert(QStringLiteral("EFaxEmpre"), QStringLiteral("(0212) 555-0199"));
-  Sql(request.files, QStringLiteral("ssistema.dat"), QStringLiteral("ALTER TABLE ssistema DROP COLUMN IMPUESTO2"));
-  request.fields.insert(QStringLiteral("ENombreImpuesto2"), QStringLiteral("Lujo"));
-  const QVariant faxBefore = Column(request.files, QStringLiteral("sempresas.dat"), QStringLiteral("FE_TELEFAX"));
-  try {
-    module.save(request);
-    FAIL() << "saved without the column";
-  } catch (const SaveStepError &error) {
-    EXPECT_EQ(error.Table(), QStringLiteral("ssistema.dat"));
-    EXPECT_TRUE(error.Cause().contains(QStringLiteral("IMPUESTO2"))) << error.Cause().toStdString();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    q7sample::LayOutSampleData(m_work, m_program);
+    QDir::setCurrent(m_work);
+    SaveRequest request;
+    request.company = QStringLiteral("001");
+    request.files = FilesOf(module);
+    request.fields = StoredRecordFields(
+        module.fields, QString(), [](const FieldRow &row) { return row.table == QLatin1String("sempresas.dat"); });
+    request.fields.insert(QStringLiteral("EFechaInicio"), QDate(2031, 1, 1));
+    request.fields.insert(QStringLiteral("EFechaFinal"), c.end);
+    request.fields.insert(QStringLiteral("EFaxEmpre"), QStringLiteral("(0212) 555-0199"));
+    request.fields.insert(QStringLiteral("ENombreImpuesto2"), QStringLiteral("Lujo"));
+    if (c.dropped)
+      Sql(request.files, QStringLiteral("ssistema.dat"),
+          QStringLiteral("ALTER TABLE ssistema DROP COLUMN ") + QLatin1String(c.dropped));
+    const QVariant faxBefore = Column(request.files, QStringLiteral("sempresas.dat"), QStringLiteral("FE_TELEFAX"));
+    try {
+      module.save(request);
+      ADD_FAILURE() << "saved";
+    } catch (const SaveStepError &error) {
+      EXPECT_EQ(error.Table(), QStringLiteral("ssistema.dat"));
+      EXPECT_TRUE(error.Cause().contains(QLatin1String(c.named))) << error.Cause().toStdString();
+    }
+    EXPECT_EQ(Column(request.files, QStringLiteral("sempresas.dat"), QStringLiteral("FE_TELEFAX")), faxBefore);
   }
-  EXPECT_EQ(Column(request.files, QStringLiteral("sempresas.dat"), QStringLiteral("FE_TELEFAX")), faxBefore);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 // table that failed.
 #include "store/history/SaveTransaction.h"
 
+#include "modules/RecordFields.h"
+#include "modules/Registry.h"
 #include "store/moduledata/AccountingRollover.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/moduledata/ModuleSettings.h"
@@ -117,23 +119,54 @@ class SaveTransactionTest : public ::testing::Test {
   }
   void Sql(const QString &file, const QString &sql) const { Connection(Path(file)).Exec(sql); }
 
+  // A module's save through its rows: every field as the tables hold it,
+  // but those given.
+  static std::function<void()> RowSave(const ModuleDescription &module, const TableFiles &files,
+                                       const FieldValues &fields) {
+    FieldValues all;
+    for (const TableFile &file : files)
+      all.insert(StoredRecordFields(module.fields, QFileInfo(file.Path()).path() + u'/', [&](const FieldRow &row) {
+        return row.table.compare(file.name, Qt::CaseInsensitive) == 0;
+      }));
+    all.insert(fields);
+    return [&module, files, all] {
+      SaveRequest request;
+      request.company = QStringLiteral("001");
+      request.files = files;
+      request.fields = all;
+      request.today = QDate(2025, 3, 10);
+      module.save(request);
+    };
+  }
+
   std::vector<ModuleSave> Saves() const {
-    CompanyData company;
-    company.nit = QStringLiteral("NIT-NUEVO");
-    company.address = QStringLiteral("Calle 9\nPiso 1");
-    company.phone = QStringLiteral("555-9999");
-    AdminSettings admin;
-    admin.period = {QDate(2025, 3, 1), QDate(2025, 3, 31), QStringLiteral("Marzo")};
-    admin.taxes = {QStringLiteral("I.V.A."), QStringLiteral("Lujo"), 12.5, 16, true, true, 1};
-    admin.autoCode.fill(true);
-    FoodSettings food;
-    food.period = admin.period;
-    food.services = {QStringLiteral("Mesa"), QStringLiteral("Envío"), 10, 2.5, true, true};
-    food.autoCode.fill(true);
-    HotelSettings hotel;
-    hotel.period = admin.period;
-    hotel.currentDate = QDate(2025, 3, 10);
-    hotel.autoFill.fill(true);
+    const FieldValues period{
+        {"EFechaInicio", QDate(2025, 3, 1)}, {"EFechaFinal", QDate(2025, 3, 31)}, {"EDescripPeriodo", S("Marzo")}};
+    FieldValues admin = period;
+    admin.insert({{"ENitEmpre", S("NIT-NUEVO")},
+                  {"EDirEmpre", S("Calle 9\nPiso 1")},
+                  {"ETelefEmpre", S("555-9999")},
+                  {"ENombreImpuesto1", S("I.V.A.")},
+                  {"ENombreImpuesto2", S("Lujo")},
+                  {"EAlicuota1", 12.5},
+                  {"EAlicuotaDos", 16.0},
+                  {"CBActivo1", true},
+                  {"CBActivo2", true},
+                  {"CBTipoImpuesto2", 1},
+                  {"CheckClientes", true}});
+    const FieldValues food{{"EFechaIniFood", QDate(2025, 3, 1)},
+                           {"EFechaFinalFood", QDate(2025, 3, 31)},
+                           {"EDescripPFood", S("Marzo")},
+                           {"ENomServMesa", S("Mesa")},
+                           {"ENomCargxEnv", S("Envío")},
+                           {"EAlicuotaServMesa", 10.0},
+                           {"EAlicuotaCargxEnv", 2.5},
+                           {"CheckBServ1", true},
+                           {"chkCodigo1", true}};
+    const FieldValues hotel{{"EFechaIniHotel", QDate(2025, 3, 1)},
+                            {"EFechaHastaHotel", QDate(2025, 3, 31)},
+                            {"EDescripcionPeriodoHotel", S("Marzo")},
+                            {"EFechaActualHotel", QDate(2025, 3, 10)}};
     PriceIndexEntry index;
     index.year = 2024;
     for (int k = 0; k < kPriceIndexMonths; ++k) index.values[k] = 100 + k;
@@ -141,15 +174,17 @@ class SaveTransactionTest : public ::testing::Test {
     return {
         {"Administrativo",
          {"sempresas.dat", "DataDemo/DATA/ssistema.dat"},
-         [=] { SaveAdministrativo(AdministrativoFiles("DataDemo/DATA/"), "001", company, admin); }},
+         RowSave(AdministrativoModule(), AdministrativoFiles("DataDemo/DATA/"), admin)},
         {"Contabilidad",
          {"DataSistema/q7CIndPrec.dat", "DataSistema/q7CEmpresas.dat", "DataDemo/DATA/q7CActivos.dat"},
          [=] { RollAccountingYear(AccountingFiles({}), 2026, PeriodsImage{}, index); }},
         {"Nómina",
          {"DataSistema/q7Nominas.dat"},
          [] { RebuildPayrollPeriods(PayrollFiles({}), 2025, QDate(2025, 3, 20)); }},
-        {"Alimentos", {"EMPRE002/DATA/q7Config.dat"}, [=] { SaveFood(ConfigFiles("EMPRE002/DATA/"), food); }},
-        {"Hotelería", {hotelFolder + "q7Config.dat"}, [=] { SaveHotel(ConfigFiles(hotelFolder), hotel); }},
+        {"Alimentos",
+         {"EMPRE002/DATA/q7Config.dat"},
+         RowSave(AlimentosBebidasModule(), ConfigFiles("EMPRE002/DATA/"), food)},
+        {"Hotelería", {hotelFolder + "q7Config.dat"}, RowSave(HoteleriaModule(), ConfigFiles(hotelFolder), hotel)},
     };
   }
 
@@ -334,15 +369,16 @@ TEST_F(SaveTransactionTest, AStoredTextTheUserDidNotChangeIsWrittenBackAsItWas) 
     Sql("sempresas.dat", QStringLiteral("UPDATE sempresas SET FE_NIT = CAST(x'%1' AS TEXT), FE_TELEFAX = NULL "
                                         "WHERE FE_CODIGO = '001'")
                              .arg(QLatin1String(c.storedHex)));
-    TableHandle companies;
-    AdministrativoCompany stored = ReadAdministrativoCompany(companies);
-    if (!c.typedNit.isEmpty()) stored.company.nit = c.typedNit;
-    stored.company.website = QStringLiteral("www.nuevo.example");
-    AdminSettings admin;
-    admin.period = {QDate(2025, 3, 1), QDate(2025, 3, 31), QStringLiteral("Marzo")};
+    // The company page as the preparation fills it, the website typed.
+    FieldValues fields = StoredRecordFields(AdministrativoModule().fields, QString(), [](const FieldRow &row) {
+      return row.table == QLatin1String("sempresas.dat");
+    });
+    if (!c.typedNit.isEmpty()) fields[QStringLiteral("ENitEmpre")] = c.typedNit;
+    fields[QStringLiteral("EWebEmpre")] = QStringLiteral("www.nuevo.example");
+    fields.insert({{"EFechaInicio", QDate(2025, 3, 1)}, {"EFechaFinal", QDate(2025, 3, 31)}});
     const QStringList before = DumpAll(files);
     try {
-      SaveAdministrativo(AdministrativoFiles(stored.dataFolder), "001", stored.company, admin);
+      RowSave(AdministrativoModule(), AdministrativoFiles("DataDemo/DATA/"), fields)();
       EXPECT_TRUE(c.saves);
     } catch (const SaveStepError &e) {
       EXPECT_FALSE(c.saves) << e.Cause().toStdString();
