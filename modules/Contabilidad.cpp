@@ -84,8 +84,8 @@ TableFiles SaveTables(const QString &, const QString &, const QString &workFolde
 // The year typed, the fixed assets, the company record and the price-index
 // years, together or not at all. The summary names only what the save
 // changed: assets moved, the company record when it did not hold the year
-// already, each price-index year written (the year the page showed with its
-// months before and after).
+// already, each price-index year written with its months as they stood and
+// as written.
 SaveResult Save(const SaveRequest &request) {
   const FieldRow &row = *ContabilidadModule().FieldWith(FieldRule::Year);
   const int year = request.fields.value(row.name).toInt();
@@ -106,12 +106,19 @@ SaveResult Save(const SaveRequest &request) {
     company.after = year;
     result.summary += company;
   }
-  for (const PriceIndexEntry &stored : rolled.priceIndexYearsStored) {
-    const PriceIndexYear shown = request.shownIndexYear && request.shownIndexYear->year == stored.year && !stored.insert
-                                     ? *request.shownIndexYear
-                                     : PriceIndexYear{};
-    result.summary += AccountingSummary(0, 0, year, stored.year, stored.insert, shown.values, stored.values).mid(2);
-  }
+  // Each price-index year written, its months old → new, each month named
+  // by its field.
+  std::vector<const FieldRow *> months;
+  for (const FieldRow &field : ContabilidadModule().fields)
+    if (field.rule == FieldRule::PriceIndex && field.column == QLatin1String("VALORES")) months.push_back(&field);
+  for (const StoredIndexYear &stored : rolled.priceIndexYearsStored)
+    for (ChangeItem item :
+         AccountingSummary(0, 0, year, stored.entry.year, stored.entry.insert, stored.before, stored.entry.values)
+             .mid(2)) {
+      const std::size_t month = item.field.toUInt();
+      if (month >= 1 && month <= months.size()) item.field = months[month - 1]->name;
+      result.summary += item;
+    }
   return result;
 }
 

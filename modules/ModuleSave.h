@@ -29,12 +29,10 @@ struct SaveRequest {
   TableFiles files;    // the table files the save writes (a preview's private copies)
   FieldValues fields;  // every field of the module's pages, by name
   QDate today;         // the wizard's today
-  // Contabilidad: PERIODOS as prepared, the price-index years to store with
-  // the save, and the year the page showed as it stood before (for the
-  // summary's "before" values).
+  // Contabilidad: PERIODOS as prepared and the price-index years to store
+  // with the save.
   PeriodsImage periods{};
   std::vector<PriceIndexEntry> priceIndexYears;
-  std::optional<PriceIndexYear> shownIndexYear;
 };
 
 struct SaveResult {

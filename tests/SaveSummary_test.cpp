@@ -32,10 +32,17 @@ TEST(SaveSummary, ReadsAsThePersonExpects) {
        "q7CActivos.dat: las fechas de los activos fijos ya están en el ejercicio 2024\n"
        "q7CEmpresas.dat: DEMO, ejercicio 2024"},
       {"payroll", q7::PayrollSummary(3, 2027), "q7Nominas.dat: 3 listas de períodos de nómina para 2027"},
-      {"price-index months typed", q7::AccountingSummary(0, 0, 2024, 2024, false, {0, 0, 0, 0}, {0, 0, 1234.56, 0.5}),
+      {"price-index months typed",
+       q7::AccountingSummary(0, 0, 2024, 2024, false, {0, 0, 1200, 0.5}, {0, 0, 1234.56, 0.5}),
        "q7CActivos.dat: las fechas de los activos fijos ya están en el ejercicio 2024\n"
        "q7CEmpresas.dat: DEMO, ejercicio 2024\n"
-       "q7CIndPrec.dat: I.P.C. de 2024 guardado: Marzo 1.234,56, Abril 0,50"},
+       "q7CIndPrec.dat: I.P.C. de 2024 guardado\n"
+       "q7CIndPrec.dat: I.P.C. de 2024, Marzo: 1.200,00 → 1.234,56"},
+      {"a price-index year included", q7::AccountingSummary(0, 0, 2024, 2025, true, {}, {0, 101.5}),
+       "q7CActivos.dat: las fechas de los activos fijos ya están en el ejercicio 2024\n"
+       "q7CEmpresas.dat: DEMO, ejercicio 2024\n"
+       "q7CIndPrec.dat: I.P.C. de 2025 incluido\n"
+       "q7CIndPrec.dat: I.P.C. de 2025, Febrero: 101,50"},
   };
   for (const auto &c : cases) EXPECT_EQ(Lines(c.items), c.text) << c.name;
 }

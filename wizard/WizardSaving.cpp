@@ -102,7 +102,6 @@ q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScr
     const bool pending = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
                                      [&](const q7::PriceIndexEntry &e) { return e.year == onScreen.year; });
     if ((onScreen.year != 0 || onScreen.insert) && !pending) request.priceIndexYears.push_back(onScreen);
-    if (form.IndexEditor && form.IndexEditor->Shown()) request.shownIndexYear = *form.IndexEditor->Shown();
   }
   return save;
 }

@@ -47,14 +47,22 @@ QList<ChangeItem> AccountingSummary(qint64 assetsMoved, int yearsMoved, int year
                      QStringLiteral("I.P.C. de %1 %2")
                          .arg(priceIndexYear)
                          .arg(priceIndexIncluded ? QStringLiteral("incluido") : QStringLiteral("guardado"))};
-    QStringList months;
+    items.append(index);
     for (int k = 0; k < kPriceIndexMonths; ++k) {
       if (qRound64(indexBefore[k] * 10000) == qRound64(indexAfter[k] * 10000)) continue;
-      months << MonthNames(k + 1) + QStringLiteral(" {%1}").arg(index.numbers.size());
-      index.numbers.append({indexAfter[k], 2, false});
+      ChangeItem month{index.file, 1, QStringLiteral("I.P.C. de %1, %2: ").arg(priceIndexYear).arg(MonthNames(k + 1))};
+      if (!priceIndexIncluded) {
+        month.text += QStringLiteral("{0} → ");
+        month.numbers.append({indexBefore[k], 2, false});
+        month.before = indexBefore[k];
+      }
+      month.text += QStringLiteral("{%1}").arg(month.numbers.size());
+      month.numbers.append({indexAfter[k], 2, false});
+      month.field = QString::number(k + 1);
+      month.column = QStringLiteral("VALORES");
+      month.after = indexAfter[k];
+      items.append(month);
     }
-    if (!months.isEmpty()) index.text += QStringLiteral(": ") + months.join(QStringLiteral(", "));
-    items.append(index);
   }
   return items;
 }

@@ -17,11 +17,14 @@ namespace q7 {
 QString YearsText(int years);
 
 // Contabilidad: the fixed assets moved, the company record and, when a
-// price-index year is stored with the save, that year with the months whose
-// value the save changes (the values before and after).
+// price-index year is stored with the save, that year and a line per month
+// whose value the save changes, old → new (the new value alone for a year
+// the save includes), each a change of VALORES with the month's index
+// (1..12) as its field until the module names it.
 //   q7CActivos.dat: 12.345 activos fijos movidos 2 años
 //   q7CEmpresas.dat: DEMO, ejercicio 2027
-//   q7CIndPrec.dat: I.P.C. de 2027 guardado: Marzo 1.234,56, Abril 1.300,00
+//   q7CIndPrec.dat: I.P.C. de 2027 guardado
+//   q7CIndPrec.dat: I.P.C. de 2027, Marzo: 1.200,00 → 1.234,56
 QList<ChangeItem> AccountingSummary(qint64 assetsMoved, int yearsMoved, int year, int priceIndexYear,
                                     bool priceIndexIncluded, const MonthValues &indexBefore = {},
                                     const MonthValues &indexAfter = {});

@@ -93,7 +93,10 @@ void MoveDateFunction(sqlite3_context *context, int, sqlite3_value **args) {
 
 // Stores one price-index year; false when the year already held exactly
 // these values (nothing written).
-bool StorePriceIndexYear(SaveTransaction &save, const QString &file, const PriceIndexEntry &entry) {
+// Writes one price-index year; the months as they stood when it changed
+// (zeros for a year it includes), nothing when the year holds these values.
+std::optional<MonthValues> StorePriceIndexYear(SaveTransaction &save, const QString &file,
+                                               const PriceIndexEntry &entry) {
   const QString table = save.Table(file);
   const QByteArray image = ValoresImage::FromValues(entry.values).ToBlob();
   if (entry.year == 0) throw StoreError(QStringLiteral("el año 0 no es un año del índice de precios"));
@@ -109,16 +112,16 @@ bool StorePriceIndexYear(SaveTransaction &save, const QString &file, const Price
     insert.BindInt64(1, entry.year);
     insert.BindBlob(2, image);
     insert.Run();
-    return true;
+    return MonthValues{};
   }
   if (!found) throw StoreError(QStringLiteral("el año %1 no existe en la tabla").arg(entry.year));
-  if (stored == image) return false;
+  if (stored == image) return std::nullopt;
   save.Writing();
   Statement update(save.Db(), QStringLiteral("UPDATE %1 SET VALORES = ? WHERE ANO = ?").arg(table));
   update.BindBlob(1, image);
   update.BindInt64(2, entry.year);
   update.Run();
-  return true;
+  return ValoresImage::FromBlob(stored).Values();
 }
 
 }  // namespace
@@ -192,7 +195,8 @@ RolloverResult RollAccountingYear(const TableFiles &files, int year, const Perio
   if (storesIndex)
     save.Step(indexFile, [&] {
       for (const PriceIndexEntry &entry : priceIndexYears)
-        if (StorePriceIndexYear(save, indexFile, entry)) result.priceIndexYearsStored.push_back(entry);
+        if (const std::optional<MonthValues> before = StorePriceIndexYear(save, indexFile, entry))
+          result.priceIndexYearsStored.push_back({entry, *before});
     });
 
   const QString company = save.Table(companyFile);

@@ -43,12 +43,19 @@ struct PriceIndexEntry {
   bool insert = false;
 };
 
+// A price-index year the save wrote, with its months as they stood before
+// (zeros for a year the save included).
+struct StoredIndexYear {
+  PriceIndexEntry entry;
+  MonthValues before{};
+};
+
 struct RolloverResult {
   PeriodsImage periods;                                // the image as written (the window keeps it)
   int yearsMoved = 0;                                  // d: new year minus the stored fiscal year
   std::int64_t assetsMoved = 0;                        // fixed-asset records rewritten
   bool companyChanged = false;                         // the record "DEMO" did not hold these values already
-  std::vector<PriceIndexEntry> priceIndexYearsStored;  // the years whose values changed
+  std::vector<StoredIndexYear> priceIndexYearsStored;  // the years whose values changed
 };
 
 // The table files of the Contabilidad save under workFolder ("" = the working
