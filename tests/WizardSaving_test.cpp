@@ -14,6 +14,7 @@
 #include "support/WizardFixture.h"
 #include "tools/SampleData.h"
 #include "wizard/WizardAnswers.h"
+#include "wizard/WizardSummary.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -163,6 +165,42 @@ TEST_F(WizardSavingTest, DemoCompanyLeavesTheCompanyListUntouched) {
   ExpectSavedWithMessage(kDone + QString(34, u' ') + S("Módulo Administrativo."));
   EXPECT_EQ(FileHash("sempresas.dat"), before);
   EXPECT_EQ(Text("DataDemo/DATA/ssistema.dat", "SELECT IMPUESTO2 FROM ssistema"), S("Selectivo"));
+}
+
+// "&Ver cambios" of the window menu, by its keys: the list "&Finalizar"
+// would make of what is typed so far, the one the final panel then shows;
+// nothing written, and "Nada que cambiar" once it is saved.
+TEST_F(WizardSavingTest, TheWindowMenuShowsWhatFinalizarWouldChange) {
+  const QStringList files{"sempresas.dat", "DataDemo/DATA/ssistema.dat"};
+  QList<QByteArray> before;
+  for (const QString &file : files) before << FileHash(file);
+  Open({"1"});
+  Type(form->Field<TTarvoEdit>("EFaxEmpre"), S("(0212) 555-0199"));
+  const auto view = [&](QWidget *from) {
+    messages.Clear();
+    from->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(from, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(form->SystemMenu()->isVisible());
+    QTest::keyClick(form->SystemMenu(), Qt::Key_V);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->SystemMenu()->isVisible());
+    ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Information);
+  };
+  view(form->Field<TTarvoEdit>("EFaxEmpre"));
+  const q7test::RecordedMessage planned = messages.Messages().value(0);
+  EXPECT_EQ(planned.text, S("Al finalizar, la grabación de Administrativo cambiaría:"));
+  EXPECT_TRUE(planned.cause.contains(S("• sempresas.dat: Fax: «"))) << planned.cause.toStdString();
+  EXPECT_TRUE(planned.cause.contains(S("» → «(0212) 555-0199»"))) << planned.cause.toStdString();
+  for (qsizetype i = 0; i < files.size(); ++i) EXPECT_EQ(FileHash(files[i]), before[i]) << files[i].toStdString();
+
+  messages.Clear();
+  WalkAndSave();
+  EXPECT_EQ(SummaryLines(form->LastSummary), planned.cause);
+  view(form->BSalir005);
+  EXPECT_EQ(messages.Messages().value(0).text, S("Nada que cambiar"));
+  EXPECT_TRUE(messages.Messages().value(0).cause.isEmpty());
 }
 
 // ---- Alimentos && Bebidas and Hotelería ------------------------------------------------

@@ -273,3 +273,35 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   ShowFinalPanel(*this, Description()->Name());
   ShowChangeSummary(*this, LastSummary, Preview());
 }
+
+void Tq7UpdateModuloForm::ShowPlannedChanges() {
+  if (!Module) {
+    q7::ShowMessage(q7::MsgType::Information, q7::MbOK, QStringLiteral("Nada que cambiar"));
+    return;
+  }
+  // The save as "&Finalizar" would make it, run as a preview on copies of
+  // its tables made for this view alone: the tables, the run's restore point
+  // and a dry run's own copies stay as they are.
+  q7::ChangeSummary planned;
+  try {
+    q7::PriceIndexEntry onScreen;
+    q7::SaveDescription save = SaveOf(*this, onScreen);
+    save.run.preview = true;
+    q7::PreviewCopies copies;
+    for (q7::TableFile &file : save.request.files) file.folder = copies.FolderOf(file.Path());
+    planned = q7::SaveSession().Save(save).summary;
+  } catch (const q7::SaveStepError &error) {
+    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(error.Table()), error.Cause());
+    return;
+  } catch (const std::exception &error) {
+    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(SettingsTable), q7::ErrorCause(error));
+    return;
+  }
+  if (planned.IsEmpty())
+    q7::ShowMessage(q7::MsgType::Information, q7::MbOK, QStringLiteral("Nada que cambiar"));
+  else
+    q7::ShowMessage(
+        q7::MsgType::Information, q7::MbOK,
+        QStringLiteral("Al finalizar, la grabación de ") + q7::DisplayText(ModuleName) + QStringLiteral(" cambiaría:"),
+        SummaryLines(planned));
+}

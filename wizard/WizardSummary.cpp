@@ -30,6 +30,12 @@ QString CutLongTexts(const QString &line) {
   return cut + line.mid(from);
 }
 
+QString SummaryLines(const q7::ChangeSummary &summary) {
+  QStringList lines;
+  for (const QString &line : summary.Lines()) lines << QStringLiteral("• ") + CutLongTexts(line);
+  return lines.join(u'\n');
+}
+
 void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summary, bool preview) {
   QGroupBox *group = form.GroupBox10;
   auto *label = group->findChild<QLabel *>(QStringLiteral("LResumen"));
@@ -40,13 +46,10 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   }
-  QString text = summary.IsEmpty()
+  label->setText(summary.IsEmpty()
                      ? (preview ? QStringLiteral("Nada que cambiar: todo está ya como se pide.")
                                 : QStringLiteral("No hubo que cambiar nada: todo estaba ya como se pide."))
-                     : QString();
-  for (const QString &line : summary.Lines())
-    text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("• ") + CutLongTexts(line);
-  label->setText(text);
+                     : SummaryLines(summary));
 
   // Message as the panel lays it out, the summary under it across the group,
   // then the button.

@@ -14,5 +14,8 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
 // characters is cut there, with "…" at the cut.
 QString CutLongTexts(const QString &line);
 
+// The summary's lines as the panel shows them, one "• " line each.
+QString SummaryLines(const q7::ChangeSummary &summary);
+
 // The message of the final panel in a preview.
 QString PreviewMessage(const QString &moduleName);

@@ -12,12 +12,14 @@
 
 #include <QCloseEvent>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -49,6 +51,17 @@ void Tq7UpdateModuloForm::SetSystemDateForTests(const QDate &date) { s_systemDat
 
 void Tq7UpdateModuloForm::FormCreate() {
   TEForm::FormCreate();
+  // Beside "&Imprimir Forma": what "&Finalizar" would change, written nowhere.
+  {
+    QMenu *menu = SystemMenu();
+    auto *view = new QAction(QStringLiteral("&Ver cambios"), menu);
+    connect(view, &QAction::triggered, this, [this] { ShowPlannedChanges(); });
+    QAction *after = nullptr;
+    const QList<QAction *> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i)
+      if (actions[i]->data().toInt() == q7::ScPrint) after = i + 1 < actions.size() ? actions[i + 1] : nullptr;
+    menu->insertAction(after, view);
+  }
   if (m_args.isEmpty() || m_args.first().isEmpty()) {
     q7::RequestProgramEnd(q7::ExitSaved);
     return;

@@ -189,7 +189,11 @@ class Tq7UpdateModuloForm : public TEForm {
   void BAnterior032Click();   // "&Anterior"
   void BCancelar002Click();   // "&Cancelar"
   void BGrabar001Click();     // "&Finalizar" (WizardSaving.cpp)
-  void BSalir005Click();      // "&Salir" of the final panel
+  // "&Ver cambios" of the window menu: what "&Finalizar" would change with
+  // what is typed so far, the same list a preview's final panel shows;
+  // nothing is written (WizardSaving.cpp).
+  void ShowPlannedChanges();
+  void BSalir005Click();  // "&Salir" of the final panel
   // Character typed into a drop-down box; set to null to drop it.
   void DBComboImpuesto2KeyPress(QChar &key);
   // Leaving the hotel's current date: it must lie inside the period.
