@@ -3,6 +3,7 @@
 // exact message, and a failing step names its table and ends with status 2.
 #include "modules/Registry.h"
 #include "controls/MemoTarvo.h"
+#include "controls/MessageDialog.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -501,6 +503,23 @@ TEST_F(WizardSavingTest, ScreenshotOfTheFinalPanel) {
   for (const char *module : {"1", "4"}) {
     Open({S(module)});
     form->show();
+    if (S(module) == S("1")) {
+      // The window menu, and the list "&Ver cambios" shows in its real box.
+      Type(form->Field<TTarvoEdit>("EFaxEmpre"), S("(0212) 555-0199"));
+      QTest::keyClick(form->Field<TTarvoEdit>("EFaxEmpre"), Qt::Key_F10, Qt::ShiftModifier);
+      QApplication::processEvents();
+      form->SystemMenu()->grab().save(shots + QStringLiteral("/window_menu.png"));
+      form->SystemMenu()->close();
+      const q7::MessageHandler recorder = q7::SetMessageHandler(&q7::ShowMessageDialog);
+      QTimer::singleShot(300, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+          box->grab().save(shots + QStringLiteral("/planned_changes.png"));
+          box->close();
+        }
+      });
+      form->ShowPlannedChanges();
+      q7::SetMessageHandler(recorder);
+    }
     WalkAndSave();
     QApplication::processEvents();
     form->grab().save(shots + QStringLiteral("/final_module%1.png").arg(S(module)));
