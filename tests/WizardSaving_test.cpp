@@ -27,10 +27,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -203,6 +206,33 @@ TEST_F(WizardSavingTest, TheWindowMenuShowsWhatFinalizarWouldChange) {
   view(form->BSalir005);
   EXPECT_EQ(messages.Messages().value(0).text, S("Nada que cambiar"));
   EXPECT_TRUE(messages.Messages().value(0).cause.isEmpty());
+}
+
+// However many lines the summary has, "&Salir" stays on the final panel and
+// the lines scroll; a short summary takes no scroll bar nor a Tab stop.
+TEST_F(WizardSavingTest, ALongSummaryScrollsAndSalirStaysOnThePanel) {
+  Open({"1"});
+  form->show();
+  WalkAndSave();
+  auto *area = form->GroupBox10->findChild<QScrollArea *>(QStringLiteral("SResumen"));
+  ASSERT_NE(area, nullptr);
+  for (const int lines : {3, 80}) {
+    SCOPED_TRACE(lines);
+    q7::ChangeSummary summary;
+    for (int i = 0; i < lines; ++i)
+      summary.items.append({S("ssistema.dat"), 1, S("Campo %1: «antes» → «después»").arg(i)});
+    ShowChangeSummary(*form, summary, false);
+    QApplication::processEvents();
+    const QRect panel = form->PanelFinal->rect();
+    const QRect group = form->GroupBox10->geometry();
+    EXPECT_TRUE(panel.contains(group)) << group.bottom() << " " << panel.bottom();
+    EXPECT_LE(form->BSalir005->geometry().bottom(), group.height());
+    const bool scrolls = lines > 10;
+    EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, scrolls);
+    EXPECT_EQ(area->focusPolicy() != Qt::NoFocus, scrolls);
+  }
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/final_long_summary.png"));
 }
 
 // ---- Alimentos && Bebidas and Hotelería ------------------------------------------------

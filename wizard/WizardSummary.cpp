@@ -7,6 +7,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 QString PreviewMessage(const QString &moduleName) {
   return QStringLiteral("Vista previa: no se escribió nada. Al finalizar, la grabación de ") +
@@ -38,13 +42,26 @@ QString SummaryLines(const q7::ChangeSummary &summary) {
 
 void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summary, bool preview) {
   QGroupBox *group = form.GroupBox10;
+  // The lines sit in a scroll area that takes no room of its own: a long
+  // list scrolls inside the panel and "&Salir" stays on it.
+  auto *area = group->findChild<QScrollArea *>(QStringLiteral("SResumen"));
   auto *label = group->findChild<QLabel *>(QStringLiteral("LResumen"));
-  if (!label) {
-    label = new QLabel(group);
+  if (!area) {
+    area = new QScrollArea(group);
+    area->setObjectName(QStringLiteral("SResumen"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(false);
+    area->setAccessibleName(QStringLiteral("Cambios"));
+    label = new QLabel;
     label->setObjectName(QStringLiteral("LResumen"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    area->setWidget(label);
+    // The group's own background shows through.
+    area->viewport()->setAutoFillBackground(false);
+    label->setAutoFillBackground(false);
   }
   label->setText(summary.IsEmpty()
                      ? (preview ? QStringLiteral("Nada que cambiar: todo está ya como se pide.")
@@ -52,18 +69,34 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
                      : SummaryLines(summary));
 
   // Message as the panel lays it out, the summary under it across the group,
-  // then the button.
+  // then the button; the group never grows past the panel.
   const int margin = 20;
   const int width = group->width() - 2 * margin;
   const QRect message = form.LMensaje->geometry();
   const int top = message.bottom() + 10;
-  const int height = label->heightForWidth(width) > 0
-                         ? label->heightForWidth(width)
-                         : QFontMetrics(label->font()).lineSpacing() * int(summary.items.size());
-  label->setGeometry(margin, top, width, height);
-  label->show();
   QPushButton *button = form.BSalir005;
-  button->move(button->x(), top + height + 14);
+  const int below = 14 + button->height() + 24;  // the button and the group's bottom edge
+  const int room = std::max(QFontMetrics(label->font()).lineSpacing(), form.PanelFinal->height() - top - below);
+  const auto heightAt = [&](int w) {
+    const int h = label->heightForWidth(w);
+    return h > 0 ? h : QFontMetrics(label->font()).lineSpacing() * int(summary.items.size());
+  };
+  int labelWidth = width;
+  int height = heightAt(labelWidth);
+  const bool scrolls = height > room;
+  if (scrolls) {
+    // Narrower by the scroll bar; the list is reached by Tab and scrolled by
+    // the arrow keys.
+    labelWidth = width - area->verticalScrollBar()->sizeHint().width();
+    height = heightAt(labelWidth);
+  }
+  area->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  area->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
+  label->resize(labelWidth, height);
+  const int shown = std::min(height, room);
+  area->setGeometry(margin, top, width, shown);
+  area->show();
+  button->move(button->x(), top + shown + 14);
   const int groupHeight = button->geometry().bottom() + 24;
   const int panelHeight = form.PanelFinal->height();
   group->setGeometry(group->x(), std::max(0, (panelHeight - groupHeight) / 2), group->width(),
