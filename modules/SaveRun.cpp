@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <map>
 #include <stdexcept>
 
 namespace q7 {
@@ -53,31 +52,6 @@ QList<SaveTarget> UndoableInstallation(const InstallPlan &plan, int &outside) {
       ++outside;
   }
   return files;
-}
-
-// A preview's save writes on private copies of the tables: the SHA-256 of
-// each copy before and after tells which tables it would really change, as a
-// save's restore point tells it from the files themselves.
-std::map<QString, QString> CopyHashes(const TableFiles &files) {
-  std::map<QString, QString> hashes;
-  for (const TableFile &file : files) {
-    const QString path = file.Path();
-    hashes[QFileInfo(path).fileName().toLower()] = FileSha256(path, SavedFileKind::Table);
-  }
-  return hashes;
-}
-
-// Keeps the lines of a summary whose table changed (or that name no table of
-// the save: the installation's copies, the log).
-QList<ChangeItem> ChangedTablesOnly(const QList<ChangeItem> &items, const std::map<QString, QString> &before,
-                                    const std::map<QString, QString> &after) {
-  QList<ChangeItem> kept;
-  for (const ChangeItem &item : items) {
-    const auto b = before.find(item.file.toLower());
-    const auto a = after.find(item.file.toLower());
-    if (item.file.isEmpty() || b == before.end() || a == after.end() || b->second != a->second) kept.append(item);
-  }
-  return kept;
 }
 
 }  // namespace
@@ -253,16 +227,9 @@ SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hook
       }
     }
     table = settingsTable;
-    std::map<QString, QString> copiesBefore;
-    if (run.preview) copiesBefore = CopyHashes(save.request.files);
+    // The save's plan lists only what differs from what stands, in a preview
+    // as in a save: a table whose values already stand is no change.
     outcome.result = module.save(save.request);
-    if (run.preview) {
-      const std::map<QString, QString> copiesAfter = CopyHashes(save.request.files);
-      // What the save would write and the tables hold already leaves them as
-      // they are: it is no change, as the save itself finds.
-      outcome.result.summary = ChangedTablesOnly(outcome.result.summary, copiesBefore, copiesAfter);
-      if (copiesBefore == copiesAfter) wrote = false;
-    }
     changes += outcome.result.summary;
   } catch (const PointFailed &error) {
     pointFailure = QString::fromStdString(error.what());
