@@ -622,7 +622,7 @@ bool FolderTakesFiles(const QString &folder) {
 
 }  // namespace
 
-QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const PriceIndexAnswer *onScreen, QString &why) {
+QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const QList<PriceIndexAnswer> &unsaved, QString &why) {
   AnswersFile answers;
   try {
     answers = ReadAnswersFromForm(form, form.PriceIndexYearsAtStart);
@@ -632,13 +632,13 @@ QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const PriceInde
     answers.priceIndexYears.clear();
     why = QString::fromUtf8(error.what());
   }
-  if (onScreen) {
+  for (const PriceIndexAnswer &typed : unsaved) {
     auto same = std::find_if(answers.priceIndexYears.begin(), answers.priceIndexYears.end(),
-                             [&](const PriceIndexAnswer &year) { return year.year == onScreen->year; });
+                             [&](const PriceIndexAnswer &year) { return year.year == typed.year; });
     if (same != answers.priceIndexYears.end())
-      *same = *onScreen;
+      *same = typed;
     else
-      answers.priceIndexYears.append(*onScreen);
+      answers.priceIndexYears.append(typed);
   }
   const QString name = QStringLiteral("respuestas-modulo%1-%2.ini")
                            .arg(answers.module)

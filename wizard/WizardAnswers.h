@@ -39,11 +39,11 @@ AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<
 void RecordAnswersAtSave(Tq7UpdateModuloForm &form, const QString &path);
 
 // After a save that failed: the run's answers, as --save-answers would write
-// them, plus the price-index year on screen that the failed save did not
-// store (onScreen, when given), in q7Folder/Respaldos/ of the working folder
-// or, where that folder cannot be written, the system's temporary folder.
-// Returns the file written; empty with `why` set when none could be.
-QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const PriceIndexAnswer *onScreen, QString &why);
+// them, plus the price-index years typed that the failed save did not store
+// (unsaved), in q7Folder/Respaldos/ of the working folder or, where that
+// folder cannot be written, the system's temporary folder. Returns the file
+// written; empty with `why` set when none could be.
+QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const QList<PriceIndexAnswer> &unsaved, QString &why);
 
 // The command that redoes the run from an answers file, with the run's own
 // arguments: "q7UpdateModulo 2 INT LOG --answers FILE" (FILE quoted for the

@@ -469,6 +469,9 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
 
   BuildFinalPanel();
   BuildButtonBar();
+  // Enter after the last month of a price-index year goes on to "&Finalizar",
+  // which stores the months typed, never to the year arrows of the toolbar.
+  if (IndexMonths.back()) setTabOrder(IndexMonths.back(), BGrabar001);
 
   // The saving notice floats over the pages.
   PanelMensaje = Named(new QLabel(S("Espere guardando...."), this), "PanelMensaje");

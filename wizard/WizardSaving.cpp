@@ -3,9 +3,10 @@
 // keeps the restore point, copies the installation, writes every table of
 // the module in one transaction and returns the summary; the window keeps
 // what was written and shows the final panel. A failure names the table that
-// failed in the error box, with the cause as its detail, and ends the
-// program; the module's tables are then as they were (files the installation
-// copied stay copied).
+// failed in the error box, with the cause as its detail, and keeps the window
+// on its last page with every value as typed, so "&Finalizar" can be pressed
+// again once the cause is fixed; the module's tables are then as they were
+// (files the installation copied stay copied).
 #include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
@@ -33,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
@@ -102,6 +104,13 @@ q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScr
     const bool pending = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
                                      [&](const q7::PriceIndexEntry &e) { return e.year == onScreen.year; });
     if ((onScreen.year != 0 || onScreen.insert) && !pending) request.priceIndexYears.push_back(onScreen);
+    // The other years whose months were typed in this run, in the same
+    // transaction.
+    for (const auto &[year, values] : form.TypedIndexYears) {
+      const bool listed = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
+                                      [&](const q7::PriceIndexEntry &e) { return e.year == year; });
+      if (!listed) request.priceIndexYears.push_back({year, values, false});
+    }
     if (form.IndexEditor && form.IndexEditor->Shown()) request.shownIndexYear = *form.IndexEditor->Shown();
   }
   return save;
@@ -162,30 +171,48 @@ void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
   form.FocusWithHint(form.BSalir005);
 }
 
-// The price-index year on screen, as an answer, when the failed save would
-// have stored something that did not stand when the run began.
-std::optional<q7::PriceIndexAnswer> UnsavedPriceIndexYear(Tq7UpdateModuloForm &form) {
-  if (!form.Description() || form.Description()->priceIndexPage < 0) return std::nullopt;
+// The price-index years, as answers, that the failed save would have stored
+// and that did not stand so when the run began: the year on screen and every
+// other year typed into.
+QList<q7::PriceIndexAnswer> UnsavedPriceIndexYears(Tq7UpdateModuloForm &form) {
+  QList<q7::PriceIndexAnswer> unsaved;
+  if (!form.Description() || form.Description()->priceIndexPage < 0) return unsaved;
   const q7::PriceIndexEntry entry = PriceIndexOnScreen(form);
-  if (entry.year == 0) return std::nullopt;
-  const auto before = form.PriceIndexYearsAtStart.find(entry.year);
-  if (!entry.insert && before != form.PriceIndexYearsAtStart.end() && before->second == entry.values)
-    return std::nullopt;
-  return form.PriceIndexAnswerOf(entry.year, entry.values);
+  std::vector<q7::PriceIndexEntry> entries{entry};
+  for (const auto &[year, values] : form.TypedIndexYears)
+    if (year != entry.year) entries.push_back({year, values, false});
+  for (const q7::PriceIndexEntry &e : entries) {
+    if (e.year == 0) continue;
+    const auto before = form.PriceIndexYearsAtStart.find(e.year);
+    if (!e.insert && before != form.PriceIndexYearsAtStart.end() && before->second == e.values) continue;
+    unsaved.append(form.PriceIndexAnswerOf(e.year, e.values));
+  }
+  return unsaved;
 }
 
+// Paths inside the working folder as a person finds them from there
+// ("DataSistema/ssistema.dat"); others as they are.
+QString ShortenedPaths(QString text) {
+  const QString work = QDir::currentPath();
+  if (work.size() > 1) text.replace(work + u'/', QString());
+  return text;
+}
+
+// A failed save keeps the window as it was before "&Finalizar", on its last
+// page with every value as typed, so that the cause can be fixed and
+// "&Finalizar" pressed again; leaving the window now ends with status 2.
 void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
   // The message never names an empty table: without a label the module's
   // settings table is the one the save was about to write.
   if (table.isEmpty()) table = form.SettingsTable;
   form.Tables->Tabla.Close();
   form.PanelMensaje->hide();
+  form.SaveFailed = true;
   // What was typed is not lost with the save: the run's answers go to a file
   // first, and the message names it with the command that redoes the save
   // once the cause is fixed.
   QString why;
-  const std::optional<q7::PriceIndexAnswer> onScreen = UnsavedPriceIndexYear(form);
-  const QString kept = q7::KeepAnswersOfFailedSave(form, onScreen ? &*onScreen : nullptr, why);
+  const QString kept = q7::KeepAnswersOfFailedSave(form, UnsavedPriceIndexYears(form), why);
   const QString answers =
       kept.isEmpty()
           ? QStringLiteral("las respuestas de esta ejecución no se pudieron guardar (%1)").arg(why)
@@ -194,8 +221,11 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
   QString detail = cause;
   if (!detail.isEmpty()) detail += detail.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ");
   detail += detail.isEmpty() ? answers : answers[0].toUpper() + answers.mid(1);
-  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), detail);
-  q7::RequestProgramEnd(q7::ExitFailed);
+  detail += QStringLiteral(" Lo escrito sigue en la ventana: corregida la causa, pulse «Finalizar» otra vez.");
+  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), ShortenedPaths(detail));
+  // After "Aceptar": the last page, "&Finalizar" ready again.
+  form.BGrabar001->setEnabled(true);
+  form.FocusWithHint(form.BGrabar001);
 }
 
 }  // namespace
@@ -205,6 +235,8 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   // period goes back to its page, a year that moves the books backward or far
   // ahead is asked first.
   if (!TTarvoNumberEdit::AcceptAll(PControlModulos->currentWidget())) return;
+  // Kept before any question: a "No" leaves the page, never what was typed.
+  KeepTypedIndexYear();
   if (!PeriodAccepted() || !HotelCurrentDateAccepted() || !ConfirmYearMove()) return;
   PanelMensaje->move(118, 196);
   PanelMensaje->show();
@@ -267,6 +299,8 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   } catch (const std::exception &error) {
     return FailSave(*this, SettingsTable, q7::ErrorCause(error));
   }
+  TypedIndexYears.clear();  // stored with the save
+  SaveFailed = false;
   KeepSaved(*this, outcome.result, onScreen);
   Tables->Tabla.Close();
   LastChanged = outcome.changed;

@@ -125,6 +125,8 @@ void Tq7UpdateModuloForm::FormDestroy() {
 
 void Tq7UpdateModuloForm::BSalir005Click() { q7::RequestProgramEnd(q7::ExitSaved); }
 
+int Tq7UpdateModuloForm::LeavingStatus() const { return SaveFailed ? q7::ExitFailed : q7::ExitLeft; }
+
 void Tq7UpdateModuloForm::closeEvent(QCloseEvent *event) {
   // Closing without an earlier request (Escape, the window's close button)
   // leaves without saving; once something was typed or chosen it asks first,
@@ -140,7 +142,7 @@ void Tq7UpdateModuloForm::closeEvent(QCloseEvent *event) {
       event->ignore();
       return;
     }
-    q7::RequestProgramEnd(saved ? q7::ExitSaved : q7::ExitLeft);
+    q7::RequestProgramEnd(saved ? q7::ExitSaved : LeavingStatus());
   }
   TEForm::closeEvent(event);
 }

@@ -122,6 +122,12 @@ class Tq7UpdateModuloForm : public TEForm {
   q7::ChangeSummary LastSummary;
   // Whether the run changed anything (in a preview: whether the save would).
   bool LastChanged = false;
+  // The last "&Finalizar" failed and none has succeeded since: leaving the
+  // window now ends with the failure's status.
+  bool SaveFailed = false;
+  // The status of leaving without a successful save: a failed save's, or
+  // that of leaving without saving.
+  int LeavingStatus() const;
   // The run's writes and its one restore point (modules/SaveRun.h): the
   // price-index editor's "Guardar" and "&Finalizar" write through it.
   q7::SaveSession Session;
@@ -131,6 +137,11 @@ class Tq7UpdateModuloForm : public TEForm {
   // Price-index years an answers replay stores with the module's save, in
   // the same transaction (the page's "Guardar" writes at once instead).
   std::vector<q7::PriceIndexEntry> PendingIndexYears;
+  // The months typed into stored price-index years and not stored yet, by
+  // year, each year whole (its locked months as stored): kept while the
+  // person moves between years, leaves the page and comes back, or answers
+  // "No" to a question; "&Finalizar" stores them with the module's save.
+  std::map<int, q7::MonthValues> TypedIndexYears;
   // In a preview, the private copies the price-index editor and the save write.
   std::shared_ptr<q7::PreviewCopies> PreviewTables;
 
@@ -257,6 +268,9 @@ class Tq7UpdateModuloForm : public TEForm {
   // the year field, a line per month field.
   q7::PriceIndexAnswer PriceIndexAnswerOf(int year, const q7::MonthValues &values) const;
   void EnableMonthFields(bool enabled);
+  // Keeps the months typed into the year shown in TypedIndexYears (or drops
+  // the year there when its months are as stored).
+  void KeepTypedIndexYear();
   void StorePriceIndexYear(bool insert);
   void BAnterior2032Click();
   void BSiguiente2033Click();
