@@ -374,7 +374,7 @@ TEST_F(ModuleSettingsTest, AdministrativoFailuresNameTheTableAndWriteNothing) {
       ADD_FAILURE() << "no error";
     } catch (const SaveStepError &e) {
       EXPECT_EQ(e.Table(), c.table);
-      EXPECT_EQ(SaveErrorText(e.Table()), "Error al cargar la tabla " + c.table + ".");
+      EXPECT_EQ(SaveErrorText(e.Table()), "No se pudo grabar la tabla " + c.table + ".");
     }
     EXPECT_FALSE(m_settings.IsOpen());
     EXPECT_FALSE(m_companies.IsOpen());

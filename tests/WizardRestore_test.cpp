@@ -278,7 +278,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
          t.Open({"2", "DEMO"});
          Type(t.form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("0"));
          t.WalkAndSave();
-         EXPECT_EQ(t.messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
+         EXPECT_EQ(t.messages.Texts(), QStringList{S("No se pudo grabar la tabla q7CEmpresas.dat.")});
        },
        0, q7::ExitFailed},
       {"the values that stand already",
@@ -307,7 +307,10 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
     const auto before = Snapshot();
 
     c.run(*this);
-    EXPECT_EQ(q7::ProgramEndRequested() ? q7::ProgramEndStatus() : q7::ExitSaved, c.exitStatus);
+    // A failed save keeps the window: leaving it then ends with the failure's status.
+    const int status = q7::ProgramEndRequested() ? q7::ProgramEndStatus()
+                                                 : (form->SaveFailed ? form->LeavingStatus() : int(q7::ExitSaved));
+    EXPECT_EQ(status, c.exitStatus);
     form.reset();
     q7::ResetProgramEnd();
     const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(work);
@@ -346,10 +349,10 @@ TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
     Open({"2", "DEMO"});
     Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
     WalkAndSave();
-    ASSERT_EQ(messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
+    ASSERT_EQ(messages.Texts(), QStringList{S("No se pudo grabar la tabla q7CEmpresas.dat.")});
     const QString cause = messages.Messages().first().cause;
     EXPECT_TRUE(cause.contains(S("punto de restauración")) && cause.contains(S(c.cause))) << cause.toStdString();
-    EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
+    EXPECT_EQ(form->LeavingStatus(), q7::ExitFailed);
     EXPECT_TRUE(form->PanelFinal->isHidden());
     form.reset();
     // Nothing else than the answers of the run, kept for its replay.

@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -727,6 +730,67 @@ TEST_F(WizardTypingTest, AFailedSaveKeepsTheWindowAndSavesOnceFixed) {
     EXPECT_EQ(q7::ProgramEndStatus(), c.status);
   }
   q7::ResetProgramEnd();
+  q7::InitLocaleSettings(u'.', u',', u'/');
+}
+
+// Under es_CO with real keys: an impossible date is refused by a Spanish note
+// beside the field, drawn inside the window over no other field, and no box;
+// Up and Down change the item of "Aplicar como" and leave the focus there.
+TEST_F(WizardTypingTest, RefusalsAreSaidAtTheFieldAndListsTakeTheArrows) {
+  QLocale locale(QStringLiteral("es_CO"));
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);
+  q7::InitLocaleSettings(locale);
+  const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
+  // Every other field the note must leave uncovered, in window coordinates.
+  const auto expectNoteInside = [this](QWidget *owner) {
+    const auto *note = form->findChild<QLabel *>(QStringLiteral("q7FieldNote"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->isVisible());
+    const QRect place(note->mapTo(form.get(), QPoint(0, 0)), note->size());
+    EXPECT_TRUE(form->rect().contains(place));
+    for (QWidget *other : form->findChildren<QWidget *>()) {
+      const bool field = qobject_cast<QLineEdit *>(other) || qobject_cast<QPlainTextEdit *>(other) ||
+                         qobject_cast<QComboBox *>(other) || qobject_cast<QAbstractButton *>(other);
+      if (!field || other == owner || !other->isVisible()) continue;
+      EXPECT_FALSE(place.intersects(QRect(other->mapTo(form.get(), QPoint(0, 0)), other->size())))
+          << "covers " << other->objectName().toStdString();
+    }
+  };
+
+  Open({"1", "001"});
+  ShowActive();
+  Alt(Qt::Key_S), Alt(Qt::Key_S);
+  auto *start = form->Field<TTarvoDateEdit>("EFechaInicio");
+  ASSERT_TRUE(start && start->isVisible());
+  start->setFocus(Qt::TabFocusReason);
+  Keys(S("31022026"));
+  Enter();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return q7::CurrentFieldNoteOwner() == start; }, 2000));
+  EXPECT_EQ(q7::CurrentFieldNote(), S("No existe el 31/02/2026"));
+  EXPECT_EQ(Focused(), start);
+  EXPECT_EQ(start->text(), S("31/02/2026"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << "no box";
+  expectNoteInside(start);
+  if (!shots.isEmpty()) form->grab().save(shots + QStringLiteral("/refusal-date.png"));
+  Keys(S("28022024"));
+  Enter();
+  EXPECT_NE(Focused(), start) << start->text().toStdString() << " / " << q7::CurrentFieldNote().toStdString();
+
+  Alt(Qt::Key_S);
+  auto *kind = form->Field<QComboBox>("CBTipoImpuesto2");
+  ASSERT_TRUE(kind && kind->isVisible());
+  kind->setFocus(Qt::TabFocusReason);
+  const int first = kind->currentIndex();
+  ASSERT_EQ(first, 0);
+  for (const auto &[key, item] : {std::pair{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}}) {
+    Key(key);
+    EXPECT_EQ(kind->currentIndex(), item);
+    EXPECT_EQ(Focused(), kind) << "the arrows stay in the list";
+  }
+  if (!shots.isEmpty()) form->grab().save(shots + QStringLiteral("/aplicar-como.png"));
+  NextUntilFinishThenFinish();
+  EXPECT_EQ(Setting("MODO_IVA"), S("1"));
+  EXPECT_EQ(Setting("FECHA_INICIOPERIODO"), S("2024-02-28"));
   q7::InitLocaleSettings(u'.', u',', u'/');
 }
 

@@ -31,8 +31,10 @@ QList<AnswerPage> AnswerPages(const Tq7UpdateModuloForm &form);
 
 // What the run would record now: the chosen country in an installation run,
 // every field of the pages in use that takes input, and the price-index years
-// whose values differ from `yearsBefore` (read when the run started).
-AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<int, MonthValues> &yearsBefore);
+// whose values differ from `yearsBefore` (read when the run started); with
+// withStoredYears off the price-index table is not read at all.
+AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<int, MonthValues> &yearsBefore,
+                                bool withStoredYears = true);
 
 // Writes the answers file at every successful "&Finalizar" of the window. A
 // file that cannot be written is reported with its cause; the save stands.

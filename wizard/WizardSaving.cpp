@@ -44,6 +44,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -130,9 +131,20 @@ void KeepSaved(Tq7UpdateModuloForm &form, const q7::SaveResult &result, const q7
     form.PeriodDescriptions = q7::BuildPeriodDescriptions(end.month());
   }
   // The price-index page shows the year as stored, as "Guardar" leaves it.
-  if (form.Description()->priceIndexPage >= 0 && form.Tables->TbIPC.IsOpen() && onScreen.year != 0 &&
-      form.Tables->TbIPC.FindKey(QString::number(onScreen.year)))
-    form.ShowPriceIndexYear();
+  // The save is done by now: a table that cannot be read again (a disk that
+  // failed right after the commit) leaves the page as it is, and is said on
+  // standard error; nothing is thrown past the save.
+  try {
+    if (form.Description()->priceIndexPage >= 0 && form.Tables->TbIPC.IsOpen() && onScreen.year != 0 &&
+        form.Tables->TbIPC.FindKey(QString::number(onScreen.year)))
+      form.ShowPriceIndexYear();
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "%s\n",
+                 (QStringLiteral("Advertencia: la página del I.P.C. no se pudo leer de nuevo tras grabar (") +
+                  q7::ErrorCause(error) + u')')
+                     .toLocal8Bit()
+                     .constData());
+  }
 }
 
 }  // namespace
@@ -211,8 +223,14 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
   // What was typed is not lost with the save: the run's answers go to a file
   // first, and the message names it with the command that redoes the save
   // once the cause is fixed.
-  QString why;
-  const QString kept = q7::KeepAnswersOfFailedSave(form, UnsavedPriceIndexYears(form), why);
+  // Nothing here may throw while the failure is being handled: a second
+  // failure (the same full disk) is said in the box instead.
+  QString why, kept;
+  try {
+    kept = q7::KeepAnswersOfFailedSave(form, UnsavedPriceIndexYears(form), why);
+  } catch (const std::exception &error) {
+    why = q7::ErrorCause(error);
+  }
   const QString answers =
       kept.isEmpty()
           ? QStringLiteral("las respuestas de esta ejecución no se pudieron guardar (%1)").arg(why)
@@ -220,8 +238,8 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
                 .arg(kept, q7::ReplayCommand(form, kept));
   QString detail = cause;
   if (!detail.isEmpty()) detail += detail.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ");
-  detail += detail.isEmpty() ? answers : answers[0].toUpper() + answers.mid(1);
-  detail += QStringLiteral(" Lo escrito sigue en la ventana: corregida la causa, pulse «Finalizar» otra vez.");
+  detail += QStringLiteral("Lo escrito sigue en la ventana: corregida la causa, pulse «Finalizar» otra vez. ");
+  detail += answers[0].toUpper() + answers.mid(1);
   q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), ShortenedPaths(detail));
   // After "Aceptar": the last page, "&Finalizar" ready again.
   form.BGrabar001->setEnabled(true);
