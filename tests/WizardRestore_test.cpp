@@ -169,6 +169,16 @@ TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndU
     // The caption says it for the whole run, the country chosen included.
     EXPECT_TRUE(form->windowTitle().contains(S("vista previa, no se guardará nada")))
         << form->windowTitle().toStdString();
+    // And on the page itself, which no window manager shortens; the panel
+    // ends without the check of a save.
+    const auto *banner = form->findChild<QLabel *>(S("LVistaPrevia"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_EQ(banner->text(), S("Vista previa: no se guardará nada"));
+    EXPECT_TRUE(form->Image1->isHidden());
+    const auto *mark = form->findChild<QLabel *>(S("ImageVistaPrevia"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->isHidden());
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
     EXPECT_FALSE(form->PanelFinal->isHidden());
     EXPECT_EQ(form->LMensaje->text().toStdString(), PreviewMessage(form->ModuleName).toStdString());
@@ -185,6 +195,8 @@ TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndU
     WalkAndSave();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
     EXPECT_TRUE(form->LMensaje->text().startsWith(S("Se guardaron los datos exitosamente, ya puede inicializar el")));
+    EXPECT_EQ(form->findChild<QLabel *>(S("LVistaPrevia")), nullptr);
+    EXPECT_FALSE(form->Image1->isHidden());
     EXPECT_TRUE(form->LMensaje->text().endsWith(S("Módulo ") + q7::DisplayText(form->ModuleName) + u'.'));
     EXPECT_EQ(form->LastSummary.Text().toStdString(), preview.Text().toStdString());
     EXPECT_EQ(SummaryShown().toStdString(), (S("• ") + preview.Lines().join(S("\n• "))).toStdString());

@@ -28,10 +28,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -792,6 +794,95 @@ TEST_F(WizardTypingTest, RefusalsAreSaidAtTheFieldAndListsTakeTheArrows) {
   EXPECT_EQ(Setting("MODO_IVA"), S("1"));
   EXPECT_EQ(Setting("FECHA_INICIOPERIODO"), S("2024-02-28"));
   q7::InitLocaleSettings(u'.', u',', u'/');
+}
+
+// A country chosen with the arrows whose folder does not exist says at once,
+// beside its button, that nothing will be installed for it; a country with
+// its folder says nothing.
+TEST_F(WizardTypingTest, ACountryWithoutItsFolderIsSaidOnTheCountryPage) {
+  Open({"1", "INT"});
+  ShowActive();
+  ASSERT_EQ(FocusName(), QStringLiteral("RadioBP4"));
+  EXPECT_TRUE(q7::CurrentFieldNote().isEmpty()) << "Panama has its folder";
+  Key(Qt::Key_Down);
+  ASSERT_EQ(form->RadioBP[4]->text(), S("Costa Rica"));
+  ASSERT_TRUE(form->RadioBP[4]->isChecked());
+  EXPECT_TRUE(q7::CurrentFieldNote().isEmpty()) << "Costa Rica has its folder";
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(form->RadioBP[5]->isChecked());
+  EXPECT_EQ(q7::CurrentFieldNote(), S("Nada se instalará para Nicaragua: no existe la carpeta q7Folder/Nicaragua/"));
+  EXPECT_EQ(q7::CurrentFieldNoteOwner(), form->RadioBP[5]);
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/country-without-folder.png"));
+  Key(Qt::Key_Up);
+  ASSERT_TRUE(form->RadioBP[4]->isChecked());
+  EXPECT_TRUE(q7::CurrentFieldNote().isEmpty());
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+// While the installation copies its files the wizard's buttons are disabled,
+// a bar shows the copy's progress, and keys pressed meanwhile (Escape, the
+// accelerator of "Cancelar") are dropped: the final panel shows and stays.
+TEST_F(WizardTypingTest, KeysPressedDuringTheCopyAreDropped) {
+  Open({"1", "INT"});
+  ShowActive();
+  Key(Qt::Key_Up), Key(Qt::Key_Up), Key(Qt::Key_Up);  // Colombia, whose files are listed
+  ASSERT_TRUE(form->RadioBP[0]->isChecked());
+  NextUntilFinish();
+  bool seen = false, buttonsLive = true, barShown = false;
+  // Runs while the copy lets the window repaint.
+  QTimer::singleShot(0, form.get(), [&] {
+    seen = true;
+    buttonsLive = form->BGrabar001->isEnabled() || form->BCancelar002->isEnabled() || form->BAnterior032->isEnabled();
+    const auto *bar = form->findChild<QProgressBar *>(QStringLiteral("BarraCopia"));
+    barShown = bar && bar->isVisible();
+    if (QWidget *focused = QApplication::focusWidget()) {
+      QTest::keyClick(focused, Qt::Key_Escape);
+      QTest::keyClick(focused, Qt::Key_C, Qt::AltModifier);
+    }
+  });
+  form->BGrabar001->click();
+  QTest::qWait(300);
+  ASSERT_TRUE(seen) << "the copy let the window repaint";
+  EXPECT_FALSE(buttonsLive);
+  EXPECT_TRUE(barShown);
+  EXPECT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(q7::ProgramEndRequested());
+  EXPECT_TRUE(messages.Texts().isEmpty()) << "no cancel question: " << messages.Texts().join(u'|').toStdString();
+}
+
+// After a save the final panel offers "&Deshacer" beside "&Salir": Alt+D
+// puts back every table the save changed, says what it put back, and the run
+// then ends as one left without saving.
+TEST_F(WizardTypingTest, DeshacerOnTheFinalPanelTakesTheSaveBack) {
+  q7::ResetProgramEnd();
+  Open({"2"});
+  ShowActive();
+  const QString demo = S("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'");
+  const QString before = Text(S("DataSistema/q7CEmpresas.dat"), demo);
+  Keys(S("2025"));
+  NextUntilFinishThenFinish();
+  ASSERT_EQ(Text(S("DataSistema/q7CEmpresas.dat"), demo), S("2025-01-01"));
+  ASSERT_FALSE(form->BDeshacer->isHidden());
+  EXPECT_EQ(form->BDeshacer->text(), S("&Deshacer"));
+  EXPECT_FALSE(form->BDeshacer->geometry().intersects(form->BSalir005->geometry()));
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/final-deshacer.png"));
+
+  Alt(Qt::Key_D);
+  ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
+  EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Information);
+  EXPECT_TRUE(messages.Messages()[0].text.startsWith(S("Se devolvieron "))) << messages.Texts()[0].toStdString();
+  EXPECT_TRUE(messages.Messages()[0].cause.contains(S("q7CEmpresas.dat")))
+      << messages.Messages()[0].cause.toStdString();
+  EXPECT_EQ(Text(S("DataSistema/q7CEmpresas.dat"), demo), before);
+  EXPECT_TRUE(form->BDeshacer->isHidden());
+  EXPECT_EQ(Focused(), form->BSalir005);
+  Enter();
+  ASSERT_TRUE(q7::ProgramEndRequested());
+  EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitLeft);
+  q7::ResetProgramEnd();
 }
 
 }  // namespace

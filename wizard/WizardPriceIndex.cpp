@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -127,6 +128,17 @@ void Tq7UpdateModuloForm::EnableMonthFields(bool enabled) {
 
 void Tq7UpdateModuloForm::StorePriceIndexYear(bool insert) {
   Guarded([this, insert] { StoreShownYear(*this, insert); });
+}
+
+bool Tq7UpdateModuloForm::DialogKey(int key, Qt::KeyboardModifiers shift) {
+  const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && shift == Qt::NoModifier;
+  const auto at = std::find(IndexMonths.begin(), IndexMonths.end(), focusWidget());
+  if (enter && at != IndexMonths.end() && BGrabar001->isVisible() && BGrabar001->isEnabled() &&
+      std::none_of(at + 1, IndexMonths.end(), [](const TTarvoNumberEdit *m) { return m->isEnabled(); })) {
+    FocusWithHint(BGrabar001);
+    return true;
+  }
+  return TEForm::DialogKey(key, shift);
 }
 
 void Tq7UpdateModuloForm::KeepTypedIndexYear() {

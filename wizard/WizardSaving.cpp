@@ -23,6 +23,7 @@
 #include "store/moduledata/PayrollPeriods.h"
 #include "store/moduledata/PriceIndex.h"
 #include "store/history/RestorePoint.h"
+#include "store/history/Undo.h"
 #include "store/history/SavePreview.h"
 #include "store/history/SaveSummary.h"
 #include "wizard/WizardAnswers.h"
@@ -39,11 +40,14 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -60,6 +64,32 @@ void Reopen(q7::TableHandle &table, const QString &key = {}) {
     table.Close();
   }
 }
+
+// Drops every key and mouse press while it lives: what is pressed during the
+// installation copy is neither acted on then nor held back to land on the
+// final panel the moment it shows.
+class InputDropper : public QObject {
+ public:
+  InputDropper() { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputDropper() override { QCoreApplication::instance()->removeEventFilter(this); }
+  InputDropper(const InputDropper &) = delete;
+  InputDropper &operator=(const InputDropper &) = delete;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel: return true;
+      default: return false;
+    }
+  }
+};
 
 // The price-index year on screen as the save stores it: the year shown (or
 // being included) with its month values, a locked month keeping the value
@@ -281,12 +311,24 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   // accounting company and the price-index table): it runs with every table
   // handle closed, so it is not refused as a file in use, and the kept
   // handles are opened again after it. A long list keeps the window alive:
-  // the notice counts the files copied and the window repaints about ten
-  // times a second. Input waits until the save is over; a close request
-  // meanwhile is refused (see closeEvent).
+  // the notice counts the files copied, a bar under it shows how far the
+  // copy is, and the window repaints about ten times a second. Meanwhile the
+  // wizard's buttons are disabled, every key and click is dropped (never
+  // held back for the final panel), and a close request is refused (see
+  // closeEvent).
   bool companyOpen = false, indexOpen = false;
   const QString notice = PanelMensaje->text();
   QElapsedTimer shown;
+  std::unique_ptr<InputDropper> dropper;
+  QList<QPair<QPushButton *, bool>> buttons;
+  auto *bar = findChild<QProgressBar *>(QStringLiteral("BarraCopia"));
+  if (!bar) {
+    bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("BarraCopia"));
+    bar->setTextVisible(false);
+    bar->setGeometry(PanelMensaje->x(), PanelMensaje->y() + PanelMensaje->height() + 4, PanelMensaje->width(), 12);
+    bar->hide();
+  }
   q7::SaveHooks hooks;
   hooks.beforeCopy = [&] {
     companyOpen = Tables->TbEmpresaCont.IsOpen();
@@ -294,19 +336,34 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
     Tables->CloseAll();
     shown.start();
     Deploying = true;
+    dropper = std::make_unique<InputDropper>();
+    for (QPushButton *button : {BAnterior032, BSiguiente033, BCancelar002, BGrabar001}) {
+      buttons.append({button, button->isEnabled()});
+      button->setEnabled(false);
+    }
   };
   hooks.afterCopy = [&] {
     Deploying = false;
     PanelMensaje->setText(notice);
+    bar->hide();
     if (companyOpen) Reopen(Tables->TbEmpresaCont, QString::fromLatin1(q7::kDemoCompany));
     if (indexOpen) Reopen(Tables->TbIPC);
+    // What was pressed during the copy has been dropped by now.
+    dropper.reset();
+    for (const auto &[button, enabled] : buttons) button->setEnabled(enabled);
   };
   hooks.progress = [&](qint64 done, qint64 listed) {
     if (listed <= 0 || (done != 0 && done != listed && shown.elapsed() < 100)) return;
     shown.restart();
     PanelMensaje->setText(QStringLiteral("%1\n%2 de %3").arg(notice, q7::FormatCount(done), q7::FormatCount(listed)));
+    bar->setRange(0, int(std::min<qint64>(listed, INT_MAX)));
+    bar->setValue(int(std::min<qint64>(done, INT_MAX)));
+    bar->show();
+    bar->raise();
     PanelMensaje->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bar->repaint();
+    // Every event now, input included: the dropper takes the keys and clicks.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
   };
 
   q7::SaveOutcome outcome;
@@ -325,4 +382,53 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   LastSummary = outcome.summary;
   ShowFinalPanel(*this, Description()->Name());
   ShowChangeSummary(*this, LastSummary, Preview());
+  // A save that kept a restore point can be taken back from here.
+  if (!Preview() && Session.HasPoint()) {
+    const QRect exit = BSalir005->geometry();
+    BSalir005->move(GroupBox10->width() / 2 - exit.width() - 4, exit.y());
+    BDeshacer->setGeometry(GroupBox10->width() / 2 + 4, exit.y(), exit.width(), exit.height());
+    BDeshacer->show();
+  }
+}
+
+void Tq7UpdateModuloForm::BDeshacerClick() {
+  const QString point = Session.PointFolder();
+  QString why;
+  try {
+    // Only this run's save: a later save (another program's) would be taken
+    // back in its place by the newest point.
+    const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(QString());
+    const auto newest = std::max_element(points.begin(), points.end(),
+                                         [](const q7::RestorePointInfo &a, const q7::RestorePointInfo &b) {
+                                           return (a.undone ? -1 : a.sequence) < (b.undone ? -1 : b.sequence);
+                                         });
+    if (newest == points.end() || newest->undone || QDir(newest->folder) != QDir(point)) {
+      why = QStringLiteral("después de esta grabación se hizo otra; «q7UpdateModulo --undo» deshace la más reciente");
+    } else {
+      Tables->CloseAll();  // the files are put back under no handle of the window
+      const q7::UndoResult undone = q7::UndoLatest(QString(), false);
+      if (undone.outcome == q7::UndoResult::Outcome::Done) {
+        SaveUndone = true;
+        BDeshacer->hide();
+        BSalir005->move((GroupBox10->width() - BSalir005->width()) / 2, BSalir005->y());
+        LMensaje->setText(QStringLiteral("Se deshizo la grabación: todo quedó como estaba antes de esta ejecución."));
+        const QString put = QStringLiteral("Se devolvieron %1 archivo(s) a como estaban")
+                                .arg(q7::FormatCount(undone.restored + undone.removed));
+        q7::ShowMessage(
+            q7::MsgType::Information, q7::MbOK, put + u'.',
+            QStringLiteral("Lo que se deshizo: ") + undone.point.summary.Lines().join(QStringLiteral("; ")));
+        FocusWithHint(BSalir005);
+        return;
+      }
+      why = undone.outcome == q7::UndoResult::Outcome::Refused
+                ? QStringLiteral("estos archivos cambiaron después de la grabación: ") +
+                      undone.changedFiles.join(QStringLiteral(", "))
+                : QStringLiteral("no había nada que deshacer");
+    }
+  } catch (const std::exception &error) {
+    why = q7::ErrorCause(error);
+  }
+  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, QStringLiteral("No se pudo deshacer la grabación."),
+                  ShortenedPaths(why));
+  FocusWithHint(BSalir005);
 }

@@ -89,6 +89,8 @@ class Tq7UpdateModuloForm : public TEForm {
   bool Preview() const { return m_preview; }
   // Sets the window caption; in a preview it says that nothing will be written.
   void SetCaption(const QString &caption);
+  // In a preview, "Vista previa: no se guardará nada" on the header band.
+  void ShowPreviewBanner();
 
   // ---- The module of this run ----------------------------------------------
   // The window's part of a module's description (q7::ModuleDescription holds
@@ -201,6 +203,11 @@ class Tq7UpdateModuloForm : public TEForm {
   void BCancelar002Click();   // "&Cancelar"
   void BGrabar001Click();     // "&Finalizar" (WizardSaving.cpp)
   void BSalir005Click();      // "&Salir" of the final panel
+  // "&Deshacer" of the final panel: puts back every file this run's save
+  // changed, from its restore point, and says what it put back; the run then
+  // ends as one left without saving.
+  void BDeshacerClick();
+  bool SaveUndone = false;
   // Character typed into a drop-down box; set to null to drop it.
   void DBComboImpuesto2KeyPress(QChar &key);
   // Leaving the hotel's current date: it must lie inside the period.
@@ -256,6 +263,9 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // ---- Country page (WizardCountry.cpp) -----------------------------------
   void SelectCountry();
+  // A country chosen on the country page whose folder does not exist says at
+  // once, beside its button, that nothing will be installed for it.
+  void SayCountryFolder(QRadioButton *radio);
   void ReturnToCountryPage();
   static bool TemplateExists(const QString &folder, const QString &fileName);
 
@@ -324,6 +334,7 @@ class Tq7UpdateModuloForm : public TEForm {
   QLabel *Image1 = nullptr;
   QLabel *LMensaje = nullptr;
   QPushButton *BSalir005 = nullptr;
+  QPushButton *BDeshacer = nullptr;  // "&Deshacer" of the final panel
 
   // Page controls and pages.
   QTabWidget *PControlModulos = nullptr;
@@ -388,6 +399,10 @@ class Tq7UpdateModuloForm : public TEForm {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  // Enter after the last month of a price-index year that takes a value goes
+  // on to "&Finalizar", which stores the months typed, never to the year
+  // arrows of the toolbar (Tab still walks the toolbar).
+  bool DialogKey(int key, Qt::KeyboardModifiers shift) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
