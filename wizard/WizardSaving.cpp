@@ -137,10 +137,11 @@ q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScr
     if ((onScreen.year != 0 || onScreen.insert) && !pending) request.priceIndexYears.push_back(onScreen);
     // The other years whose months were typed in this run, in the same
     // transaction.
-    for (const auto &[year, values] : form.TypedIndexYears) {
+    for (const auto &typed : form.TypedIndexYears) {
+      const int year = typed.first;
       const bool listed = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
-                                      [&](const q7::PriceIndexEntry &e) { return e.year == year; });
-      if (!listed) request.priceIndexYears.push_back({year, values, false});
+                                      [year](const q7::PriceIndexEntry &e) { return e.year == year; });
+      if (!listed) request.priceIndexYears.push_back({year, typed.second, false});
     }
     if (form.IndexEditor && form.IndexEditor->Shown()) request.shownIndexYear = *form.IndexEditor->Shown();
   }
