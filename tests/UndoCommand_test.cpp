@@ -66,6 +66,11 @@ TEST_F(UndoCommand, ListsUndoesRefusesAndForcesWithTheirExitStatus) {
   EXPECT_TRUE(run.out.contains(QStringLiteral("DEMO")));
   EXPECT_TRUE(run.out.contains(QStringLiteral("sin deshacer")));
   EXPECT_TRUE(run.out.contains(QStringLiteral("q7CEmpresas.dat: DEMO, ejercicio 2027")));
+  // It says plainly which entry the next --undo takes back.
+  EXPECT_TRUE(run.out.contains(QStringLiteral("<- el próximo --undo deshace este"))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(
+      QStringLiteral("El próximo «q7UpdateModulo --undo» deshace la grabación de Contabilidad, empresa DEMO")))
+      << run.out.toStdString();
 
   // The suite used the company table since: refused, named, nothing written.
   Sql(QStringLiteral("DataSistema/q7CEmpresas.dat"),
@@ -85,7 +90,12 @@ TEST_F(UndoCommand, ListsUndoesRefusesAndForcesWithTheirExitStatus) {
 
   run = Program({QStringLiteral("--restore-points")});
   EXPECT_TRUE(run.out.contains(QStringLiteral("deshecho el"))) << run.out.toStdString();
+  // The undo's own entry reads as what it is, and is the next to go.
   EXPECT_TRUE(run.out.contains(QStringLiteral("Deshacer Contabilidad")));
+  EXPECT_TRUE(run.out.contains(QStringLiteral("en vigor  <- el próximo --undo deshace este"))) << run.out.toStdString();
+  EXPECT_TRUE(
+      run.out.contains(QStringLiteral("El próximo «q7UpdateModulo --undo» deshace el deshacer de Contabilidad")))
+      << run.out.toStdString();
 
   // Undoing the undo gives back what the force overwrote.
   run = Program({QStringLiteral("--undo")});
@@ -142,6 +152,17 @@ TEST_F(UndoCommand, AHotelSaveBesideTheProgramIsUndone) {
   EXPECT_FALSE(undone.err.contains(QStringLiteral("QCoreApplication"))) << undone.err.toStdString();
   EXPECT_FALSE(undone.err.contains(QStringLiteral("no es de fiar"))) << undone.err.toStdString();
   EXPECT_EQ(Bytes(hotel), original);
+}
+
+// An installation run is listed as such, never under a company called "INT".
+TEST_F(UndoCommand, AnInstallationIsNotListedAsACompany) {
+  Make(AccountingFiles(), 1, QStringLiteral("INT"));
+  const Outcome run = Program({QStringLiteral("--restore-points")});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("(instalación)"))) << run.out.toStdString();
+  EXPECT_FALSE(run.out.contains(QStringLiteral(" INT "))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("deshace la grabación de Administrativo, instalación,")))
+      << run.out.toStdString();
 }
 
 }  // namespace
