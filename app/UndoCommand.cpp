@@ -23,8 +23,18 @@ void Print(const QString &text) { std::fprintf(stdout, "%s\n", text.toUtf8().con
 
 QString When(const QDateTime &time) { return time.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
+// "INT" marks an installation run, not a company.
+bool IsInstallation(const RestorePointInfo &point) { return point.company == QLatin1String("INT"); }
+
 QString Company(const RestorePointInfo &point) {
+  if (IsInstallation(point)) return QStringLiteral("instalación");
   return point.company.isEmpty() ? QStringLiteral("sin empresa") : QStringLiteral("empresa ") + point.company;
+}
+
+// The company column of the listing.
+QString ListedCompany(const RestorePointInfo &point) {
+  if (IsInstallation(point)) return QStringLiteral("(instalación)");
+  return point.company.isEmpty() ? QStringLiteral("-") : point.company;
 }
 
 // "la grabación de Contabilidad, empresa DEMO, del 12/12/2026 20:15:33"
@@ -91,17 +101,30 @@ int List() {
             .arg(QStringLiteral("Módulo"), -30)
             .arg(QStringLiteral("Empresa"), -10)
             .arg(QStringLiteral("Estado")));
+  // The entry the next --undo takes back: the newest not undone.
+  const RestorePointInfo *next = nullptr;
+  for (const RestorePointInfo &point : points)
+    if (!point.undone && (!next || point.sequence > next->sequence)) next = &point;
   for (const RestorePointInfo &point : points) {
+    // A save is undone or not; an undo's own entry is in force until it is
+    // itself undone.
     QString state =
-        point.undone ? QStringLiteral("deshecho el ") + When(point.undoneAt) : QStringLiteral("sin deshacer");
+        IsUndo(point)
+            ? (point.undone ? QStringLiteral("revertido el ") + When(point.undoneAt) : QStringLiteral("en vigor"))
+            : (point.undone ? QStringLiteral("deshecho el ") + When(point.undoneAt) : QStringLiteral("sin deshacer"));
     if (!point.afterRecorded && !point.undone) state += QStringLiteral(" (la grabación no terminó)");
+    if (&point == next) state += QStringLiteral("  <- el próximo --undo deshace este");
     Print(QStringLiteral("%1  %2  %3  %4")
               .arg(When(point.time), -19)
               .arg(point.Description(), -30)
-              .arg(point.company, -10)
+              .arg(ListedCompany(point), -10)
               .arg(state));
     for (const QString &line : point.summary.Lines()) Print(QStringLiteral("    ") + line);
   }
+  if (next)
+    Print(QStringLiteral("El próximo «q7UpdateModulo --undo» deshace ") + Which(*next) + u'.');
+  else
+    Print(QStringLiteral("No queda nada que deshacer con «q7UpdateModulo --undo»."));
   return kUndoDone;
 }
 

@@ -12,6 +12,7 @@
 #include "wizard/q7UpdateModulo.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -107,9 +108,17 @@ int main(int argc, char *argv[]) {
     // Without a module the program ends at once, without a window (and
     // without needing a display).
     case Action::End: return q7::ExitSaved;
-    // They work on the files alone: no window, no display.
+    // They work on the files alone: no window, no display. A core
+    // application all the same, so that the program's own folder is known:
+    // the hotel's table beside the program is a file the undo takes back,
+    // and nothing warns on standard error that no application exists.
     case Action::Undo:
-    case Action::RestorePoints: return q7::RunRestoreCommand(request.action == Action::Undo, request.force);
+    case Action::RestorePoints: {
+      int coreArgc = 1;
+      char *coreArgv[] = {argv[0], nullptr};
+      const QCoreApplication core(coreArgc, coreArgv);
+      return q7::RunRestoreCommand(request.action == Action::Undo, request.force);
+    }
     case Action::Window:
     case Action::Replay: break;
   }

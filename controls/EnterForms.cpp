@@ -661,7 +661,9 @@ bool TEForm::PreviewKey(QWidget *target, QKeyEvent *event) {
   if ((shift & Qt::AltModifier) && !(shift & Qt::ControlModifier) && !typed.isEmpty() && typed.at(0).isPrint())
     return true;
   // A memo that has just given up Enter does not take it as a line break.
-  if (control && EntersLineBreak(pressed) && control->inherits("TMemoTarvo") && !MemoWantsReturns(control)) return true;
+  if (control && EntersLineBreak(pressed) && !(shift & Qt::ControlModifier) && control->inherits("TMemoTarvo") &&
+      !MemoWantsReturns(control))
+    return true;
   return false;
 }
 
@@ -809,12 +811,15 @@ void TEForm::HandleFormKey(int &key, Qt::KeyboardModifiers shift) {
 
   if (NoArrowKeys) return;
 
+  // Up and Down choose the item of a drop-down list, its list open or not,
+  // as a person expects of a list: they do not leave it.
+  if (combo && upOrDown && !alt) return;
+
   const int remembered = key;
   bool memoAtEdge = false;
   if (control->inherits("TMemoTarvo")) memoAtEdge = MemoKeyAtEdge(control, key);
   if (upOrDown && !alt &&
-      ((combo && !listOpen) || qobject_cast<QAbstractSpinBox *>(control) || qobject_cast<QAbstractSlider *>(control) ||
-       memoAtEdge))
+      (qobject_cast<QAbstractSpinBox *>(control) || qobject_cast<QAbstractSlider *>(control) || memoAtEdge))
     key = 0;
 
   if (alt) return;
@@ -842,11 +847,8 @@ bool TEForm::MemoKeyAtEdge(QWidget *memo, int key) {
   try {
     auto *edit = qobject_cast<QPlainTextEdit *>(memo);
     if (!edit) return false;
-    bool ok = false;
-    const int maxLineas = memo->property("MaxLineas").toInt(&ok);
-    if (!ok) return false;
     const QTextDocument *document = edit->document();
-    QTextCursor cursor = edit->textCursor();
+    const QTextCursor cursor = edit->textCursor();
     const int y = cursor.blockNumber();
     // The text of line i; an empty text when there is no such line.
     auto line = [document](int i) {
@@ -854,25 +856,6 @@ bool TEForm::MemoKeyAtEdge(QWidget *memo, int key) {
       return block.isValid() ? block.text() : QString();
     };
     switch (key) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter: {
-        // A memo that could not show another line takes no line break either.
-        const QVariant room = memo->property("RoomForLine");
-        const bool full = room.isValid() && !room.toBool();
-        if (line(y).isEmpty() || (maxLineas >= 0 && y >= maxLineas) || full) {
-          // Enter leaves the memo; it takes line breaks again on its next entry.
-          SetOrdinalProperty(memo, "WantReturns", false);
-          MoveFocus(true);
-          ShowFocusedHint();
-        } else if (maxLineas >= 0 && !line(maxLineas).isEmpty()) {
-          for (int moved = 0; moved < 1000; ++moved) {
-            if (!cursor.movePosition(QTextCursor::NextCharacter)) break;
-            if (cursor.blockNumber() != y) break;
-          }
-          edit->setTextCursor(cursor);
-        }
-        return false;
-      }
       case Qt::Key_Up: return y == 0;
       case Qt::Key_Down: return line(y + 1).isEmpty();
       default: return false;

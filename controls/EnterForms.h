@@ -7,7 +7,7 @@
 // for its whole life the library's keyboard conventions: the window sees every
 // key before the focused control, Enter moves to the next field (Shift+Enter to
 // the previous one) except on push buttons, which it presses, Up and Down move
-// between fields, Escape closes the window unless a drop-down list is open,
+// between fields (in a drop-down list they choose its item), Escape closes the window unless a drop-down list is open,
 // Ctrl+P prints the window, Ctrl+A and Ctrl+M call hooks. Alt with a character
 // never types into a control; a group of exclusive radio buttons is one stop
 // of the focus chain, entered on its chosen button, and the arrows move its
@@ -168,9 +168,9 @@ class TEForm : public QWidget {
   // The window's key-down handler, before the focused control sees the key;
   // key may be changed (0: the control receives nothing).
   virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift);
-  // The memo rule for a TMemoTarvo: Enter on an empty line or on line
-  // MaxLineas or below leaves the memo (WantReturns off, focus to the next
-  // control); tells whether the caret is at the edge Up or Down points to.
+  // The memo rule for a TMemoTarvo: tells whether the caret is at the edge Up
+  // or Down points to. (Enter leaves a memo as it leaves any field, and
+  // Ctrl+Enter reaches the memo, which breaks the line there.)
   bool MemoKeyAtEdge(QWidget *memo, int key);
 
  protected:

@@ -45,9 +45,12 @@ void ShowEntered(QLineEdit *field, Qt::FocusReason reason) {
 }
 
 void ShowEntered(QPlainTextEdit *memo, Qt::FocusReason reason) {
+  // As a line edit: the whole text selected, so that what is typed replaces
+  // it; the caret at the end, where the selection ends.
   if (!memo || reason == Qt::MouseFocusReason) return;
   QTextCursor cursor = memo->textCursor();
-  cursor.movePosition(QTextCursor::End);
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
   memo->setTextCursor(cursor);
 }
 

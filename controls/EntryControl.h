@@ -6,10 +6,9 @@
 // - the focus: when it really enters or leaves a field (a popup, a message
 //   box or another window that takes the focus for a moment is neither), the
 //   form's own enter and exit handlers in place of the field's, and what the
-//   field shows on entry: a field reached from the keyboard or by the program
-//   shows its whole text selected, so what the user types replaces it; a
-//   mouse click leaves the caret where it clicks; a memo gets the caret at
-//   the end of its text;
+//   field shows on entry: a field or memo reached from the keyboard or by the
+//   program shows its whole text selected, so what the user types replaces
+//   it; a mouse click leaves the caret where it clicks;
 // - the hint: the control's tool tip, which ShowHint off hides and the owning
 //   base form shows as its status text;
 // - the refusal: a beep and a note beside the field saying why (FieldNote.h),

@@ -2,10 +2,8 @@
 
 #include <QAccessible>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QToolTip>
 #include <QWidget>
 
@@ -47,23 +45,79 @@ NoteWatcher &Watcher() {
   return *watcher;
 }
 
-QLabel *NoteLabel() {
+// The note is a child of the field's window, drawn over the window's own
+// controls: it never sticks out past the window's edge, and it moves with it.
+QLabel *NoteLabel(QWidget *window) {
   NoteWatcher &w = Watcher();
-  if (!w.label) {
-    auto *label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+  if (!w.label || w.label->parentWidget() != window) {
+    delete w.label.data();
+    auto *label = new QLabel(window);
     label->setObjectName("q7FieldNote");
-    label->setAttribute(Qt::WA_ShowWithoutActivating);
-    label->setAttribute(Qt::WA_DeleteOnClose, false);
     label->setFocusPolicy(Qt::NoFocus);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setPalette(QToolTip::palette());
     label->setAutoFillBackground(true);
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setMargin(3);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
     w.label = label;
   }
   return w.label;
+}
+
+// The controls a person types into or presses, in window coordinates: the
+// note is placed where it covers none of them.
+QList<QRect> OtherControls(QWidget *window, const QWidget *field, const QWidget *label) {
+  QList<QRect> rects;
+  for (QWidget *child : window->findChildren<QWidget *>()) {
+    if (child == label || child == field || !child->isVisible() || child->focusPolicy() == Qt::NoFocus) continue;
+    if (child->isAncestorOf(field) || field->isAncestorOf(child) || child->isWindow()) continue;
+    rects << QRect(child->mapTo(window, QPoint(0, 0)), child->size());
+  }
+  return rects;
+}
+
+int CoveredArea(const QRect &place, const QList<QRect> &controls) {
+  int area = 0;
+  for (const QRect &r : controls) {
+    const QRect common = place.intersected(r);
+    if (!common.isEmpty()) area += common.width() * common.height();
+  }
+  return area;
+}
+
+// Where the note goes: beside the field on its right, else under it, else
+// above it, each kept inside the window; the first place that covers no other
+// control wins, or else the one that covers least.
+QPoint NotePlace(QWidget *window, const QWidget *field, const QLabel *label) {
+  const QRect inside = window->rect().adjusted(2, 2, -2, -2);
+  const QRect f(field->mapTo(window, QPoint(0, 0)), field->size());
+  const QSize size = label->size();
+  auto fit = [&](QPoint p) {
+    p.setX(qBound(inside.left(), p.x(), qMax(inside.left(), inside.right() - size.width() + 1)));
+    p.setY(qBound(inside.top(), p.y(), qMax(inside.top(), inside.bottom() - size.height() + 1)));
+    return QRect(p, size);
+  };
+  const QRect candidates[] = {
+      fit(QPoint(f.right() + 6, f.top() + (f.height() - size.height()) / 2)),
+      fit(QPoint(f.left(), f.bottom() + 3)),
+      fit(QPoint(f.left(), f.top() - size.height() - 3)),
+      fit(QPoint(f.right() - size.width() + 1, f.bottom() + 3)),
+      fit(QPoint(f.right() - size.width() + 1, f.top() - size.height() - 3)),
+  };
+  const QList<QRect> controls = OtherControls(window, field, label);
+  QRect best = candidates[1];
+  int bestArea = -1;
+  for (const QRect &place : candidates) {
+    if (place.intersects(f)) continue;  // never over the field itself
+    const int area = CoveredArea(place, controls);
+    if (area == 0) return place.topLeft();
+    if (bestArea < 0 || area < bestArea) {
+      best = place;
+      bestArea = area;
+    }
+  }
+  return best.topLeft();
 }
 
 }  // namespace
@@ -73,20 +127,24 @@ void ShowFieldNote(QWidget *field, const QString &text) {
   w.Hide();
   if (!field || text.isEmpty()) return;
 
-  QLabel *label = NoteLabel();
+  QWidget *window = field->window();
+  QLabel *label = NoteLabel(window);
   label->setText(text);
   label->setAccessibleName(text);
+  // A note wider than the window breaks into lines.
+  const int widest = qMax(80, window->width() - 8);
+  label->setWordWrap(false);
   label->adjustSize();
-
-  // Under the field, left edges aligned; above it where the screen ends.
-  QPoint pos = field->mapToGlobal(QPoint(0, field->height() + 2));
-  if (QScreen *screen = field->screen()) {
-    const QRect area = screen->availableGeometry();
-    if (pos.y() + label->height() > area.bottom()) pos.setY(field->mapToGlobal(QPoint(0, 0)).y() - label->height() - 2);
-    if (pos.x() + label->width() > area.right()) pos.setX(area.right() - label->width());
-    if (pos.x() < area.left()) pos.setX(area.left());
+  if (label->width() > widest) {
+    label->setWordWrap(true);
+    label->setFixedWidth(widest);
+    label->adjustSize();
+  } else {
+    label->setMinimumWidth(0);
+    label->setMaximumWidth(QWIDGETSIZE_MAX);
   }
-  label->move(pos);
+  label->move(NotePlace(window, field, label));
+  label->raise();
   label->show();
 
   w.owner = field;

@@ -2,6 +2,7 @@
 
 #include "controls/Accessibility.h"
 #include "controls/EntryControl.h"
+#include "controls/FieldNote.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -151,14 +152,23 @@ bool TMemoTarvo::EditWithoutScrolling(const std::function<void()> &edit) {
   return false;
 }
 
-void TMemoTarvo::MemoEnter() { SetWantReturns(true); }
+void TMemoTarvo::MemoEnter() { m_entry.RequestHint(); }
 
 bool TMemoTarvo::event(QEvent *e) { return m_entry.Drops(e) || QPlainTextEdit::event(e); }
 
 void TMemoTarvo::keyPressEvent(QKeyEvent *e) {
   const bool isReturn = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  if (isReturn && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !m_wantReturns) {
-    e->ignore();  // Enter belongs to the window
+  if (isReturn && !(e->modifiers() & Qt::AltModifier)) {
+    // One rule: Enter moves on, as in every field; Ctrl+Enter starts a new
+    // line, up to the memo's line limit.
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (!ctrl && !m_wantReturns) {
+      e->ignore();  // Enter belongs to the window
+      return;
+    }
+    e->accept();
+    if (isReadOnly()) return;
+    BreakLine();
     return;
   }
   if (!isReadOnly() && m_entry.RefuseUnstorable(e->text())) {
@@ -168,6 +178,28 @@ void TMemoTarvo::keyPressEvent(QKeyEvent *e) {
   // The memo does not scroll up for a line below its visible area: a key that
   // would need one (a line break, or text that wraps) is refused.
   EditWithoutScrolling([this, e] { QPlainTextEdit::keyPressEvent(e); });
+}
+
+QString TMemoTarvo::LineLimitNote() const { return QStringLiteral("Máximo %1 líneas").arg(m_maxLineas); }
+
+void TMemoTarvo::BreakLine() {
+  // The lines the text keeps once the selection gives way to the break.
+  QTextCursor cursor = textCursor();
+  const QString kept = toPlainText().remove(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+  const int lines = int(kept.count(u'\n')) + 1;
+  if (m_maxLineas > 0 && lines >= m_maxLineas) {
+    m_entry.Refuse(LineLimitNote());
+    return;
+  }
+  if (!EditWithoutScrolling([this] {
+        QTextCursor c = textCursor();
+        c.beginEditBlock();
+        c.removeSelectedText();
+        c.insertBlock();
+        c.endEditBlock();
+        setTextCursor(c);
+      }))
+    q7::ShowFieldNote(this, LineLimitNote());  // refused with its beep: no room for a line
 }
 
 void TMemoTarvo::insertFromMimeData(const QMimeData *source) {

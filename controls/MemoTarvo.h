@@ -1,13 +1,14 @@
 #pragma once
 // TMemoTarvo: the multi-line text field of the entry-control library (the
-// company's addresses). It carries the line limit MaxLineas that the base
-// form's Enter handling reads, takes Enter as a line break again on every
-// entry (WantReturns), and never hides a line it holds: a line break or paste
+// company's addresses). Enter moves on to the next field, as in every field;
+// Ctrl+Enter starts a new line, up to the line limit MaxLineas ("Máximo 3
+// líneas" beside the memo past it). It never hides a line it holds: a line break or paste
 // that would need a line below the visible area is refused with a beep, and
 // so is typing that wraps onto such a line (RoomForLine tells the base form
 // when Enter can add no line). The margin around the text narrows so that
 // MaxLineas lines show whenever the memo is tall enough for them. Entering
-// the memo puts the caret at the end of its text; leaving it drops the empty
+// the memo from the keyboard selects its whole text, so typing replaces it;
+// leaving it drops the empty
 // lines an Enter added at the end. It takes only text the tables can store: a
 // key or a paste that would bring any other character is refused whole, with
 // a note beside the memo naming the character.
@@ -37,7 +38,8 @@ class TMemoTarvo : public QPlainTextEdit {
   // The number of lines the memo is meant to hold (read by the base form).
   int MaxLineas() const { return m_maxLineas; }
   void SetMaxLineas(int value);
-  // On: Enter inserts a line break. Off: the memo leaves Enter to its window.
+  // On: Enter inserts a line break too. Off (as made): the memo leaves Enter
+  // to its window, and Ctrl+Enter alone breaks the line.
   bool WantReturns() const { return m_wantReturns; }
   void SetWantReturns(bool value) { m_wantReturns = value; }
 
@@ -65,7 +67,7 @@ class TMemoTarvo : public QPlainTextEdit {
   bool Ctl3D() const { return m_entry.Ctl3D(); }
   void SetCtl3D(bool value);
 
-  // Focus enter: Enter inserts line breaks again.
+  // Focus enter: asks the base form to show the memo's hint.
   virtual void MemoEnter();
   // A form's own enter handler replaces MemoEnter (empty: MemoEnter again).
   void SetOnEnter(Handler handler) { m_entry.SetOnEnter(std::move(handler)); }
@@ -87,6 +89,10 @@ class TMemoTarvo : public QPlainTextEdit {
  private:
   static constexpr int kTextMargin = 4;
   void FitLines();
+  // Ctrl+Enter: a line break in place of the selection, or the note of the
+  // line limit when the memo holds its MaxLineas lines (or shows no more).
+  void BreakLine();
+  QString LineLimitNote() const;
   void DropAddedTrailingLines();
   // Lines as shown, a wrapped paragraph counting each of its lines.
   int DisplayLineCount() const;
@@ -97,7 +103,7 @@ class TMemoTarvo : public QPlainTextEdit {
   bool EditWithoutScrolling(const std::function<void()> &edit);
 
   int m_maxLineas = 0;
-  bool m_wantReturns = true;
+  bool m_wantReturns = false;
   q7::EntryControl m_entry{this};
   QString m_textAtEntry;
 };

@@ -3,7 +3,6 @@
 #include "controls/Accessibility.h"
 #include "controls/EntryControl.h"
 #include "controls/LibrarySettings.h"
-#include "store/Messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +70,30 @@ int ParseDateText(const QString &text, int epoch, const QDate &today) {
   const QDate d(year, month, day);
   if (!d.isValid() || year < 100) return 0;
   return DateSerial(d);
+}
+
+QString DateRefusal(const QString &text, int epoch, const QDate &today) {
+  QStringList parts;
+  if (!SplitDate(text, parts)) return QStringLiteral("No es una fecha: día/mes/año");
+  int year = today.year();
+  if (parts.size() == 3) {
+    const QString &y = parts[2];
+    if (y.size() == 4) {
+      year = y.toInt();
+    } else if (y.size() <= 2) {
+      const int base = epoch > 0 ? epoch : kDefaultDateEpoch;
+      year = base - base % 100 + y.toInt();
+      if (year < base) year += 100;
+    } else {
+      return QStringLiteral("No es una fecha: día/mes/año");
+    }
+  }
+  // The day, month and year as they were read, written the way the field
+  // writes a date: "No existe el 31/02/2026".
+  const QChar sep = LocaleSettings().dateSeparator;
+  const QString named = parts[0].rightJustified(2, u'0') + sep + parts[1].rightJustified(2, u'0') + sep +
+                        QString::number(year).rightJustified(4, u'0');
+  return QStringLiteral("No existe el ") + named;
 }
 
 bool IsCompleteDateText(const QString &text) {
@@ -250,13 +273,9 @@ void TTarvoDateEdit::resizeEvent(QResizeEvent *e) {
   PlaceButton();
 }
 
-QString TTarvoDateEdit::InvalidDateMessage(const QString &text) {
-  return QStringLiteral("Value is not a valid date \"%1\"").arg(text);
-}
-
 QString TTarvoDateEdit::Judge() const {
   if (text().trimmed().isEmpty()) return m_allowBlank ? QString() : QStringLiteral("Escriba una fecha: día/mes/año");
-  return BaseParse(text()) == 0 ? QStringLiteral("No es una fecha: día/mes/año") : QString();
+  return BaseParse(text()) == 0 ? q7::DateRefusal(text(), m_epoch) : QString();
 }
 
 void TTarvoDateEdit::TarvoDateEditKeyPress(QChar &key) {
@@ -285,7 +304,11 @@ void TTarvoDateEdit::TarvoDateEditKeyDown(int &key, Qt::KeyboardModifiers modifi
   if ((modifiers & Qt::AltModifier) && !m_showButton) key = 0;
 }
 
-void TTarvoDateEdit::TarvoDateEditOnEnter() { m_entry.RequestHint(); }
+void TTarvoDateEdit::TarvoDateEditOnEnter() {
+  m_entry.RequestHint();
+  // Back after a refusal: the note beside the field stays until a key.
+  m_entry.TakeExitRefusal();
+}
 
 void TTarvoDateEdit::TarvoDateEditOnExit() {
   int d = q7::ParseDateText(text(), m_epoch);
@@ -442,7 +465,9 @@ void TTarvoDateEdit::focusOutEvent(QFocusEvent *e) {
   if (!typed.trimmed().isEmpty()) {
     const int d = BaseParse(typed);
     if (d == 0) {
-      ReportInvalidDate(typed);
+      // Said in words beside the field, like every other refusal; the text
+      // stays as typed and the focus comes back to put it right.
+      m_entry.RefuseExit(q7::DateRefusal(typed, m_epoch));
       return;
     }
     SetDate(d);
@@ -451,19 +476,4 @@ void TTarvoDateEdit::focusOutEvent(QFocusEvent *e) {
   }
   m_entry.RunExit([this] { TarvoDateEditOnExit(); });
   emit Exited();
-}
-
-void TTarvoDateEdit::ReportInvalidDate(const QString &text) {
-  // After the focus change has finished: a message box inside it would run
-  // its own event loop in the middle of the change.
-  QPointer<TTarvoDateEdit> self(this);
-  QMetaObject::invokeMethod(
-      this,
-      [self, text] {
-        if (!self) return;
-        QApplication::beep();
-        q7::ShowMessage(q7::MsgType::Error, q7::MbOK, TTarvoDateEdit::InvalidDateMessage(text));
-        if (self && self->isVisible() && self->isEnabled()) self->setFocus(Qt::OtherFocusReason);
-      },
-      Qt::QueuedConnection);
 }

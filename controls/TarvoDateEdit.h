@@ -38,6 +38,11 @@ QDate DateFromSerial(int serial);
 // not a real calendar date.
 int ParseDateText(const QString &text, int epoch = 0, const QDate &today = QDate::currentDate());
 
+// Why text is no date, as the field says it beside itself: a day, month and
+// year that no calendar has ("No existe el 31/02/2026"), or a text that is no
+// date at all. Meant for a text ParseDateText does not read.
+QString DateRefusal(const QString &text, int epoch = 0, const QDate &today = QDate::currentDate());
+
 // True when text (blanks around it aside) is a whole date: day, month and a
 // four-digit year, forming a real calendar date.
 bool IsCompleteDateText(const QString &text);
@@ -195,9 +200,6 @@ class TTarvoDateEdit : public QLineEdit {
   QCalendarWidget *Calendar() const { return m_calendar; }
   QToolButton *DropDownButton() const { return m_button; }
 
-  // The message shown when the text cannot be read as a date on leaving.
-  static QString InvalidDateMessage(const QString &text);
-
   // Why the field's text is no date to keep, as a page checks it before it
   // moves on (q7::AcceptEntries): a text that is no date, or an empty text
   // where AllowBlank is off; empty when it is one. (Leaving the field keeps
@@ -222,7 +224,6 @@ class TTarvoDateEdit : public QLineEdit {
 
  private:
   int BaseParse(const QString &text) const;
-  void ReportInvalidDate(const QString &text);
   // Sets a text the user typed or pasted (caret -1: at the end).
   void SetTypedText(const QString &newText, int caret);
   void PlaceButton();

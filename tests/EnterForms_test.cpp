@@ -474,6 +474,7 @@ TEST_F(EnterFormsTest, KeysMoveTheFocusPressButtonsAndClose) {
     const char *focus;  // expected focus afterwards; nullptr: the window closed
     int grabarClicks;
     Options options = Defaults;
+    int comboItem = 0;  // the combo's item afterwards
   };
   const Qt::KeyboardModifiers none = Qt::NoModifier;
   const KeyCase cases[] = {
@@ -492,8 +493,8 @@ TEST_F(EnterFormsTest, KeysMoveTheFocusPressButtonsAndClose) {
       {"Up from a numeric field", "ENumero", Qt::Key_Up, none, "ETexto", 0},
       {"Down from a date field", "EFecha", Qt::Key_Down, none, "MDireccion", 0},
       {"Up from a date field", "EFecha", Qt::Key_Up, none, "EBoton", 0},
-      {"Down from a closed combo", "CBModo", Qt::Key_Down, none, "CheckActivo", 0},
-      {"Up from a closed combo", "CBModo", Qt::Key_Up, none, "MDireccion", 0},
+      {"Down in a closed combo picks the next item", "CBModo", Qt::Key_Down, none, "CBModo", 0, Defaults, 1},
+      {"Up in a closed combo on its first item stays", "CBModo", Qt::Key_Up, none, "CBModo", 0},
       {"Down from a check box", "CheckActivo", Qt::Key_Down, none, "BGrabar001", 0},
       {"Up from a push button", "BGrabar001", Qt::Key_Up, none, "CheckActivo", 0},
       {"Tab", "ETexto", Qt::Key_Tab, none, "ENumero", 0},
@@ -510,7 +511,7 @@ TEST_F(EnterFormsTest, KeysMoveTheFocusPressButtonsAndClose) {
       {"NoArrowKeys: Down stays", "ETexto", Qt::Key_Down, none, "ETexto", 0, NoArrows},
       {"NoArrowKeys: Escape does not close", "ETexto", Qt::Key_Escape, none, "ETexto", 0, NoArrows},
       {"NoArrowKeys: Enter still moves", "ETexto", Qt::Key_Return, none, "ENumero", 0, NoArrows},
-      {"ComboArrowCodes: Down in a closed combo stays", "CBModo", Qt::Key_Down, none, "CBModo", 0, ComboCodes},
+      {"ComboArrowCodes: Down in a closed combo is a code", "CBModo", Qt::Key_Down, none, "CBModo", 0, ComboCodes},
   };
   for (const KeyCase &c : cases) {
     form = std::make_unique<TestForm>();
@@ -526,7 +527,7 @@ TEST_F(EnterFormsTest, KeysMoveTheFocusPressButtonsAndClose) {
       EXPECT_FALSE(form->isVisible()) << c.name;
     }
     EXPECT_EQ(form->grabarClicks, c.grabarClicks) << c.name;
-    EXPECT_EQ(form->CBModo->currentIndex(), 0) << c.name << ": the closed combo keeps its selection";
+    EXPECT_EQ(form->CBModo->currentIndex(), c.comboItem) << c.name;
     const bool listGotKey = QString::fromLatin1(c.start) == QStringLiteral("LLista") && c.key == Qt::Key_Down;
     EXPECT_EQ(form->LLista->currentRow(), listGotKey ? 1 : 0) << c.name;
   }
@@ -578,29 +579,33 @@ TEST_F(EnterFormsTest, MemoRule) {
     const char *text;
     int line;  // caret at the end of this line
     Qt::Key key;
+    Qt::KeyboardModifiers mods;
     const char *focus;
     const char *textAfter;
   };
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
   const MemoCase cases[] = {
-      {"Enter on an empty line leaves", "a\n\nc", 1, Qt::Key_Return, "CBModo", "a\n\nc"},
-      {"Enter on line MaxLineas leaves", "a\nb\nc\nd", 3, Qt::Key_Return, "CBModo", "a\nb\nc\nd"},
-      {"Enter above the limit breaks the line", "a\nb", 1, Qt::Key_Return, "MDireccion", "a\nb\n"},
-      {"Enter with line MaxLineas filled first moves the caret to the next line", "a\nb\nc\nd", 0, Qt::Key_Return,
-       "MDireccion", "a\n\nb\nc\nd"},
-      {"Up on the first line leaves", "a\nb", 0, Qt::Key_Up, "EFecha", "a\nb"},
-      {"Up below the first line leaves too", "a\nb\nc", 2, Qt::Key_Up, "EFecha", "a\nb\nc"},
-      {"Down on the last line leaves", "a\nb", 1, Qt::Key_Down, "CBModo", "a\nb"},
-      {"Down above other lines leaves too", "a\nb", 0, Qt::Key_Down, "CBModo", "a\nb"},
+      {"Enter on an empty line leaves", "a\n\nc", 1, Qt::Key_Return, none, "CBModo", "a\n\nc"},
+      {"Enter on a line with text leaves", "a\nb", 0, Qt::Key_Return, none, "CBModo", "a\nb"},
+      {"Enter on the last line leaves", "a\nb\nc", 2, Qt::Key_Return, none, "CBModo", "a\nb\nc"},
+      {"Shift+Enter goes back", "a\nb", 1, Qt::Key_Return, Qt::ShiftModifier, "EFecha", "a\nb"},
+      {"Ctrl+Enter breaks the line", "a\nb", 0, Qt::Key_Return, Qt::ControlModifier, "MDireccion", "a\n\nb"},
+      {"Ctrl+Enter at the end adds a line", "a\nb", 1, Qt::Key_Return, Qt::ControlModifier, "MDireccion", "a\nb\n"},
+      {"Ctrl+Enter past the limit is refused", "a\nb\nc", 1, Qt::Key_Return, Qt::ControlModifier, "MDireccion",
+       "a\nb\nc"},
+      {"Up on the first line leaves", "a\nb", 0, Qt::Key_Up, none, "EFecha", "a\nb"},
+      {"Up below the first line leaves too", "a\nb\nc", 2, Qt::Key_Up, none, "EFecha", "a\nb\nc"},
+      {"Down on the last line leaves", "a\nb", 1, Qt::Key_Down, none, "CBModo", "a\nb"},
+      {"Down above other lines leaves too", "a\nb", 0, Qt::Key_Down, none, "CBModo", "a\nb"},
   };
   ShowActive();
   for (const MemoCase &c : cases) {
     form->MDireccion->setPlainText(QString::fromLatin1(c.text));
     FocusOn("MDireccion");
-    ASSERT_TRUE(form->MDireccion->WantReturns()) << c.name << ": entering the memo turns it on";
     QTextCursor cursor(form->MDireccion->document()->findBlockByNumber(c.line));
     cursor.movePosition(QTextCursor::EndOfBlock);
     form->MDireccion->setTextCursor(cursor);
-    QTest::keyClick(form->MDireccion, c.key);
+    QTest::keyClick(form->MDireccion, c.key, c.mods);
     EXPECT_EQ(FocusName(), QString::fromLatin1(c.focus)) << c.name;
     EXPECT_EQ(form->MDireccion->toPlainText(), QString::fromLatin1(c.textAfter)) << c.name;
   }
@@ -614,8 +619,7 @@ TEST_F(EnterFormsTest, MemoRule) {
 }
 
 // Walking through a memo with Enter, typing nothing, leaves its text as it
-// was: the caret comes to the end, and the empty line an Enter adds there is
-// dropped when the next Enter leaves.
+// was: one Enter in, one Enter out, whatever it holds.
 TEST_F(EnterFormsTest, MemoWalkedWithEnterKeepsItsText) {
   const struct {
     const char *name;
@@ -623,8 +627,8 @@ TEST_F(EnterFormsTest, MemoWalkedWithEnterKeepsItsText) {
     int enters;  // Enter presses inside the memo until the focus leaves
   } cases[] = {
       {"empty memo", "", 1},
-      {"two lines", "Av. Principal\nPiso 2", 2},
-      {"its MaxLineas lines", "a\nb\nc", 2},
+      {"two lines", "Av. Principal\nPiso 2", 1},
+      {"its MaxLineas lines", "a\nb\nc", 1},
   };
   ShowActive();
   for (const auto &c : cases) {
@@ -639,19 +643,20 @@ TEST_F(EnterFormsTest, MemoWalkedWithEnterKeepsItsText) {
     EXPECT_EQ(FocusName(), QStringLiteral("CBModo")) << c.name;
     EXPECT_EQ(form->MDireccion->toPlainText(), QString::fromLatin1(c.text)) << c.name;
   }
-  // A memo that cannot show another line leaves on Enter instead of hiding one.
+  // A memo that cannot show another line refuses Ctrl+Enter instead of hiding one.
   form->MDireccion->setFixedHeight(form->MDireccion->fontMetrics().lineSpacing() * 2 + 6);
   form->MDireccion->setPlainText(QStringLiteral("a\nb"));
   FocusOn("EFecha");
   QTest::keyClick(form->EFecha, Qt::Key_Return);
-  QTest::keyClick(form->MDireccion, Qt::Key_Return);
-  EXPECT_EQ(FocusName(), QStringLiteral("CBModo"));
+  QTest::keyClick(form->MDireccion, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(form->MDireccion, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(FocusName(), QStringLiteral("MDireccion"));
   EXPECT_EQ(form->MDireccion->toPlainText(), QStringLiteral("a\nb"));
 }
 
 // A field reached from the keyboard or by the program shows its whole text
 // selected, so typing replaces it; a mouse click puts the caret where it
-// clicks; a memo gets the caret at its end.
+// clicks; a memo too.
 TEST_F(EnterFormsTest, EnteringAFieldSelectsItsText) {
   ShowActive();
   form->ETexto->setText(QStringLiteral("viejo"));
@@ -686,8 +691,9 @@ TEST_F(EnterFormsTest, EnteringAFieldSelectsItsText) {
   FocusOn("EFecha");
   QTest::keyClick(form->EFecha, Qt::Key_Return);
   EXPECT_EQ(FocusName(), QStringLiteral("MDireccion"));
-  EXPECT_FALSE(form->MDireccion->textCursor().hasSelection());
-  EXPECT_EQ(form->MDireccion->textCursor().position(), form->MDireccion->toPlainText().size());
+  EXPECT_EQ(form->MDireccion->textCursor().selectedText().size(), form->MDireccion->toPlainText().size());
+  QTest::keyClicks(form->MDireccion, QStringLiteral("Calle 5"));
+  EXPECT_EQ(form->MDireccion->toPlainText(), QStringLiteral("Calle 5")) << "typing replaces the address";
 
   QTest::mouseClick(form->ETexto, Qt::LeftButton, Qt::NoModifier, QPoint(4, 12));
   EXPECT_EQ(FocusName(), QStringLiteral("ETexto"));

@@ -1,6 +1,7 @@
 #include "controls/FieldNote.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -64,6 +65,57 @@ TEST_F(FieldNoteWindow, GoneAtTheEventsThatEndIt) {
     EXPECT_TRUE(q7::CurrentFieldNote().isEmpty()) << c.name;
     EXPECT_EQ(q7::CurrentFieldNoteOwner(), nullptr) << c.name;
   }
+}
+
+// The note is drawn inside the field's window, over no other control: beside
+// the field where there is room, else under or above it, and broken into lines
+// when it is wider than the window.
+TEST(FieldNotePlace, InsideTheWindowCoveringNoOtherField) {
+  QWidget window;
+  window.setFixedSize(360, 200);
+  // Two columns of fields, as the wizard's pages lay them out, one row at the
+  // very bottom edge.
+  QList<QLineEdit *> fields;
+  for (int row = 0; row < 4; ++row) {
+    auto *left = new QLineEdit(&window);
+    left->setGeometry(10, 10 + row * 52, 150, 24);
+    auto *right = new QLineEdit(&window);
+    right->setGeometry(200, 10 + row * 52, 150, 24);
+    fields << left << right;
+  }
+  fields.last()->setGeometry(200, 174, 150, 24);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const struct {
+    const char *name;
+    int field;
+    const char *note;
+    bool room;  // a place that covers no other field exists
+  } cases[] = {
+      {"left column", 2, "Máximo 100,00", true},
+      {"right column, room below only between rows", 3, "Dos decimales como máximo", true},
+      {"bottom right, at the window's edge", 7, "No existe el 31/02/2026", true},
+      {"wider than the window: broken into lines, still inside", 7,
+       "La fecha actual debe estar dentro del período: del 01/01/2026 al 31/01/2026, escriba otra fecha", false},
+  };
+  for (const auto &c : cases) {
+    QLineEdit *field = fields[c.field];
+    q7::ShowFieldNote(field, QString::fromUtf8(c.note));
+    const auto *label = window.findChild<QLabel *>(QStringLiteral("q7FieldNote"));
+    ASSERT_NE(label, nullptr) << c.name;
+    ASSERT_TRUE(label->isVisible()) << c.name;
+    const QRect note = label->geometry();
+    EXPECT_TRUE(window.rect().contains(note))
+        << c.name << ": " << note.x() << "," << note.y() << " " << note.width() << "x" << note.height();
+    EXPECT_FALSE(note.intersects(field->geometry())) << c.name << ": over its own field";
+    for (QLineEdit *other : fields) {
+      if (c.room) {
+        EXPECT_FALSE(note.intersects(other->geometry())) << c.name << ": covers field " << fields.indexOf(other);
+      }
+    }
+    EXPECT_EQ(label->text(), QString::fromUtf8(c.note)) << c.name << ": the whole text";
+  }
+  q7::HideFieldNote();
 }
 
 TEST_F(FieldNoteWindow, AFieldDestroyedWithItsNoteLeavesNoNote) {

@@ -11,7 +11,11 @@
 // The same for an undo killed part-way: the next `--undo` finishes it.
 //
 // The kill points are spread over the whole run; Q7_KILL_EVERY_POINT=1 takes
-// every one of them (a few minutes).
+// every one of them (a few minutes). The same library also fails every such
+// call from a chosen one on, as a disk that fills up and stays full: the save
+// then ends in its error and status 2 with the tables as they were, or, when
+// the disk filled after the tables were written, as saved with status 0;
+// never in a crash.
 #include "store/sqlite/Sqlite.h"
 #include "tools/SampleData.h"
 
@@ -24,6 +28,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -97,6 +102,7 @@ class KillPoints : public ::testing::Test {
     const QString temporary = dir.path() + QStringLiteral("/tmp");
     QDir().mkpath(temporary);
     env.insert(QStringLiteral("TMPDIR"), temporary);
+    if (failFrom > 0) env.insert(QStringLiteral("Q7_FAIL_FROM"), QString::number(failFrom));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(Work());
     program.start(QStringLiteral(Q7_PROGRAM_FILE), args);
@@ -225,7 +231,39 @@ class KillPoints : public ::testing::Test {
 
   QTemporaryDir dir;
   QStringList arguments;
+  long failFrom = 0;  // > 0: every write, flush, rename or removal from this step on fails (a full disk)
 };
+
+TEST_F(KillPoints, ADiskThatStaysFullEndsInTheErrorNeverInACrash) {
+  for (const int code : {ENOSPC, EIO}) {
+    SCOPED_TRACE(code == ENOSPC ? "ENOSPC" : "EIO");
+    FreshWork();
+    const Tables before = Read();
+    const QString countFile = dir.path() + QStringLiteral("/pasos");
+    ASSERT_EQ(Save(0, countFile).exitCode, 0);
+    const Tables after = Read();
+    const long steps = Steps(countFile);
+    ASSERT_GT(steps, 0);
+    for (const long from : Points(steps)) {
+      SCOPED_TRACE("full from step " + std::to_string(from) + " of " + std::to_string(steps));
+      FreshWork();
+      failFrom = from;
+      qputenv("Q7_FAIL_ERRNO", QByteArray::number(code));
+      const Outcome run = Save();
+      failFrom = 0;
+      qunsetenv("Q7_FAIL_ERRNO");
+      ASSERT_FALSE(run.killed) << "the program crashed: " << run.output.toStdString();
+      EXPECT_FALSE(run.output.contains(QStringLiteral("terminate called"))) << run.output.toStdString();
+      const Tables now = Read();
+      if (run.exitCode == 0) {
+        EXPECT_EQ(Differing(now, after), QStringList()) << "saved: " << run.output.toStdString();
+      } else {
+        EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
+        EXPECT_EQ(Differing(now, before), QStringList()) << run.output.toStdString();
+      }
+    }
+  }
+}
 
 TEST_F(KillPoints, ASaveKilledAtAnyWriteLeavesOldOrNewAndEverythingStillWorks) {
   for (const Scenario &scenario : {kAccounting, kInstallation}) {

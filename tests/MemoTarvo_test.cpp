@@ -1,9 +1,12 @@
 #include "controls/MemoTarvo.h"
 
+#include "controls/FieldNote.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -34,7 +37,7 @@ class MemoWindow : public ::testing::Test {
   void Type(const QString &text) {
     for (QChar c : text) {
       if (c == u'\n')
-        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
       else
         QTest::keyClicks(memo, QString(c));
     }
@@ -45,30 +48,28 @@ class MemoWindow : public ::testing::Test {
   QLineEdit *other = nullptr;
 };
 
-TEST_F(MemoWindow, ReturnKeyIsTakenAgainOnEveryEntry) {
-  Type(QStringLiteral("Av. Principal\n"));
-  EXPECT_EQ(memo->LineCount(), 2);
-
-  // The base form switches Enter off while the memo has the focus ...
-  memo->SetWantReturns(false);
+// Enter is the window's (it moves on, as in every field); Ctrl+Enter starts a
+// new line, in place of the selection, up to the line limit.
+TEST_F(MemoWindow, CtrlEnterBreaksTheLineUpToTheLimit) {
+  memo->selectAll();
+  QTest::keyClicks(memo, QStringLiteral("Av. Principal"));
   QTest::keyClick(memo, Qt::Key_Return);
-  EXPECT_EQ(memo->LineCount(), 2) << "Enter is left to the window";
+  EXPECT_EQ(memo->LineCount(), 1) << "Enter is left to the window";
+  Type(QStringLiteral("\nPiso 2\nCaracas"));
+  EXPECT_EQ(memo->Lines(), (QStringList{"Av. Principal", "Piso 2", "Caracas"}));
+  EXPECT_TRUE(q7::CurrentFieldNote().isEmpty());
 
-  // ... a popup (a context menu) opening over it and closing is no new entry ...
-  QFocusEvent toPopup(QEvent::FocusOut, Qt::PopupFocusReason);
-  QApplication::sendEvent(memo, &toPopup);
-  QFocusEvent fromPopup(QEvent::FocusIn, Qt::PopupFocusReason);
-  QApplication::sendEvent(memo, &fromPopup);
-  EXPECT_FALSE(memo->WantReturns());
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(memo->LineCount(), 3) << "no fourth line";
+  EXPECT_EQ(q7::CurrentFieldNote(), QStringLiteral("Máximo 3 líneas"));
 
-  // ... a new entry does. Leaving dropped the empty line the Enter added at
-  // the end, and the new entry puts the caret behind the text.
-  other->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(memo->Text(), QStringLiteral("Av. Principal"));
-  memo->setFocus(Qt::BacktabFocusReason);
-  EXPECT_TRUE(memo->WantReturns());
-  Type(QStringLiteral("\nPiso 2"));
-  EXPECT_EQ(memo->Lines(), (QStringList{QStringLiteral("Av. Principal"), QStringLiteral("Piso 2")}));
+  // A selection spanning a line break gives way to the new one.
+  QTextCursor cursor(memo->document()->findBlockByNumber(1));
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+  memo->setTextCursor(cursor);
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(memo->Lines(), (QStringList{"Av. Principal", "", "Caracas"}));
 }
 
 // Only the empty lines an Enter added are dropped on leaving: those the text
@@ -77,7 +78,7 @@ TEST_F(MemoWindow, LeavingDropsOnlyTheEmptyLinesAddedAtTheEnd) {
   const struct {
     const char *name;
     const char *entered;  // the text on entry
-    const char *typed;    // typed at the caret, which entry puts at the end
+    const char *typed;    // typed at the end, after entry selected the whole text
     const char *left;     // the text after leaving
   } cases[] = {
       {"enter at the end", "Calle 1", "\n", "Calle 1"},
@@ -85,13 +86,14 @@ TEST_F(MemoWindow, LeavingDropsOnlyTheEmptyLinesAddedAtTheEnd) {
       {"a line typed, then enter", "Calle 1", "\nCaracas\n", "Calle 1\nCaracas"},
       {"empty line held on entry", "Calle 1\n", "", "Calle 1\n"},
       {"empty line inside", "", "a\n\nb", "a\n\nb"},
+      {"lines up to the limit", "Calle 1\nCaracas", "\n", "Calle 1\nCaracas"},
   };
   for (const auto &c : cases) {
     other->setFocus(Qt::TabFocusReason);
     memo->SetText(QString::fromUtf8(c.entered));
     memo->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(memo->textCursor().position(), memo->Text().size()) << c.name;
-    EXPECT_FALSE(memo->textCursor().hasSelection()) << c.name;
+    EXPECT_EQ(memo->textCursor().selectedText().size(), memo->Text().size()) << c.name;
+    memo->moveCursor(QTextCursor::End);
     Type(QString::fromUtf8(c.typed));
     other->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(memo->Text(), QString::fromUtf8(c.left)) << c.name;

@@ -1,5 +1,6 @@
 #include "controls/TarvoDateEdit.h"
 
+#include "controls/FieldNote.h"
 #include "controls/LibrarySettings.h"
 #include "support/MessageRecorder.h"
 
@@ -285,7 +286,10 @@ TEST_F(DateEditWindow, LeavingChecksTheRange) {
   EXPECT_TRUE(messages.Messages().isEmpty());
 }
 
-TEST_F(DateEditWindow, UnreadableDateIsReportedAndKeepsTheFocus) {
+// A date no calendar has is refused in words beside the field, as every other
+// refusal is, never by a box: the text stays as typed, the focus comes back,
+// and the field's exit check does not run on it.
+TEST_F(DateEditWindow, UnreadableDateIsRefusedBesideTheField) {
   q7test::MessageRecorder messages;
   int ownExits = 0;
   edit->SetOnExit([&] {
@@ -293,13 +297,27 @@ TEST_F(DateEditWindow, UnreadableDateIsReportedAndKeepsTheFocus) {
     edit->TarvoDateEditOnExit();
   });
   edit->SetMinFecha(QStringLiteral("01/01/2024"));
-  edit->setText(QStringLiteral("31/02/2024"));
-  Leave();
-  ASSERT_TRUE(WaitFor([&] { return messages.Messages().size() == 1; }));
-  EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Error);
-  EXPECT_EQ(messages.Texts()[0], QStringLiteral("Value is not a valid date \"31/02/2024\""));
-  EXPECT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
-  EXPECT_EQ(edit->text(), QStringLiteral("31/02/2024"));
+  const struct {
+    const char *keys;  // typed over the selected text, then Tab
+    const char *note;
+  } cases[] = {
+      {"31022026", "No existe el 31/02/2026"},  {"29022023", "No existe el 29/02/2023"},
+      {"31/4/2025", "No existe el 31/04/2025"}, {"1/13/2025", "No existe el 01/13/2025"},
+      {"0/5/25", "No existe el 00/05/2025"},    {"31/12/202", "No es una fecha: día/mes/año"},
+  };
+  for (const auto &c : cases) {
+    Enter();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(c.keys));
+    const QString typed = edit->text();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([&] { return edit->hasFocus() && q7::CurrentFieldNoteOwner() == edit; })) << c.keys;
+    EXPECT_EQ(q7::CurrentFieldNote(), QString::fromUtf8(c.note)) << c.keys;
+    EXPECT_EQ(edit->text(), typed) << c.keys;
+    EXPECT_EQ(edit->Judge(), QString::fromUtf8(c.note)) << "the page check says the same";
+    q7::HideFieldNote();
+  }
+  EXPECT_TRUE(messages.Messages().isEmpty()) << "no box";
   EXPECT_EQ(ownExits, 0) << "the exit check does not run on an unreadable date";
 
   // A form's own handler replaces the field's one and runs after the reading.
@@ -307,7 +325,7 @@ TEST_F(DateEditWindow, UnreadableDateIsReportedAndKeepsTheFocus) {
   Leave();
   EXPECT_EQ(ownExits, 1);
   EXPECT_EQ(edit->text(), QStringLiteral("01/01/2024"));
-  EXPECT_EQ(messages.Messages().size(), 1);
+  EXPECT_TRUE(messages.Messages().isEmpty());
 }
 
 TEST_F(DateEditWindow, PasteTakesWholeDatesOnly) {

@@ -193,10 +193,9 @@ TEST_F(WizardAnswersTest, AdministrativoReplaysAsTyped) {
                     Press(Qt::Key_Return);
                     Press(Qt::Key_Return);
                     Keys(S("Calle 5 Nº 10"));
-                    Press(Qt::Key_Return);
+                    QTest::keyClick(Focused(), Qt::Key_Return, Qt::ControlModifier);  // a new line
                     Keys(S("Piso 2"));
-                    Press(Qt::Key_Return);
-                    Press(Qt::Key_Return);  // on the empty line: leaves the memo
+                    Press(Qt::Key_Return);  // leaves the memo
                     Keys(S("José Núñez"));
                     Next();
                     Next();

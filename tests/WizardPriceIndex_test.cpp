@@ -113,7 +113,7 @@ TEST_F(WizardPriceIndexTest, EnteredByEnterTheFocusIsInTheFirstMonthThatTakesAVa
   EXPECT_EQ(form->IndexMonths[6]->AsFloat(), 150.25);
 }
 
-TEST_F(WizardPriceIndexTest, BrowsingStopsAtBothEndsAndDropsWhatWasNotStored) {
+TEST_F(WizardPriceIndexTest, BrowsingStopsAtBothEndsAndKeepsWhatWasTypedWithItsYear) {
   EnterPage();
   Type(form->IndexMonths[6], S("150.5"));  // July 2024, not stored
   struct Step {
@@ -128,9 +128,11 @@ TEST_F(WizardPriceIndexTest, BrowsingStopsAtBothEndsAndDropsWhatWasNotStored) {
     step.button->click();
     EXPECT_EQ(form->IndexYear->AsInteger(), step.year) << step.button->objectName().toStdString();
   }
-  EXPECT_EQ(form->IndexMonths[6]->AsFloat(), 0.0);
+  EXPECT_EQ(form->IndexMonths[6]->AsFloat(), 150.5) << "what was typed stays with its year";
   EXPECT_EQ(Editable(), "000000111111");
-  EXPECT_EQ((*Stored(2024))[6], 0.0);
+  EXPECT_EQ((*Stored(2024))[6], 0.0) << "stored by Guardar or Finalizar only";
+  form->BAnterior2032->click();
+  EXPECT_EQ(form->IndexMonths[6]->AsFloat(), (*Stored(2023))[6]) << "never carried to another year";
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
 

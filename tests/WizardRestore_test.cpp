@@ -169,6 +169,16 @@ TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndU
     // The caption says it for the whole run, the country chosen included.
     EXPECT_TRUE(form->windowTitle().contains(S("vista previa, no se guardará nada")))
         << form->windowTitle().toStdString();
+    // And on the page itself, which no window manager shortens; the panel
+    // ends without the check of a save.
+    const auto *banner = form->findChild<QLabel *>(S("LVistaPrevia"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_EQ(banner->text(), S("Vista previa: no se guardará nada"));
+    EXPECT_TRUE(form->Image1->isHidden());
+    const auto *mark = form->findChild<QLabel *>(S("ImageVistaPrevia"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->isHidden());
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
     EXPECT_FALSE(form->PanelFinal->isHidden());
     EXPECT_EQ(form->LMensaje->text().toStdString(), PreviewMessage(form->ModuleName).toStdString());
@@ -185,6 +195,8 @@ TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndU
     WalkAndSave();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
     EXPECT_TRUE(form->LMensaje->text().startsWith(S("Se guardaron los datos exitosamente, ya puede inicializar el")));
+    EXPECT_EQ(form->findChild<QLabel *>(S("LVistaPrevia")), nullptr);
+    EXPECT_FALSE(form->Image1->isHidden());
     EXPECT_TRUE(form->LMensaje->text().endsWith(S("Módulo ") + q7::DisplayText(form->ModuleName) + u'.'));
     EXPECT_EQ(form->LastSummary.Text().toStdString(), preview.Text().toStdString());
     EXPECT_EQ(SummaryShown().toStdString(), (S("• ") + preview.Lines().join(S("\n• "))).toStdString());
@@ -278,7 +290,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
          t.Open({"2", "DEMO"});
          Type(t.form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("0"));
          t.WalkAndSave();
-         EXPECT_EQ(t.messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
+         EXPECT_EQ(t.messages.Texts(), QStringList{S("No se pudo grabar la tabla q7CEmpresas.dat.")});
        },
        0, q7::ExitFailed},
       {"the values that stand already",
@@ -307,7 +319,10 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
     const auto before = Snapshot();
 
     c.run(*this);
-    EXPECT_EQ(q7::ProgramEndRequested() ? q7::ProgramEndStatus() : q7::ExitSaved, c.exitStatus);
+    // A failed save keeps the window: leaving it then ends with the failure's status.
+    const int status = q7::ProgramEndRequested() ? q7::ProgramEndStatus()
+                                                 : (form->SaveFailed ? form->LeavingStatus() : int(q7::ExitSaved));
+    EXPECT_EQ(status, c.exitStatus);
     form.reset();
     q7::ResetProgramEnd();
     const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(work);
@@ -346,10 +361,10 @@ TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
     Open({"2", "DEMO"});
     Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
     WalkAndSave();
-    ASSERT_EQ(messages.Texts(), QStringList{S("Error al cargar la tabla q7CEmpresas.dat.")});
+    ASSERT_EQ(messages.Texts(), QStringList{S("No se pudo grabar la tabla q7CEmpresas.dat.")});
     const QString cause = messages.Messages().first().cause;
     EXPECT_TRUE(cause.contains(S("punto de restauración")) && cause.contains(S(c.cause))) << cause.toStdString();
-    EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
+    EXPECT_EQ(form->LeavingStatus(), q7::ExitFailed);
     EXPECT_TRUE(form->PanelFinal->isHidden());
     form.reset();
     // Nothing else than the answers of the run, kept for its replay.

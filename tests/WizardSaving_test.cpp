@@ -12,6 +12,7 @@
 #include "store/Paths.h"
 #include "store/moduledata/PriceIndex.h"
 #include "store/sqlite/Sqlite.h"
+#include "support/FailingVfs.h"
 #include "support/WizardFixture.h"
 #include "tools/SampleData.h"
 #include "wizard/WizardAnswers.h"
@@ -39,6 +40,10 @@
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
 
 #include <memory>
 
@@ -365,7 +370,7 @@ TEST_F(WizardSavingTest, NominaRebuildsTheThreePayrolls) {
 
 // ---- Failures ---------------------------------------------------------------------------
 
-TEST_F(WizardSavingTest, AMissingTableIsNamedAndEndsWithStatus2) {
+TEST_F(WizardSavingTest, AMissingTableIsNamedAndTheWindowStays) {
   struct Case {
     const char *name;
     QStringList args;
@@ -393,11 +398,11 @@ TEST_F(WizardSavingTest, AMissingTableIsNamedAndEndsWithStatus2) {
     ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
     EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Error);
     EXPECT_EQ(messages.Messages()[0].buttons, unsigned(q7::MbOK));
-    EXPECT_EQ(messages.Messages()[0].text, S("Error al cargar la tabla ") + S(c.table) + u'.');
+    EXPECT_EQ(messages.Messages()[0].text, S("No se pudo grabar la tabla ") + S(c.table) + u'.');
     EXPECT_TRUE(messages.Messages()[0].cause.contains(S(c.table), Qt::CaseInsensitive))
         << messages.Messages()[0].cause.toStdString();
-    EXPECT_TRUE(q7::ProgramEndRequested());
-    EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
+    EXPECT_FALSE(q7::ProgramEndRequested()) << "the window stays, to press Finalizar again";
+    EXPECT_EQ(form->LeavingStatus(), q7::ExitFailed);
     EXPECT_TRUE(form->PanelFinal->isHidden());
     EXPECT_TRUE(form->PanelMensaje->isHidden());
     EXPECT_FALSE(form->Tables->Tabla.IsOpen());
@@ -405,6 +410,69 @@ TEST_F(WizardSavingTest, AMissingTableIsNamedAndEndsWithStatus2) {
     // Put the file back for the next case.
     form.reset();
     q7sample::LayOutSampleData(work, program);
+  }
+}
+
+// A disk that fills up during the accounting save and stays full (every
+// write, flush and truncation of the tables failing from a point on, in the
+// save, its rollback and whatever runs while the failure is handled: the
+// answers kept, a table read again) ends in the error box with the window
+// kept and status 2 on leaving, never in an exception thrown past the
+// button; every table as before. Where the disk fills only after the commit,
+// the save stands and the final panel shows.
+TEST_F(WizardSavingTest, ADiskThatStaysFullEndsInTheErrorBox) {
+  q7test::FailingVfs vfs;
+  const auto typeAndSave = [this] {
+    Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
+    form->BSiguiente033->click();  // the price-index page: July can be typed
+    Type(form->IndexMonths[6], S("150.25"));
+    WalkAndSave();
+  };
+  const QString company = S("DataSistema/q7CEmpresas.dat");
+  const QString demo = S("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'");
+  const QString july = S("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024");
+
+  // The operations of a save that nothing hinders.
+  FreshFolders();
+  const QString yearBefore = Text(company, demo);
+  const QByteArray indexBefore = Value(S("DataSistema/q7CIndPrec.dat"), july).toByteArray();
+  Open({"2"});
+  vfs.FailFrom(1000000, SQLITE_FULL);
+  typeAndSave();
+  const int operations = vfs.Operations();
+  vfs.FailAt(0, SQLITE_FULL);
+  ASSERT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+  ASSERT_GT(operations, 2);
+  form.reset();
+
+  for (const int code : {SQLITE_FULL, SQLITE_IOERR}) {
+    for (int from = 1; from <= operations; from += std::max(1, operations / 12)) {
+      SCOPED_TRACE("code " + std::to_string(code) + ", failing from " + std::to_string(from) + " of " +
+                   std::to_string(operations));
+      FreshFolders();
+      q7::ResetProgramEnd();
+      messages.Clear();
+      Open({"2"});
+      vfs.FailFrom(from, code);
+      EXPECT_NO_THROW(typeAndSave());
+      vfs.FailAt(0, code);
+      EXPECT_FALSE(q7::ProgramEndRequested());
+      if (!form->PanelFinal->isHidden()) {
+        EXPECT_EQ(Text(company, demo), S("2025-01-01")) << "saved";
+        continue;
+      }
+      ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
+      EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Error);
+      EXPECT_TRUE(messages.Messages()[0].text.startsWith(S("No se pudo grabar la tabla ")))
+          << messages.Messages()[0].text.toStdString();
+      EXPECT_EQ(form->LeavingStatus(), q7::ExitFailed);
+      EXPECT_FALSE(form->BGrabar001->isHidden());
+      EXPECT_EQ(form->IndexMonths[6]->AsFloat(), 150.25) << "what was typed stays";
+      form.reset();
+      // Read as the next run reads them: a journal left behind is rolled back.
+      EXPECT_EQ(Text(company, demo), yearBefore);
+      EXPECT_EQ(Value(S("DataSistema/q7CIndPrec.dat"), july).toByteArray(), indexBefore);
+    }
   }
 }
 
@@ -421,10 +489,10 @@ TEST_F(WizardSavingTest, ContabilidadNamesTheTableThatCannotBeWrittenAndWritesNo
   QFile::setPermissions(company, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 
   ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
-  EXPECT_EQ(messages.Messages()[0].text, S("Error al cargar la tabla q7CEmpresas.dat."));
+  EXPECT_EQ(messages.Messages()[0].text, S("No se pudo grabar la tabla q7CEmpresas.dat."));
   const QString cause = messages.Messages()[0].cause;
   EXPECT_TRUE(cause.contains(S("solo lectura")) && cause.contains(S("q7CEmpresas.dat"))) << cause.toStdString();
-  EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
+  EXPECT_EQ(form->LeavingStatus(), q7::ExitFailed);
   // The price-index year is stored with the rest or not at all.
   EXPECT_EQ(FileHash("DataSistema/q7CIndPrec.dat"), index);
   EXPECT_EQ(FileHash("DataDemo/DATA/q7CActivos.dat"), assets);
@@ -464,13 +532,14 @@ TEST_F(WizardSavingTest, AFailedSaveKeepsTheAnswersAndTheyReplay) {
     QFile::setPermissions(backups, folderWritable);
 
     ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
-    EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitFailed);
+    EXPECT_EQ(form->LeavingStatus(), q7::ExitFailed);
     const QString cause = messages.Messages()[0].cause;
     const qsizetype at = cause.indexOf(QStringLiteral("--answers "));
     ASSERT_GE(at, 0) << cause.toStdString();
     const QString kept = cause.mid(at + 10);
     EXPECT_TRUE(cause.contains(S("q7UpdateModulo 2 --answers ") + kept)) << cause.toStdString();
-    EXPECT_EQ(kept.startsWith(work + QStringLiteral("/q7Folder/Respaldos/")), !c.backupsReadOnly) << kept.toStdString();
+    // Named from the working folder where it lies there.
+    EXPECT_EQ(kept.startsWith(QStringLiteral("q7Folder/Respaldos/")), !c.backupsReadOnly) << kept.toStdString();
     ASSERT_TRUE(QFileInfo(kept).isFile()) << kept.toStdString();
     form.reset();
 

@@ -17,15 +17,23 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QCalendarWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -54,9 +62,12 @@ class WizardTypingTest : public q7test::WizardFixture {
     QTest::qWait(250);
   }
   // "&Siguiente" until "&Finalizar" shows, then "&Finalizar", by their accelerators.
-  void NextUntilFinishThenFinish() {
+  void NextUntilFinish() {
     for (int i = 0; i < 6 && form->BGrabar001->isHidden(); ++i) Alt(Qt::Key_S);
     ASSERT_FALSE(form->BGrabar001->isHidden());
+  }
+  void NextUntilFinishThenFinish() {
+    NextUntilFinish();
     Alt(Qt::Key_F);
     ASSERT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
   }
@@ -153,18 +164,51 @@ TEST_F(WizardTypingTest, TypedFlowsLeaveTheValueMeant) {
        },
        [](T &t) { return t.Company("FE_DIRECCION1"); },
        QString()},
-      {"company: a three-line address typed into an empty memo",
+      {"company: a three-line address typed into an empty memo, Ctrl+Enter between its lines",
        {"1", "001"},
        [](T &t) {
          t.form->Field<TMemoTarvo>("EDirEmpre")->SetText(QString());
          t.Enter(2);
-         t.Keys(S("Calle 1")), t.Enter(), t.Keys(S("Piso 2")), t.Enter(), t.Keys(S("Caracas"));
+         const auto newLine = [&t] { t.Key(Qt::Key_Return, Qt::ControlModifier); };
+         t.Keys(S("Calle 1")), newLine(), t.Keys(S("Piso 2")), newLine(), t.Keys(S("Caracas"));
          EXPECT_GE(t.form->Field<TMemoTarvo>("EDirEmpre")->VisibleLineCount(), 3) << "every line it holds shows";
+         newLine();
+         EXPECT_EQ(q7::CurrentFieldNote(), S("Máximo 3 líneas"));
          t.Enter();
          EXPECT_EQ(t.FocusName(), QStringLiteral("ERepreEmpre"));
        },
        [](T &t) { return t.Company("FE_DIRECCION1"); },
        S("Calle 1\r\nPiso 2\r\nCaracas")},
+      {"company: \"Calle 5\" typed over the address reached with Enter",
+       {"1", "001"},
+       [](T &t) {
+         t.Enter(2);
+         ASSERT_EQ(t.FocusName(), QStringLiteral("EDirEmpre"));
+         t.Keys(S("Calle 5"));
+         t.Enter();
+         EXPECT_EQ(t.FocusName(), QStringLiteral("ERepreEmpre"));
+       },
+       [](T &t) { return t.Company("FE_DIRECCION1"); },
+       S("Calle 5")},
+      {"company: \"Calle 5\", Ctrl+Enter, \"Bogota\" over the address reached with Tab",
+       {"1", "001"},
+       [](T &t) {
+         t.Key(Qt::Key_Tab), t.Key(Qt::Key_Tab);
+         ASSERT_EQ(t.FocusName(), QStringLiteral("EDirEmpre"));
+         t.Keys(S("Calle 5")), t.Key(Qt::Key_Return, Qt::ControlModifier), t.Keys(S("Bogota"));
+         t.Enter();
+       },
+       [](T &t) { return t.Company("FE_DIRECCION1"); },
+       S("Calle 5\r\nBogota")},
+      {"company: the postal address typed over on the page Alt+S opens",
+       {"1", "001"},
+       [](T &t) {
+         t.Alt(Qt::Key_S);
+         ASSERT_EQ(t.FocusName(), QStringLiteral("EDirPostalEmpre"));
+         t.Keys(S("Apartado 10"));
+       },
+       [](T &t) { return t.Company("FE_DIRECCION2"); },
+       S("Apartado 10")},
       {"company: Alt+A and Alt+X in the NIT",
        {"1", "001"},
        [](T &t) {
@@ -409,13 +453,8 @@ TEST_F(WizardTypingTest, TextTheTablesCannotHoldStopsAtTheField) {
   EXPECT_EQ(q7::CurrentFieldNote(), refusedOmega);
   EXPECT_EQ(q7::CurrentFieldNoteOwner(), form->Field<TTarvoEdit>("ERepreEmpre"));
   // The page with the note where it floats over it, to look at.
-  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty()) {
-    QPixmap shot = form->grab();
-    for (QWidget *top : QApplication::topLevelWidgets())
-      if (top->objectName() == QLatin1String("q7FieldNote") && top->isVisible())
-        QPainter(&shot).drawPixmap(form->mapFromGlobal(top->pos()), top->grab());
-    shot.save(shots + QStringLiteral("/typing-unstorable-note.png"));
-  }
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/typing-unstorable-note.png"));
   type(S("Pérez"));
 
   form->Field<TMemoTarvo>("EDirEmpre")->SetText(QString());
@@ -528,6 +567,322 @@ TEST_F(WizardTypingTest, AValueSetThroughAPopupCountsAsTyped) {
     EXPECT_FALSE(q7::ProgramEndRequested());
     EXPECT_EQ(field->text(), S(c.shown));
   }
+}
+
+// The months typed into price-index years, under es_CO, with real keys: kept
+// with their year whichever way the person leaves it (the year arrows, the
+// page left and entered again, "No" to the year question), and stored by
+// "&Finalizar", every year touched, in the save's one transaction. Enter after
+// December goes on to "&Finalizar", never to the year arrows.
+TEST_F(WizardTypingTest, TypedPriceIndexMonthsAreKeptUntilFinalizar) {
+  using T = WizardTypingTest;
+  QLocale locale(QStringLiteral("es_CO"));
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);
+  q7::InitLocaleSettings(locale);
+  const auto month = [](T &t, int year, int k) {
+    const QByteArray blob =
+        t.Value(S("DataSistema/q7CIndPrec.dat"), S("SELECT VALORES FROM q7CIndPrec WHERE ANO = %1").arg(year))
+            .toByteArray();
+    return q7::ValoresImage::FromBlob(blob).Values()[k - 1];
+  };
+  const struct {
+    const char *name;
+    std::function<void(T &)> away;  // leaves 2024 and comes back to it
+    double december2023;            // typed into 2023 on the way, 0: nothing
+  } cases[] = {
+      {"the year arrows, December 2023 typed on the way",
+       [](T &t) {
+         QTest::mouseClick(t.form->BAnterior2032, Qt::LeftButton);
+         ASSERT_EQ(t.form->IndexYear->AsInteger(), 2023);
+         t.form->IndexMonths[11]->setFocus(Qt::TabFocusReason);
+         t.Keys(S("99,5"));
+         QTest::mouseClick(t.form->BSiguiente2033, Qt::LeftButton);
+       },
+       99.5},
+      {"the page left with Alt+A and entered with Alt+S",
+       [](T &t) {
+         t.Alt(Qt::Key_A);
+         ASSERT_EQ(t.form->PageControContabilidad->currentIndex(), 0);
+         t.Alt(Qt::Key_S);
+       },
+       0},
+      {"\"No\" to the year question",
+       [](T &t) {
+         t.Alt(Qt::Key_A);
+         ASSERT_EQ(t.FocusName(), QStringLiteral("EAnoPeriodo"));
+         t.Keys(S("2030"));
+         t.Alt(Qt::Key_S);
+         t.messages.Answer(q7::MbNo);
+         t.Alt(Qt::Key_F);
+         ASSERT_EQ(t.messages.Texts().size(), 1);
+         t.messages.Clear();
+         ASSERT_EQ(t.FocusName(), QStringLiteral("EAnoPeriodo"));
+         t.Keys(S("2024"));
+         t.Alt(Qt::Key_S);
+       },
+       0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    // December 2023 not stored yet, so that it takes a value.
+    Sql(S("DataSistema/q7CIndPrec.dat"),
+        S("UPDATE q7CIndPrec SET VALORES = (SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024) WHERE ANO = 2023"));
+    Open({"2"});
+    ShowActive();
+    Alt(Qt::Key_S);
+    ASSERT_EQ(FocusName(), QStringLiteral("EIndice7"));
+    Keys(S("150")), Enter(), Keys(S("151")), Enter(4);
+    ASSERT_EQ(FocusName(), QStringLiteral("EIndice12"));
+    Keys(S("155")), Enter();
+    EXPECT_EQ(Focused(), form->BGrabar001) << "Enter after December goes on to Finalizar";
+
+    c.away(*this);
+    ASSERT_EQ(form->PageControContabilidad->currentIndex(), 1);
+    ASSERT_EQ(form->IndexYear->AsInteger(), 2024);
+    EXPECT_EQ(form->IndexMonths[6]->text(), S("150,00"));
+    EXPECT_EQ(form->IndexMonths[11]->text(), S("155,00"));
+    EXPECT_EQ(month(*this, 2024, 7), 0.0) << "nothing stored before Finalizar";
+
+    form->BGrabar001->setFocus(Qt::TabFocusReason);
+    Enter();
+    ASSERT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(month(*this, 2024, 7), 150.0);
+    EXPECT_EQ(month(*this, 2024, 8), 151.0);
+    EXPECT_EQ(month(*this, 2024, 12), 155.0);
+    EXPECT_EQ(month(*this, 2023, 12), c.december2023);
+    EXPECT_EQ(month(*this, 2023, 1), month(*this, 2024, 1)) << "the months stored before stay";
+    const QStringList summary = form->LastSummary.Lines();
+    EXPECT_TRUE(std::any_of(summary.begin(), summary.end(), [](const QString &l) {
+      return l.startsWith(S("q7CIndPrec.dat"));
+    })) << summary.join(u'|').toStdString();
+  }
+  q7::InitLocaleSettings(u'.', u',', u'/');
+}
+
+// A save that fails keeps the window and what was typed, under es_CO with
+// real keys: the box says what failed in the save's words, with its cause and
+// the paths as found from the working folder; after "Aceptar" the wizard is
+// on its last page with the values as typed, and "&Finalizar" pressed again
+// once the cause is fixed saves them. Leaving after the failure, without a
+// save, ends with status 2; after the second save, "&Salir" ends with 0.
+TEST_F(WizardTypingTest, AFailedSaveKeepsTheWindowAndSavesOnceFixed) {
+  QLocale locale(QStringLiteral("es_CO"));
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);
+  q7::InitLocaleSettings(locale);
+  const struct {
+    const char *name;
+    bool fixed;  // the cause fixed and "&Finalizar" pressed again; otherwise "&Cancelar"
+    int status;
+  } cases[] = {
+      {"fixed, saved again, Salir", true, q7::ExitSaved},
+      {"left with Cancelar after the failure", false, q7::ExitFailed},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    q7::ResetProgramEnd();
+    messages.Clear();
+    Open({"1", "001"});
+    ShowActive();
+    const QString addressBefore = Company("FE_DIRECCION1");
+    Enter(2);
+    ASSERT_EQ(FocusName(), QStringLiteral("EDirEmpre"));
+    Keys(S("Calle 5"));
+    const QString settings = QFileInfo(form->DataFolder + form->SettingsTable).absoluteFilePath();
+    const QString shown = QDir(work).relativeFilePath(settings);
+    ASSERT_TRUE(QFile::setPermissions(settings, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString before = Setting("NAMEPERIODO");
+    NextUntilFinish();
+    Alt(Qt::Key_F);
+
+    ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(messages.Messages()[0].text, S("No se pudo grabar la tabla ssistema.dat."));
+    const QString cause = messages.Messages()[0].cause;
+    EXPECT_TRUE(cause.contains(shown)) << shown.toStdString() << " in " << cause.toStdString();
+    EXPECT_FALSE(cause.contains(work)) << "paths from the working folder: " << cause.toStdString();
+    EXPECT_FALSE(q7::ProgramEndRequested());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->PanelFinal->isHidden());
+    EXPECT_TRUE(form->PanelMensaje->isHidden());
+    EXPECT_FALSE(form->BGrabar001->isHidden());
+    EXPECT_TRUE(form->BGrabar001->isEnabled());
+    EXPECT_EQ(Focused(), form->BGrabar001);
+    EXPECT_EQ(form->Field<TMemoTarvo>("EDirEmpre")->Text(), S("Calle 5"));
+    EXPECT_EQ(Company("FE_DIRECCION1"), addressBefore) << "nothing written";
+    if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+      form->grab().save(shots + QStringLiteral("/failed-save-%1.png").arg(c.fixed));
+
+    QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    messages.Clear();
+    if (c.fixed) {
+      Enter();  // "&Finalizar" has the focus
+      ASSERT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+      EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+      EXPECT_EQ(Company("FE_DIRECCION1"), S("Calle 5"));
+      Enter();  // "&Salir"
+    } else {
+      messages.Answer(q7::MbYes);
+      Alt(Qt::Key_C);
+      EXPECT_EQ(Company("FE_DIRECCION1"), addressBefore);
+      EXPECT_EQ(Setting("NAMEPERIODO"), before);
+    }
+    ASSERT_TRUE(q7::ProgramEndRequested());
+    EXPECT_EQ(q7::ProgramEndStatus(), c.status);
+  }
+  q7::ResetProgramEnd();
+  q7::InitLocaleSettings(u'.', u',', u'/');
+}
+
+// Under es_CO with real keys: an impossible date is refused by a Spanish note
+// beside the field, drawn inside the window over no other field, and no box;
+// Up and Down change the item of "Aplicar como" and leave the focus there.
+TEST_F(WizardTypingTest, RefusalsAreSaidAtTheFieldAndListsTakeTheArrows) {
+  QLocale locale(QStringLiteral("es_CO"));
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);
+  q7::InitLocaleSettings(locale);
+  const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
+  // Every other field the note must leave uncovered, in window coordinates.
+  const auto expectNoteInside = [this](QWidget *owner) {
+    const auto *note = form->findChild<QLabel *>(QStringLiteral("q7FieldNote"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->isVisible());
+    const QRect place(note->mapTo(form.get(), QPoint(0, 0)), note->size());
+    EXPECT_TRUE(form->rect().contains(place));
+    for (QWidget *other : form->findChildren<QWidget *>()) {
+      const bool field = qobject_cast<QLineEdit *>(other) || qobject_cast<QPlainTextEdit *>(other) ||
+                         qobject_cast<QComboBox *>(other) || qobject_cast<QAbstractButton *>(other);
+      if (!field || other == owner || !other->isVisible()) continue;
+      EXPECT_FALSE(place.intersects(QRect(other->mapTo(form.get(), QPoint(0, 0)), other->size())))
+          << "covers " << other->objectName().toStdString();
+    }
+  };
+
+  Open({"1", "001"});
+  ShowActive();
+  Alt(Qt::Key_S), Alt(Qt::Key_S);
+  auto *start = form->Field<TTarvoDateEdit>("EFechaInicio");
+  ASSERT_TRUE(start && start->isVisible());
+  start->setFocus(Qt::TabFocusReason);
+  Keys(S("31022026"));
+  Enter();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return q7::CurrentFieldNoteOwner() == start; }, 2000));
+  EXPECT_EQ(q7::CurrentFieldNote(), S("No existe el 31/02/2026"));
+  EXPECT_EQ(Focused(), start);
+  EXPECT_EQ(start->text(), S("31/02/2026"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << "no box";
+  expectNoteInside(start);
+  if (!shots.isEmpty()) form->grab().save(shots + QStringLiteral("/refusal-date.png"));
+  Keys(S("28022024"));
+  Enter();
+  EXPECT_NE(Focused(), start) << start->text().toStdString() << " / " << q7::CurrentFieldNote().toStdString();
+
+  Alt(Qt::Key_S);
+  auto *kind = form->Field<QComboBox>("CBTipoImpuesto2");
+  ASSERT_TRUE(kind && kind->isVisible());
+  kind->setFocus(Qt::TabFocusReason);
+  const int first = kind->currentIndex();
+  ASSERT_EQ(first, 0);
+  for (const auto &[key, item] : {std::pair{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}}) {
+    Key(key);
+    EXPECT_EQ(kind->currentIndex(), item);
+    EXPECT_EQ(Focused(), kind) << "the arrows stay in the list";
+  }
+  if (!shots.isEmpty()) form->grab().save(shots + QStringLiteral("/aplicar-como.png"));
+  NextUntilFinishThenFinish();
+  EXPECT_EQ(Setting("MODO_IVA"), S("1"));
+  EXPECT_EQ(Setting("FECHA_INICIOPERIODO"), S("2024-02-28"));
+  q7::InitLocaleSettings(u'.', u',', u'/');
+}
+
+// A country chosen with the arrows whose folder does not exist says at once,
+// beside its button, that nothing will be installed for it; a country with
+// its folder says nothing.
+TEST_F(WizardTypingTest, ACountryWithoutItsFolderIsSaidOnTheCountryPage) {
+  Open({"1", "INT"});
+  ShowActive();
+  ASSERT_EQ(FocusName(), QStringLiteral("RadioBP4"));
+  EXPECT_TRUE(q7::CurrentFieldNote().isEmpty()) << "Panama has its folder";
+  Key(Qt::Key_Down);
+  ASSERT_EQ(form->RadioBP[4]->text(), S("Costa Rica"));
+  ASSERT_TRUE(form->RadioBP[4]->isChecked());
+  EXPECT_TRUE(q7::CurrentFieldNote().isEmpty()) << "Costa Rica has its folder";
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(form->RadioBP[5]->isChecked());
+  EXPECT_EQ(q7::CurrentFieldNote(), S("Nada se instalará para Nicaragua: no existe la carpeta q7Folder/Nicaragua/"));
+  EXPECT_EQ(q7::CurrentFieldNoteOwner(), form->RadioBP[5]);
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/country-without-folder.png"));
+  Key(Qt::Key_Up);
+  ASSERT_TRUE(form->RadioBP[4]->isChecked());
+  EXPECT_TRUE(q7::CurrentFieldNote().isEmpty());
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+// While the installation copies its files the wizard's buttons are disabled,
+// a bar shows the copy's progress, and keys pressed meanwhile (Escape, the
+// accelerator of "Cancelar") are dropped: the final panel shows and stays.
+TEST_F(WizardTypingTest, KeysPressedDuringTheCopyAreDropped) {
+  Open({"1", "INT"});
+  ShowActive();
+  Key(Qt::Key_Up), Key(Qt::Key_Up), Key(Qt::Key_Up);  // Colombia, whose files are listed
+  ASSERT_TRUE(form->RadioBP[0]->isChecked());
+  NextUntilFinish();
+  bool seen = false, buttonsLive = true, barShown = false;
+  // Runs while the copy lets the window repaint.
+  QTimer::singleShot(0, form.get(), [&] {
+    seen = true;
+    buttonsLive = form->BGrabar001->isEnabled() || form->BCancelar002->isEnabled() || form->BAnterior032->isEnabled();
+    const auto *bar = form->findChild<QProgressBar *>(QStringLiteral("BarraCopia"));
+    barShown = bar && bar->isVisible();
+    if (QWidget *focused = QApplication::focusWidget()) {
+      QTest::keyClick(focused, Qt::Key_Escape);
+      QTest::keyClick(focused, Qt::Key_C, Qt::AltModifier);
+    }
+  });
+  form->BGrabar001->click();
+  QTest::qWait(300);
+  ASSERT_TRUE(seen) << "the copy let the window repaint";
+  EXPECT_FALSE(buttonsLive);
+  EXPECT_TRUE(barShown);
+  EXPECT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(q7::ProgramEndRequested());
+  EXPECT_TRUE(messages.Texts().isEmpty()) << "no cancel question: " << messages.Texts().join(u'|').toStdString();
+}
+
+// After a save the final panel offers "&Deshacer" beside "&Salir": Alt+D
+// puts back every table the save changed, says what it put back, and the run
+// then ends as one left without saving.
+TEST_F(WizardTypingTest, DeshacerOnTheFinalPanelTakesTheSaveBack) {
+  q7::ResetProgramEnd();
+  Open({"2"});
+  ShowActive();
+  const QString demo = S("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'");
+  const QString before = Text(S("DataSistema/q7CEmpresas.dat"), demo);
+  Keys(S("2025"));
+  NextUntilFinishThenFinish();
+  ASSERT_EQ(Text(S("DataSistema/q7CEmpresas.dat"), demo), S("2025-01-01"));
+  ASSERT_FALSE(form->BDeshacer->isHidden());
+  EXPECT_EQ(form->BDeshacer->text(), S("&Deshacer"));
+  EXPECT_FALSE(form->BDeshacer->geometry().intersects(form->BSalir005->geometry()));
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/final-deshacer.png"));
+
+  Alt(Qt::Key_D);
+  ASSERT_EQ(messages.Messages().size(), 1) << messages.Texts().join(u'|').toStdString();
+  EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Information);
+  EXPECT_TRUE(messages.Messages()[0].text.startsWith(S("Se devolvieron "))) << messages.Texts()[0].toStdString();
+  EXPECT_TRUE(messages.Messages()[0].cause.contains(S("q7CEmpresas.dat")))
+      << messages.Messages()[0].cause.toStdString();
+  EXPECT_EQ(Text(S("DataSistema/q7CEmpresas.dat"), demo), before);
+  EXPECT_TRUE(form->BDeshacer->isHidden());
+  EXPECT_EQ(Focused(), form->BSalir005);
+  Enter();
+  ASSERT_TRUE(q7::ProgramEndRequested());
+  EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitLeft);
+  q7::ResetProgramEnd();
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ QString FieldValue(const QWidget *field) {
 
 // ---- Typing -----------------------------------------------------------------------
 
-void SendKey(QWidget *target, int key, const QString &text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+void SendKey(QWidget *target, int key, const QString &text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QCoreApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QCoreApplication::sendEvent(target, &release);
 }
 
@@ -97,8 +97,8 @@ int KeyOf(QChar c) {
 
 void TypeText(QWidget *target, const QString &text) {
   for (QChar c : text) {
-    if (c == u'\n')
-      SendKey(target, Qt::Key_Return, QStringLiteral("\r"));
+    if (c == u'\n')  // a new line in an address, as a person starts one
+      SendKey(target, Qt::Key_Return, QStringLiteral("\r"), Qt::ControlModifier);
     else
       SendKey(target, KeyOf(c), QString(c));
   }
@@ -553,7 +553,8 @@ QList<AnswerPage> AnswerPages(const Tq7UpdateModuloForm &form) {
   return pages;
 }
 
-AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<int, MonthValues> &yearsBefore) {
+AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<int, MonthValues> &yearsBefore,
+                                bool withStoredYears) {
   AnswersFile answers;
   answers.module = form.Arguments().value(0).toInt();
   answers.comment = QStringLiteral("q7UpdateModulo: respuestas del módulo %1 (%2), %3")
@@ -572,7 +573,7 @@ AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<
   // confirmed for the year on screen.)
   if (form.ConfirmedYearMove && form.YearField() && form.ConfirmedYearMove->to == form.YearField()->AsInteger())
     answers.confirmations.append({form.YearField()->objectName(), YearMoveAnswer(*form.ConfirmedYearMove), 0});
-  if (EditsPriceIndex(form)) {
+  if (withStoredYears && EditsPriceIndex(form)) {
     for (const auto &[year, values] : ReadPriceIndexYears(PriceIndexFolder(form))) {
       const auto before = yearsBefore.find(year);
       if (before != yearsBefore.end() && before->second == values) continue;
@@ -622,23 +623,24 @@ bool FolderTakesFiles(const QString &folder) {
 
 }  // namespace
 
-QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const PriceIndexAnswer *onScreen, QString &why) {
+QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const QList<PriceIndexAnswer> &unsaved, QString &why) {
   AnswersFile answers;
   try {
     answers = ReadAnswersFromForm(form, form.PriceIndexYearsAtStart);
   } catch (const std::exception &error) {
-    // The price-index table cannot be read: the fields are kept all the same.
-    answers = ReadAnswersFromForm(form, {});
-    answers.priceIndexYears.clear();
+    // The price-index table cannot be read (the disk that failed the save may
+    // fail this too): the fields are kept all the same, without reading it
+    // again, so nothing is thrown while the failure is being handled.
+    answers = ReadAnswersFromForm(form, {}, false);
     why = QString::fromUtf8(error.what());
   }
-  if (onScreen) {
+  for (const PriceIndexAnswer &typed : unsaved) {
     auto same = std::find_if(answers.priceIndexYears.begin(), answers.priceIndexYears.end(),
-                             [&](const PriceIndexAnswer &year) { return year.year == onScreen->year; });
+                             [&](const PriceIndexAnswer &year) { return year.year == typed.year; });
     if (same != answers.priceIndexYears.end())
-      *same = *onScreen;
+      *same = typed;
     else
-      answers.priceIndexYears.append(*onScreen);
+      answers.priceIndexYears.append(typed);
   }
   const QString name = QStringLiteral("respuestas-modulo%1-%2.ini")
                            .arg(answers.module)

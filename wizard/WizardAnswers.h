@@ -31,19 +31,21 @@ QList<AnswerPage> AnswerPages(const Tq7UpdateModuloForm &form);
 
 // What the run would record now: the chosen country in an installation run,
 // every field of the pages in use that takes input, and the price-index years
-// whose values differ from `yearsBefore` (read when the run started).
-AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<int, MonthValues> &yearsBefore);
+// whose values differ from `yearsBefore` (read when the run started); with
+// withStoredYears off the price-index table is not read at all.
+AnswersFile ReadAnswersFromForm(const Tq7UpdateModuloForm &form, const std::map<int, MonthValues> &yearsBefore,
+                                bool withStoredYears = true);
 
 // Writes the answers file at every successful "&Finalizar" of the window. A
 // file that cannot be written is reported with its cause; the save stands.
 void RecordAnswersAtSave(Tq7UpdateModuloForm &form, const QString &path);
 
 // After a save that failed: the run's answers, as --save-answers would write
-// them, plus the price-index year on screen that the failed save did not
-// store (onScreen, when given), in q7Folder/Respaldos/ of the working folder
-// or, where that folder cannot be written, the system's temporary folder.
-// Returns the file written; empty with `why` set when none could be.
-QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const PriceIndexAnswer *onScreen, QString &why);
+// them, plus the price-index years typed that the failed save did not store
+// (unsaved), in q7Folder/Respaldos/ of the working folder or, where that
+// folder cannot be written, the system's temporary folder. Returns the file
+// written; empty with `why` set when none could be.
+QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const QList<PriceIndexAnswer> &unsaved, QString &why);
 
 // The command that redoes the run from an answers file, with the run's own
 // arguments: "q7UpdateModulo 2 INT LOG --answers FILE" (FILE quoted for the

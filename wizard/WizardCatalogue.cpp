@@ -556,6 +556,12 @@ void Tq7UpdateModuloForm::BuildFinalPanel() {
   BSalir005 = Named(new QPushButton(S("&Salir"), GroupBox10), "BSalir005");
   BSalir005->setGeometry((GroupBox10->width() - 75) / 2, buttonTop, 75, 25);
   BSalir005->setAutoDefault(false);
+  // Beside "&Salir" after a save that kept a restore point: takes the save
+  // back at once.
+  BDeshacer = Named(new QPushButton(S("&Deshacer"), GroupBox10), "BDeshacer");
+  BDeshacer->setGeometry(BSalir005->geometry());
+  BDeshacer->setAutoDefault(false);
+  BDeshacer->hide();
   PanelFinal->hide();
 }
 
@@ -1029,6 +1035,10 @@ QWidget *Tq7UpdateModuloForm::BuildCountryPage() {
     RadioBP[n - 1]->setProperty("Tag", n);
     RadioBP[n - 1]->setGeometry(167, step * n, 150, kFieldHeight);
     Speak(RadioBP[n - 1], {nullptr, "País de la instalación"});
+    QRadioButton *radio = RadioBP[n - 1];
+    connect(radio, &QRadioButton::toggled, this, [this, radio](bool on) {
+      if (on) SayCountryFolder(radio);
+    });
   }
   RadioBP[q7::ProposedCountry()]->setChecked(true);
 
@@ -1050,6 +1060,7 @@ void Tq7UpdateModuloForm::ConnectHandlers() {
     if (HotelCurrentDateAccepted()) BGrabar001Click();
   });
   connect(BSalir005, &QPushButton::clicked, this, [this] { BSalir005Click(); });
+  connect(BDeshacer, &QPushButton::clicked, this, [this] { BDeshacerClick(); });
   connect(BAnterior2032, &QToolButton::clicked, this, [this] { BAnterior2032Click(); });
   connect(BSiguiente2033, &QToolButton::clicked, this, [this] { BSiguiente2033Click(); });
   connect(TBCancelar, &QToolButton::clicked, this, [this] { TBCancelarClick(); });

@@ -1,14 +1,17 @@
 // The country page of an installation run: choosing the country, applying
 // what the module takes from the country's template, and the way back to the
 // page so the country can be changed.
+#include "controls/FieldNote.h"
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "deploy/InstallCopy.h"
 #include "modules/ModuleValues.h"
 #include "modules/RecordFields.h"
 #include "modules/Registry.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
+#include "store/Paths.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/moduledata/ModuleSettings.h"
 #include "wizard/WizardSteps.h"
@@ -16,6 +19,8 @@
 #include "wizard/q7UpdateModulo.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -139,6 +144,16 @@ void Tq7UpdateModuloForm::SelectCountry() {
   SetCaption(QStringLiteral("q7 Inicialización - ") + country);
   BAnterior032->setEnabled(true);
   PControlModulos->setCurrentIndex(ModulePage);
+}
+
+void Tq7UpdateModuloForm::SayCountryFolder(QRadioButton *radio) {
+  if (!IsInstallationRun() || !Description() || !Description()->deploysInstallation) return;
+  if (PControlModulos->currentIndex() != q7::CountryPage()) return;
+  const QString country = radio->text();
+  const QString folder = q7::ResolveExistingPath(q7::CountrySourceFolder(QDir::currentPath(), country));
+  if (QFileInfo(folder).isDir()) return;
+  // The same words the summary uses when the save finds no folder.
+  q7::ShowFieldNote(radio, QStringLiteral("Nada se instalará para %1: no existe la carpeta q7Folder/%1/").arg(country));
 }
 
 void Tq7UpdateModuloForm::ReturnToCountryPage() {

@@ -92,6 +92,8 @@ void Tq7UpdateModuloForm::BSiguiente033Click() {
 }
 
 void Tq7UpdateModuloForm::BAnterior032Click() {
+  // The months typed into a price-index year go with the year, not with the page.
+  KeepTypedIndexYear();
   QTabWidget *modulePages = InnerPageControl(ModulePage);
   if (modulePages && modulePages->currentIndex() == 0 && IsInstallationRun()) {
     ReturnToCountryPage();
@@ -132,7 +134,7 @@ bool Tq7UpdateModuloForm::ConfirmCancel() {
 
 void Tq7UpdateModuloForm::BCancelar002Click() {
   if (ConfirmCancel()) {
-    q7::RequestProgramEnd(q7::ExitLeft);
+    q7::RequestProgramEnd(LeavingStatus());
     close();
   }
 }

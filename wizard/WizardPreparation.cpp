@@ -83,6 +83,8 @@ void Tq7UpdateModuloForm::ShowModuleHeader(const QString &name, QLabel *picture,
   PControlModulos->setCurrentIndex(pageIndex);
   picture->show();
   picture->raise();
+  // A preview's banner stays over the module's picture.
+  if (auto *banner = PanelCabecera->findChild<QLabel *>(QStringLiteral("LVistaPrevia"))) banner->raise();
   ModuleName = name;
 }
 

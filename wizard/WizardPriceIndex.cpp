@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -47,11 +48,15 @@ void Guarded(Step &&step) {
 
 // Shows a year read from the table; without one the fields keep what they
 // show. A month holding a value is locked; a month at exactly 0.0 can be typed.
+// Months typed into the year earlier in the run and not stored yet show again
+// as typed.
 void ShowYear(Tq7UpdateModuloForm &form, const std::optional<q7::PriceIndexYear> &year) {
   if (!year) return;
+  const auto typed = form.TypedIndexYears.find(year->year);
   form.IndexYear->SetInitText(year->year);
   for (int k = 0; k < q7::kPriceIndexMonths; ++k) {
-    form.IndexMonths[k]->SetInitText(year->values[k]);
+    const bool kept = typed != form.TypedIndexYears.end() && !year->locked[k];
+    form.IndexMonths[k]->SetInitText(kept ? typed->second[k] : year->values[k]);
     form.IndexMonths[k]->setEnabled(!year->locked[k]);
   }
 }
@@ -67,6 +72,9 @@ q7::PriceIndexStore StoreShownYear(Tq7UpdateModuloForm &form, bool insert) {
   }
   const int year = form.IndexYear->AsInteger();
   const q7::PriceIndexStore stored = Editor(form).Store(year, typed, locked, insert);
+  // Stored as shown: nothing of that year is waiting for the save any more.
+  if (stored == q7::PriceIndexStore::Stored || stored == q7::PriceIndexStore::Unchanged)
+    form.TypedIndexYears.erase(year);
   if (stored == q7::PriceIndexStore::Stored && !form.Preview()) {
     // What the run changed so far, recorded in its restore point at once: a
     // run left with "&Cancelar" now is undone with the year.
@@ -122,12 +130,43 @@ void Tq7UpdateModuloForm::StorePriceIndexYear(bool insert) {
   Guarded([this, insert] { StoreShownYear(*this, insert); });
 }
 
+bool Tq7UpdateModuloForm::DialogKey(int key, Qt::KeyboardModifiers shift) {
+  const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && shift == Qt::NoModifier;
+  const auto at = std::find(IndexMonths.begin(), IndexMonths.end(), focusWidget());
+  if (enter && at != IndexMonths.end() && BGrabar001->isVisible() && BGrabar001->isEnabled() &&
+      std::none_of(at + 1, IndexMonths.end(), [](const TTarvoNumberEdit *m) { return m->isEnabled(); })) {
+    FocusWithHint(BGrabar001);
+    return true;
+  }
+  return TEForm::DialogKey(key, shift);
+}
+
+void Tq7UpdateModuloForm::KeepTypedIndexYear() {
+  if (!IndexEditor || !IndexEditor->Shown() || BIncluir009->isChecked()) return;
+  const q7::PriceIndexYear &shown = *IndexEditor->Shown();
+  const int year = IndexYear->AsInteger();
+  if (year == 0 || year != shown.year) return;
+  q7::MonthValues typed{};
+  q7::MonthFlags locked{};
+  for (int k = 0; k < q7::kPriceIndexMonths; ++k) {
+    typed[k] = IndexMonths[k]->AsFloat();
+    locked[k] = !IndexMonths[k]->isEnabled();
+  }
+  const q7::MonthValues values = q7::ValuesToStore(shown, year, typed, locked);
+  if (values == shown.values)
+    TypedIndexYears.erase(year);
+  else
+    TypedIndexYears[year] = values;
+}
+
 void Tq7UpdateModuloForm::BAnterior2032Click() {
-  // A change not stored is dropped by the move, never carried to another year.
+  // What was typed into the year stays with it, never carried to another year.
+  KeepTypedIndexYear();
   Guarded([this] { ShowYear(*this, Editor(*this).Prior()); });
 }
 
 void Tq7UpdateModuloForm::BSiguiente2033Click() {
+  KeepTypedIndexYear();
   Guarded([this] { ShowYear(*this, Editor(*this).Next()); });
 }
 

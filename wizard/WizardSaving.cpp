@@ -3,9 +3,10 @@
 // keeps the restore point, copies the installation, writes every table of
 // the module in one transaction and returns the summary; the window keeps
 // what was written and shows the final panel. A failure names the table that
-// failed in the error box, with the cause as its detail, and ends the
-// program; the module's tables are then as they were (files the installation
-// copied stay copied).
+// failed in the error box, with the cause as its detail, and keeps the window
+// on its last page with every value as typed, so "&Finalizar" can be pressed
+// again once the cause is fixed; the module's tables are then as they were
+// (files the installation copied stay copied).
 #include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
@@ -22,6 +23,7 @@
 #include "store/moduledata/PayrollPeriods.h"
 #include "store/moduledata/PriceIndex.h"
 #include "store/history/RestorePoint.h"
+#include "store/history/Undo.h"
 #include "store/history/SavePreview.h"
 #include "store/history/SaveSummary.h"
 #include "wizard/WizardAnswers.h"
@@ -33,15 +35,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
+#include <memory>
+#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -57,6 +64,32 @@ void Reopen(q7::TableHandle &table, const QString &key = {}) {
     table.Close();
   }
 }
+
+// Drops every key and mouse press while it lives: what is pressed during the
+// installation copy is neither acted on then nor held back to land on the
+// final panel the moment it shows.
+class InputDropper : public QObject {
+ public:
+  InputDropper() { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputDropper() override { QCoreApplication::instance()->removeEventFilter(this); }
+  InputDropper(const InputDropper &) = delete;
+  InputDropper &operator=(const InputDropper &) = delete;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel: return true;
+      default: return false;
+    }
+  }
+};
 
 // The price-index year on screen as the save stores it: the year shown (or
 // being included) with its month values, a locked month keeping the value
@@ -102,6 +135,14 @@ q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScr
     const bool pending = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
                                      [&](const q7::PriceIndexEntry &e) { return e.year == onScreen.year; });
     if ((onScreen.year != 0 || onScreen.insert) && !pending) request.priceIndexYears.push_back(onScreen);
+    // The other years whose months were typed in this run, in the same
+    // transaction.
+    for (const auto &typed : form.TypedIndexYears) {
+      const int year = typed.first;
+      const bool listed = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
+                                      [year](const q7::PriceIndexEntry &e) { return e.year == year; });
+      if (!listed) request.priceIndexYears.push_back({year, typed.second, false});
+    }
   }
   return save;
 }
@@ -120,9 +161,20 @@ void KeepSaved(Tq7UpdateModuloForm &form, const q7::SaveResult &result, const q7
     form.PeriodDescriptions = q7::BuildPeriodDescriptions(end.month());
   }
   // The price-index page shows the year as stored, as "Guardar" leaves it.
-  if (form.Description()->priceIndexPage >= 0 && form.Tables->TbIPC.IsOpen() && onScreen.year != 0 &&
-      form.Tables->TbIPC.FindKey(QString::number(onScreen.year)))
-    form.ShowPriceIndexYear();
+  // The save is done by now: a table that cannot be read again (a disk that
+  // failed right after the commit) leaves the page as it is, and is said on
+  // standard error; nothing is thrown past the save.
+  try {
+    if (form.Description()->priceIndexPage >= 0 && form.Tables->TbIPC.IsOpen() && onScreen.year != 0 &&
+        form.Tables->TbIPC.FindKey(QString::number(onScreen.year)))
+      form.ShowPriceIndexYear();
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "%s\n",
+                 (QStringLiteral("Advertencia: la página del I.P.C. no se pudo leer de nuevo tras grabar (") +
+                  q7::ErrorCause(error) + u')')
+                     .toLocal8Bit()
+                     .constData());
+  }
 }
 
 }  // namespace
@@ -161,30 +213,54 @@ void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
   form.FocusWithHint(form.BSalir005);
 }
 
-// The price-index year on screen, as an answer, when the failed save would
-// have stored something that did not stand when the run began.
-std::optional<q7::PriceIndexAnswer> UnsavedPriceIndexYear(Tq7UpdateModuloForm &form) {
-  if (!form.Description() || form.Description()->priceIndexPage < 0) return std::nullopt;
+// The price-index years, as answers, that the failed save would have stored
+// and that did not stand so when the run began: the year on screen and every
+// other year typed into.
+QList<q7::PriceIndexAnswer> UnsavedPriceIndexYears(Tq7UpdateModuloForm &form) {
+  QList<q7::PriceIndexAnswer> unsaved;
+  if (!form.Description() || form.Description()->priceIndexPage < 0) return unsaved;
   const q7::PriceIndexEntry entry = PriceIndexOnScreen(form);
-  if (entry.year == 0) return std::nullopt;
-  const auto before = form.PriceIndexYearsAtStart.find(entry.year);
-  if (!entry.insert && before != form.PriceIndexYearsAtStart.end() && before->second == entry.values)
-    return std::nullopt;
-  return form.PriceIndexAnswerOf(entry.year, entry.values);
+  std::vector<q7::PriceIndexEntry> entries{entry};
+  for (const auto &[year, values] : form.TypedIndexYears)
+    if (year != entry.year) entries.push_back({year, values, false});
+  for (const q7::PriceIndexEntry &e : entries) {
+    if (e.year == 0) continue;
+    const auto before = form.PriceIndexYearsAtStart.find(e.year);
+    if (!e.insert && before != form.PriceIndexYearsAtStart.end() && before->second == e.values) continue;
+    unsaved.append(form.PriceIndexAnswerOf(e.year, e.values));
+  }
+  return unsaved;
 }
 
+// Paths inside the working folder as a person finds them from there
+// ("DataSistema/ssistema.dat"); others as they are.
+QString ShortenedPaths(QString text) {
+  const QString work = QDir::currentPath();
+  if (work.size() > 1) text.replace(work + u'/', QString());
+  return text;
+}
+
+// A failed save keeps the window as it was before "&Finalizar", on its last
+// page with every value as typed, so that the cause can be fixed and
+// "&Finalizar" pressed again; leaving the window now ends with status 2.
 void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
   // The message never names an empty table: without a label the module's
   // settings table is the one the save was about to write.
   if (table.isEmpty()) table = form.SettingsTable;
   form.Tables->Tabla.Close();
   form.PanelMensaje->hide();
+  form.SaveFailed = true;
   // What was typed is not lost with the save: the run's answers go to a file
   // first, and the message names it with the command that redoes the save
   // once the cause is fixed.
-  QString why;
-  const std::optional<q7::PriceIndexAnswer> onScreen = UnsavedPriceIndexYear(form);
-  const QString kept = q7::KeepAnswersOfFailedSave(form, onScreen ? &*onScreen : nullptr, why);
+  // Nothing here may throw while the failure is being handled: a second
+  // failure (the same full disk) is said in the box instead.
+  QString why, kept;
+  try {
+    kept = q7::KeepAnswersOfFailedSave(form, UnsavedPriceIndexYears(form), why);
+  } catch (const std::exception &error) {
+    why = q7::ErrorCause(error);
+  }
   const QString answers =
       kept.isEmpty()
           ? QStringLiteral("las respuestas de esta ejecución no se pudieron guardar (%1)").arg(why)
@@ -192,9 +268,12 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
                 .arg(kept, q7::ReplayCommand(form, kept));
   QString detail = cause;
   if (!detail.isEmpty()) detail += detail.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ");
-  detail += detail.isEmpty() ? answers : answers[0].toUpper() + answers.mid(1);
-  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), detail);
-  q7::RequestProgramEnd(q7::ExitFailed);
+  detail += QStringLiteral("Lo escrito sigue en la ventana: corregida la causa, pulse «Finalizar» otra vez. ");
+  detail += answers[0].toUpper() + answers.mid(1);
+  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), ShortenedPaths(detail));
+  // After "Aceptar": the last page, "&Finalizar" ready again.
+  form.BGrabar001->setEnabled(true);
+  form.FocusWithHint(form.BGrabar001);
 }
 
 }  // namespace
@@ -204,6 +283,8 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   // period goes back to its page, a year that moves the books backward or far
   // ahead is asked first.
   if (!TTarvoNumberEdit::AcceptAll(PControlModulos->currentWidget())) return;
+  // Kept before any question: a "No" leaves the page, never what was typed.
+  KeepTypedIndexYear();
   if (!PeriodAccepted() || !HotelCurrentDateAccepted() || !ConfirmYearMove()) return;
   PanelMensaje->move(118, 196);
   PanelMensaje->show();
@@ -230,12 +311,24 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   // accounting company and the price-index table): it runs with every table
   // handle closed, so it is not refused as a file in use, and the kept
   // handles are opened again after it. A long list keeps the window alive:
-  // the notice counts the files copied and the window repaints about ten
-  // times a second. Input waits until the save is over; a close request
-  // meanwhile is refused (see closeEvent).
+  // the notice counts the files copied, a bar under it shows how far the
+  // copy is, and the window repaints about ten times a second. Meanwhile the
+  // wizard's buttons are disabled, every key and click is dropped (never
+  // held back for the final panel), and a close request is refused (see
+  // closeEvent).
   bool companyOpen = false, indexOpen = false;
   const QString notice = PanelMensaje->text();
   QElapsedTimer shown;
+  std::unique_ptr<InputDropper> dropper;
+  QList<QPair<QPushButton *, bool>> buttons;
+  auto *bar = findChild<QProgressBar *>(QStringLiteral("BarraCopia"));
+  if (!bar) {
+    bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("BarraCopia"));
+    bar->setTextVisible(false);
+    bar->setGeometry(PanelMensaje->x(), PanelMensaje->y() + PanelMensaje->height() + 4, PanelMensaje->width(), 12);
+    bar->hide();
+  }
   q7::SaveHooks hooks;
   hooks.beforeCopy = [&] {
     companyOpen = Tables->TbEmpresaCont.IsOpen();
@@ -243,19 +336,34 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
     Tables->CloseAll();
     shown.start();
     Deploying = true;
+    dropper = std::make_unique<InputDropper>();
+    for (QPushButton *button : {BAnterior032, BSiguiente033, BCancelar002, BGrabar001}) {
+      buttons.append({button, button->isEnabled()});
+      button->setEnabled(false);
+    }
   };
   hooks.afterCopy = [&] {
     Deploying = false;
     PanelMensaje->setText(notice);
+    bar->hide();
     if (companyOpen) Reopen(Tables->TbEmpresaCont, QString::fromLatin1(q7::kDemoCompany));
     if (indexOpen) Reopen(Tables->TbIPC);
+    // What was pressed during the copy has been dropped by now.
+    dropper.reset();
+    for (const auto &[button, enabled] : buttons) button->setEnabled(enabled);
   };
   hooks.progress = [&](qint64 done, qint64 listed) {
     if (listed <= 0 || (done != 0 && done != listed && shown.elapsed() < 100)) return;
     shown.restart();
     PanelMensaje->setText(QStringLiteral("%1\n%2 de %3").arg(notice, q7::FormatCount(done), q7::FormatCount(listed)));
+    bar->setRange(0, int(std::min<qint64>(listed, INT_MAX)));
+    bar->setValue(int(std::min<qint64>(done, INT_MAX)));
+    bar->show();
+    bar->raise();
     PanelMensaje->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bar->repaint();
+    // Every event now, input included: the dropper takes the keys and clicks.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
   };
 
   q7::SaveOutcome outcome;
@@ -266,12 +374,63 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   } catch (const std::exception &error) {
     return FailSave(*this, SettingsTable, q7::ErrorCause(error));
   }
+  TypedIndexYears.clear();  // stored with the save
+  SaveFailed = false;
   KeepSaved(*this, outcome.result, onScreen);
   Tables->Tabla.Close();
   LastChanged = outcome.changed;
   LastSummary = outcome.summary;
   ShowFinalPanel(*this, Description()->Name());
   ShowChangeSummary(*this, LastSummary, Preview());
+  // A save that kept a restore point can be taken back from here.
+  if (!Preview() && Session.HasPoint()) {
+    const QRect exit = BSalir005->geometry();
+    BSalir005->move(GroupBox10->width() / 2 - exit.width() - 4, exit.y());
+    BDeshacer->setGeometry(GroupBox10->width() / 2 + 4, exit.y(), exit.width(), exit.height());
+    BDeshacer->show();
+  }
+}
+
+void Tq7UpdateModuloForm::BDeshacerClick() {
+  const QString point = Session.PointFolder();
+  QString why;
+  try {
+    // Only this run's save: a later save (another program's) would be taken
+    // back in its place by the newest point.
+    const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(QString());
+    const auto newest = std::max_element(points.begin(), points.end(),
+                                         [](const q7::RestorePointInfo &a, const q7::RestorePointInfo &b) {
+                                           return (a.undone ? -1 : a.sequence) < (b.undone ? -1 : b.sequence);
+                                         });
+    if (newest == points.end() || newest->undone || QDir(newest->folder) != QDir(point)) {
+      why = QStringLiteral("después de esta grabación se hizo otra; «q7UpdateModulo --undo» deshace la más reciente");
+    } else {
+      Tables->CloseAll();  // the files are put back under no handle of the window
+      const q7::UndoResult undone = q7::UndoLatest(QString(), false);
+      if (undone.outcome == q7::UndoResult::Outcome::Done) {
+        SaveUndone = true;
+        BDeshacer->hide();
+        BSalir005->move((GroupBox10->width() - BSalir005->width()) / 2, BSalir005->y());
+        LMensaje->setText(QStringLiteral("Se deshizo la grabación: todo quedó como estaba antes de esta ejecución."));
+        const QString put = QStringLiteral("Se devolvieron %1 archivo(s) a como estaban")
+                                .arg(q7::FormatCount(undone.restored + undone.removed));
+        q7::ShowMessage(
+            q7::MsgType::Information, q7::MbOK, put + u'.',
+            QStringLiteral("Lo que se deshizo: ") + undone.point.summary.Lines().join(QStringLiteral("; ")));
+        FocusWithHint(BSalir005);
+        return;
+      }
+      why = undone.outcome == q7::UndoResult::Outcome::Refused
+                ? QStringLiteral("estos archivos cambiaron después de la grabación: ") +
+                      undone.changedFiles.join(QStringLiteral(", "))
+                : QStringLiteral("no había nada que deshacer");
+    }
+  } catch (const std::exception &error) {
+    why = q7::ErrorCause(error);
+  }
+  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, QStringLiteral("No se pudo deshacer la grabación."),
+                  ShortenedPaths(why));
+  FocusWithHint(BSalir005);
 }
 
 void Tq7UpdateModuloForm::ShowPlannedChanges() {

@@ -11,6 +11,9 @@
 #include "wizard/WizardTables.h"
 
 #include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QToolTip>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
@@ -93,6 +96,7 @@ void Tq7UpdateModuloForm::FormCreate() {
   PrepareModule(static_cast<std::uint8_t>(module), CompanyCode());
 
   setFixedSize(429, 468);
+  if (m_preview) ShowPreviewBanner();
   RadioBP[q7::ProposedCountry()]->setChecked(true);  // a country is always chosen
   SetCaption(QStringLiteral("q7 Inicialización"));
   findChild<QLabel *>(QStringLiteral("LRif"))->setText(QStringLiteral("R.I.F. :"));
@@ -130,13 +134,32 @@ void Tq7UpdateModuloForm::SetCaption(const QString &caption) {
   setWindowTitle(m_preview ? caption + QStringLiteral(" — vista previa, no se guardará nada") : caption);
 }
 
+void Tq7UpdateModuloForm::ShowPreviewBanner() {
+  // On the page itself, where a title bar shortened by the window manager
+  // cannot hide it: the run is a preview and nothing will be written.
+  auto *banner = new QLabel(QStringLiteral("Vista previa: no se guardará nada"), PanelCabecera);
+  banner->setObjectName(QStringLiteral("LVistaPrevia"));
+  QFont bold = banner->font();
+  bold.setBold(true);
+  banner->setFont(bold);
+  banner->setPalette(QToolTip::palette());
+  banner->setAutoFillBackground(true);
+  banner->setFrameStyle(QFrame::Box | QFrame::Plain);
+  banner->setMargin(1);
+  banner->adjustSize();
+  banner->move(PanelCabecera->width() - banner->width() - 4, 3);
+  banner->show();
+}
+
 void Tq7UpdateModuloForm::FormDestroy() {
   // The price-index table stays open from the preparation of Contabilidad
   // until here; every other handle is closed by the step that opened it.
   if (Tables) Tables->CloseAll();
 }
 
-void Tq7UpdateModuloForm::BSalir005Click() { q7::RequestProgramEnd(q7::ExitSaved); }
+void Tq7UpdateModuloForm::BSalir005Click() { q7::RequestProgramEnd(SaveUndone ? q7::ExitLeft : q7::ExitSaved); }
+
+int Tq7UpdateModuloForm::LeavingStatus() const { return SaveFailed ? q7::ExitFailed : q7::ExitLeft; }
 
 void Tq7UpdateModuloForm::closeEvent(QCloseEvent *event) {
   // Closing without an earlier request (Escape, the window's close button)
@@ -153,7 +176,7 @@ void Tq7UpdateModuloForm::closeEvent(QCloseEvent *event) {
       event->ignore();
       return;
     }
-    q7::RequestProgramEnd(saved ? q7::ExitSaved : q7::ExitLeft);
+    q7::RequestProgramEnd(saved && !SaveUndone ? q7::ExitSaved : LeavingStatus());
   }
   TEForm::closeEvent(event);
 }

@@ -89,6 +89,8 @@ class Tq7UpdateModuloForm : public TEForm {
   bool Preview() const { return m_preview; }
   // Sets the window caption; in a preview it says that nothing will be written.
   void SetCaption(const QString &caption);
+  // In a preview, "Vista previa: no se guardará nada" on the header band.
+  void ShowPreviewBanner();
 
   // ---- The module of this run ----------------------------------------------
   // The window's part of a module's description (q7::ModuleDescription holds
@@ -122,6 +124,12 @@ class Tq7UpdateModuloForm : public TEForm {
   q7::ChangeSummary LastSummary;
   // Whether the run changed anything (in a preview: whether the save would).
   bool LastChanged = false;
+  // The last "&Finalizar" failed and none has succeeded since: leaving the
+  // window now ends with the failure's status.
+  bool SaveFailed = false;
+  // The status of leaving without a successful save: a failed save's, or
+  // that of leaving without saving.
+  int LeavingStatus() const;
   // The run's writes and its one restore point (modules/SaveRun.h): the
   // price-index editor's "Guardar" and "&Finalizar" write through it.
   q7::SaveSession Session;
@@ -131,6 +139,11 @@ class Tq7UpdateModuloForm : public TEForm {
   // Price-index years an answers replay stores with the module's save, in
   // the same transaction (the page's "Guardar" writes at once instead).
   std::vector<q7::PriceIndexEntry> PendingIndexYears;
+  // The months typed into stored price-index years and not stored yet, by
+  // year, each year whole (its locked months as stored): kept while the
+  // person moves between years, leaves the page and comes back, or answers
+  // "No" to a question; "&Finalizar" stores them with the module's save.
+  std::map<int, q7::MonthValues> TypedIndexYears;
   // In a preview, the private copies the price-index editor and the save write.
   std::shared_ptr<q7::PreviewCopies> PreviewTables;
 
@@ -193,7 +206,12 @@ class Tq7UpdateModuloForm : public TEForm {
   // what is typed so far, the same list a preview's final panel shows;
   // nothing is written (WizardSaving.cpp).
   void ShowPlannedChanges();
-  void BSalir005Click();  // "&Salir" of the final panel
+  void BSalir005Click();      // "&Salir" of the final panel
+  // "&Deshacer" of the final panel: puts back every file this run's save
+  // changed, from its restore point, and says what it put back; the run then
+  // ends as one left without saving.
+  void BDeshacerClick();
+  bool SaveUndone = false;
   // Character typed into a drop-down box; set to null to drop it.
   void DBComboImpuesto2KeyPress(QChar &key);
   // Leaving the hotel's current date: it must lie inside the period.
@@ -249,6 +267,9 @@ class Tq7UpdateModuloForm : public TEForm {
 
   // ---- Country page (WizardCountry.cpp) -----------------------------------
   void SelectCountry();
+  // A country chosen on the country page whose folder does not exist says at
+  // once, beside its button, that nothing will be installed for it.
+  void SayCountryFolder(QRadioButton *radio);
   void ReturnToCountryPage();
   static bool TemplateExists(const QString &folder, const QString &fileName);
 
@@ -261,6 +282,9 @@ class Tq7UpdateModuloForm : public TEForm {
   // the year field, a line per month field.
   q7::PriceIndexAnswer PriceIndexAnswerOf(int year, const q7::MonthValues &values) const;
   void EnableMonthFields(bool enabled);
+  // Keeps the months typed into the year shown in TypedIndexYears (or drops
+  // the year there when its months are as stored).
+  void KeepTypedIndexYear();
   void StorePriceIndexYear(bool insert);
   void BAnterior2032Click();
   void BSiguiente2033Click();
@@ -314,6 +338,7 @@ class Tq7UpdateModuloForm : public TEForm {
   QLabel *Image1 = nullptr;
   QLabel *LMensaje = nullptr;
   QPushButton *BSalir005 = nullptr;
+  QPushButton *BDeshacer = nullptr;  // "&Deshacer" of the final panel
 
   // Page controls and pages.
   QTabWidget *PControlModulos = nullptr;
@@ -378,6 +403,10 @@ class Tq7UpdateModuloForm : public TEForm {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  // Enter after the last month of a price-index year that takes a value goes
+  // on to "&Finalizar", which stores the months typed, never to the year
+  // arrows of the toolbar (Tab still walks the toolbar).
+  bool DialogKey(int key, Qt::KeyboardModifiers shift) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:

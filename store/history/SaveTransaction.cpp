@@ -96,7 +96,7 @@ const TableFile &FindTableFile(const TableFiles &files, const QString &name) {
 
 SaveStepError::SaveStepError(const QString &table, const QString &cause) : StoreError(cause, table), m_table(table) {}
 
-QString SaveErrorText(const QString &table) { return QStringLiteral("Error al cargar la tabla ") + table + u'.'; }
+QString SaveErrorText(const QString &table) { return QStringLiteral("No se pudo grabar la tabla ") + table + u'.'; }
 
 // ------------------------------------------------------------ opening
 

@@ -51,7 +51,7 @@ class SaveStepError : public StoreError {
   QString m_table;
 };
 
-// "Error al cargar la tabla " + table + ".".
+// "No se pudo grabar la tabla " + table + ".": what failed, in the save's words.
 QString SaveErrorText(const QString &table);
 
 // One column a save writes, with the kind it must have and the value:

@@ -49,6 +49,10 @@ QString WithoutCrLf(const QString &text) {
   QString lines = text;
   lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   lines.replace(u'\r', u'\n');
+  // The line and paragraph separators a text control may hold are line
+  // breaks as well.
+  lines.replace(QChar::LineSeparator, u'\n');
+  lines.replace(QChar::ParagraphSeparator, u'\n');
   return lines;
 }
 

@@ -14,6 +14,7 @@ struct State {
   int code = SQLITE_IOERR;
   int seen = 0;
   bool failed = false;
+  bool persistent = false;  // every operation from failAt on fails
 };
 State g_state;
 
@@ -27,7 +28,8 @@ sqlite3_file *Real(sqlite3_file *file) { return reinterpret_cast<ShimFile *>(fil
 // Counts one operation that changes the disk; true when it is the one to fail.
 bool FailsNow() {
   if (g_state.failAt <= 0) return false;
-  if (++g_state.seen != g_state.failAt) return false;
+  ++g_state.seen;
+  if (g_state.persistent ? g_state.seen < g_state.failAt : g_state.seen != g_state.failAt) return false;
   g_state.failed = true;
   return true;
 }
@@ -148,6 +150,12 @@ void FailingVfs::FailAt(int n, int code) {
   g_state.code = code;
   g_state.seen = 0;
   g_state.failed = false;
+  g_state.persistent = false;
+}
+
+void FailingVfs::FailFrom(int n, int code) {
+  FailAt(n, code);
+  g_state.persistent = true;
 }
 
 int FailingVfs::Operations() const { return g_state.seen; }

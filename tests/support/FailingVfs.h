@@ -16,6 +16,9 @@ class FailingVfs {
   // The n-th write, sync or truncation from now on (1 = the next) fails with
   // the SQLite result code `code`; 0 fails nothing.
   void FailAt(int n, int code);
+  // The n-th operation and every later one fail, as a disk that fills up and
+  // stays full; FailAt(0, ...) ends it.
+  void FailFrom(int n, int code);
   // Writes, syncs and truncations seen since the last FailAt.
   int Operations() const;
   // Whether the chosen operation has been reached and failed.
