@@ -206,7 +206,7 @@ class Tq7UpdateModuloForm : public TEForm {
   // what is typed so far, the same list a preview's final panel shows;
   // nothing is written (WizardSaving.cpp).
   void ShowPlannedChanges();
-  void BSalir005Click();      // "&Salir" of the final panel
+  void BSalir005Click();  // "&Salir" of the final panel
   // "&Deshacer" of the final panel: puts back every file this run's save
   // changed, from its restore point, and says what it put back; the run then
   // ends as one left without saving.
