@@ -11,8 +11,6 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTextCursor>
 #include <QTimer>
 #include <QValidator>
@@ -107,48 +105,6 @@ void RequestHintText(const QWidget *control, const QString &text) {
       QMetaObject::invokeMethod(w, "ShowHintText", Qt::DirectConnection, Q_ARG(QString, text));
     return;
   }
-}
-
-// ---------------------------------------------------------------------------
-// Text the tables can store
-
-namespace {
-
-// The same judgement the table layer makes before it writes a text: encoded
-// without an error, and read back unchanged (a converter may substitute a
-// character instead of flagging it).
-bool FitsWindows1252(QStringView text) {
-  QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
-  if (!encoder.isValid()) return false;
-  const QByteArray bytes = encoder.encode(text);
-  if (encoder.hasError()) return false;
-  QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
-  const QString back = decoder.decode(bytes);
-  return back == text;
-}
-
-}  // namespace
-
-QString UnstorableCharacter(const QString &text) {
-  if (FitsWindows1252(text)) return {};
-  for (qsizetype i = 0; i < text.size();) {
-    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-    const QStringView character = QStringView(text).mid(i, n);
-    if (!FitsWindows1252(character)) return character.toString();
-    i += n;
-  }
-  return text.left(1);
-}
-
-QString UnstorableNote(const QString &character) {
-  QString shown = QStringLiteral("«") + character + QStringLiteral("»");
-  const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1])
-                                              : (character.isEmpty() ? 0 : character[0].unicode());
-  // A character that shows no mark (a zero-width space, a control character)
-  // is named by its code as well.
-  if (!QChar::isPrint(code) || QChar::isSpace(code))
-    shown += QStringLiteral(" (U+%1)").arg(QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'));
-  return QStringLiteral("Este carácter no se puede guardar: ") + shown;
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 // - the refusal: a beep and a note beside the field saying why (FieldNote.h),
 //   also when the field is left with a text it does not take, and for text
 //   that the tables cannot hold (they store Windows-1252).
+#include "store/Checks.h"
+
 #include <QString>
 #include <Qt>
 
@@ -64,15 +66,6 @@ QString ControlHintText(const QWidget *control);
 // to show text through its ShowHintText. Nothing happens when the control has
 // no such owner.
 void RequestHintText(const QWidget *control, const QString &text);
-
-// The first character of text that a table cannot store (text is kept in
-// Windows-1252: "€", "ñ" and "«" are in it, "Ω", "≠", "中" and emoji are
-// not), a pair of surrogates as one character; an empty text when all of it
-// can be stored.
-QString UnstorableCharacter(const QString &text);
-// The note that refuses such a character ("Este carácter no se puede
-// guardar: «Ω»"); one that shows no mark of its own is named by its code.
-QString UnstorableNote(const QString &character);
 
 class EntryControl {
  public:

@@ -3,6 +3,7 @@
 #include "controls/Accessibility.h"
 #include "controls/EntryControl.h"
 #include "controls/LibrarySettings.h"
+#include "store/sqlite/ValueKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +25,6 @@ namespace q7 {
 
 namespace {
 
-const QDate kSerialZero(1899, 12, 30);
-
 bool AllDigits(const QString &s) {
   if (s.isEmpty()) return false;
   for (QChar c : s)
@@ -44,9 +43,9 @@ bool SplitDate(const QString &text, QStringList &parts) {
 
 }  // namespace
 
-int DateSerial(const QDate &date) { return date.isValid() ? int(kSerialZero.daysTo(date)) : 0; }
+int DateSerial(const QDate &date) { return DateToSerial(date); }
 
-QDate DateFromSerial(int serial) { return serial == 0 ? QDate() : kSerialZero.addDays(serial); }
+QDate DateFromSerial(int serial) { return serial == kNoDate ? QDate() : SerialToDate(serial); }
 
 int ParseDateText(const QString &text, int epoch, const QDate &today) {
   QStringList parts;

@@ -256,42 +256,13 @@ std::optional<q7::NumberReading> TTarvoNumberEdit::ReadText(const QString &text)
 
 int TTarvoNumberEdit::ShownDecimals() const { return TipoDato() == Reales ? std::max(Decimales(), 0) : 0; }
 
-QString TTarvoNumberEdit::DecimalsNote(int decimals) {
-  switch (decimals) {
-    case 0: return QStringLiteral("Sin decimales");
-    case 1: return QStringLiteral("Un decimal como máximo");
-    case 2: return QStringLiteral("Dos decimales como máximo");
-    default: return QStringLiteral("%1 decimales como máximo").arg(decimals);
-  }
+q7::NumberRule TTarvoNumberEdit::Rule() const {
+  // A field that takes no typing shows what the program put there: its own
+  // rule is not asked.
+  return {MinValor(), MaxValor(), ShownDecimals(), !hideSeparator_, isReadOnly() ? ValueRule() : valueRule_};
 }
 
-QString TTarvoNumberEdit::RangeNote() const {
-  const int decimals = ShownDecimals();
-  return QStringLiteral("Debe estar entre %1 y %2")
-      .arg(FormatNumber(MinValor(), decimals, !hideSeparator_), FormatNumber(MaxValor(), decimals, !hideSeparator_));
-}
-
-QString TTarvoNumberEdit::RuleNote(double value) const {
-  // A field that takes no typing shows what the program put there.
-  return valueRule_ && !isReadOnly() ? valueRule_(value) : QString();
-}
-
-QString TTarvoNumberEdit::YearRule(double value) {
-  return value == 0 ? QStringLiteral("No existe el año 0: escriba un año de 1 a 9999") : QString();
-}
-
-double TTarvoNumberEdit::EmptyValue() const { return std::max(0.0, MinValor()); }
-
-QString TTarvoNumberEdit::Judge(const QString &text) const {
-  QString t = text;
-  t.remove(kPercent);
-  if (t.trimmed().isEmpty()) return RuleNote(EmptyValue());
-  const std::optional<q7::NumberReading> reading = ReadText(t);
-  if (!reading) return QStringLiteral("No es un número");
-  if (reading->value < MinValor() || reading->value > MaxValor()) return RangeNote();
-  if (reading->decimalsNeeded > ShownDecimals()) return DecimalsNote(ShownDecimals());
-  return RuleNote(reading->value);
-}
+QString TTarvoNumberEdit::Judge(const QString &text) const { return q7::NumberTextRefusal(Rule(), text); }
 
 bool TTarvoNumberEdit::Acceptable() const { return Judge(text()).isEmpty(); }
 
@@ -326,7 +297,7 @@ void TTarvoNumberEdit::TarvoNumberEditKeyPress(QChar &key) {
     key = QChar();
   };
   if (key == u'\b') return;
-  if (isMark && ShownDecimals() == 0) return refuse(DecimalsNote(0));
+  if (isMark && ShownDecimals() == 0) return refuse(q7::DecimalsRefusal(0));
   if (isMinus && MinValor() >= 0) return refuse(QStringLiteral("Sin números negativos"));
   if (isPercent && porcent_ == Numero) return refuse(QStringLiteral("Sin signo %"));
   if (!isDigit && !isMinus && !isMark && !isPercent) return refuse(QStringLiteral("Sólo números"));
@@ -384,7 +355,7 @@ void TTarvoNumberEdit::TarvoNumberEditKeyPress(QChar &key) {
         const QString grouped = lastMark >= 0 ? number + number[lastMark] + QStringLiteral("000") : QString();
         const std::optional<q7::NumberReading> asGroup = q7::ReadNumber(grouped);
         if (!asGroup || asGroup->decimals > ShownDecimals() || asGroup->value > MaxValor())
-          return refuse(DecimalsNote(ShownDecimals()));
+          return refuse(q7::DecimalsRefusal(ShownDecimals()));
       }
     }
   }
@@ -438,7 +409,7 @@ bool TTarvoNumberEdit::TarvoNumberEditExit() {
   }
   if (t.trimmed().isEmpty()) {
     // Nothing typed: the lowest value the field takes, as the field shows.
-    QString formatted = FormatNumber(EmptyValue(), Decimales(), !hideSeparator_);
+    QString formatted = FormatNumber(q7::EmptyNumber(Rule()), Decimales(), !hideSeparator_);
     if (porcent_ == Porcentaje) formatted += kPercent;
     SetText(formatted);
     return true;
@@ -712,7 +683,7 @@ void TTarvoNumberEdit::CalculatorButton(int code) {
   const double rounded = RoundTo(value, ShownDecimals());
   if (rounded < MinValor() || rounded > MaxValor()) {
     Beep();
-    q7::ShowFieldNote(calculator_, RangeNote());
+    q7::ShowFieldNote(calculator_, q7::RangeRefusal(Rule()));
     return;
   }
   const double before = AsFloat();

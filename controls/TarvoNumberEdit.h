@@ -7,6 +7,7 @@
 // formatting on exit, a number-only paste (a rate with its "%" included) and a
 // popup calculator. Every conversion uses the separators of q7::LocaleSettings().
 #include "controls/EntryControl.h"
+#include "store/Checks.h"
 #include "store/NumberFormat.h"
 
 #include <QLineEdit>
@@ -152,17 +153,18 @@ class TTarvoNumberEdit : public QLineEdit {
   int AsInteger() const;
 
   // A rule of the field's own, judged after its range while the field takes
-  // typing: why a value is refused (a year of 0: YearRule), an empty text
+  // typing: why a value is refused (a year of 0: q7::YearRefusal), an empty text
   // when it is taken. An empty rule takes every value in the range.
   using ValueRule = std::function<QString(double value)>;
   void SetValueRule(ValueRule rule) { valueRule_ = std::move(rule); }
-  // A year of the calendar: there is no year 0.
-  static QString YearRule(double value);
 
-  // Why the field would refuse this text when left: not a number, outside
-  // the range ("Debe estar entre 0,00 y 100,00"), too many decimals, refused
-  // by the field's rule (an empty text stands for the value leaving fills
-  // in); empty when it takes it.
+  // What the field takes: its range, the decimals it shows and, while it
+  // takes typing, its own rule.
+  q7::NumberRule Rule() const;
+  // Why the field would refuse this text when left (q7::NumberTextRefusal):
+  // not a number, outside the range ("Debe estar entre 0,00 y 100,00"), too
+  // many decimals, refused by the field's rule (an empty text stands for the
+  // value leaving fills in); empty when it takes it.
   QString Judge(const QString &text) const;
   // The field takes its text as it stands.
   bool Acceptable() const;
@@ -243,12 +245,6 @@ class TTarvoNumberEdit : public QLineEdit {
   static std::optional<q7::NumberReading> ReadText(const QString &text);
   // Decimals the field shows and takes (none for Entero).
   int ShownDecimals() const;
-  static QString DecimalsNote(int decimals);
-  QString RangeNote() const;
-  // What the field's rule says of value; empty without a rule.
-  QString RuleNote(double value) const;
-  // The value an empty text becomes when the field is left.
-  double EmptyValue() const;
   // Beeps and says why beside the field.
   void Refuse(const QString &why);
 

@@ -276,7 +276,7 @@ class Fleet(unittest.TestCase):
         status, out, recap = self.playbook("rate.yml", live, rates={"local1": 21, "local2": 21, "remote": 150})
         self.assertEqual(status, 2, out)
         self.assertEqual(recap["remote"]["failed"], 1, out)
-        self.assertIn('"msg": "-: línea 4: EAlicuota1=150: mayor que el máximo (100)"', out)
+        self.assertIn('"msg": "-: línea 4: EAlicuota1=150: Debe estar entre 0.00 y 100.00"', out)
         for host in ("local1", "local2"):
             self.assertEqual(recap[host], dict(ok=1, changed=1, unreachable=0, failed=0), out)
             self.assertEqual(rate(os.path.join(live, host)), 21, host)

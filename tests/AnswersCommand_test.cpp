@@ -112,12 +112,12 @@ TEST_F(AnswersCommandTest, RefusedAnswersEndBeforeAnythingIsWritten) {
        {"1"},
        "[q7UpdateModulo]\nModulo=1\n[Campos]\nEAlicuota1=150\n",
        65,
-       "línea 4: EAlicuota1=150: mayor que el máximo (100)"},
+       "línea 4: EAlicuota1=150: Debe estar entre 0.00 y 100.00"},
       {"more decimals than the rate takes",
        {"4"},
        "[q7UpdateModulo]\nModulo=4\n[Campos]\nEAlicuotaServMesa=12.345\n",
        65,
-       "línea 4: EAlicuotaServMesa=12.345: más de 2 decimales"},
+       "línea 4: EAlicuotaServMesa=12.345: Dos decimales como máximo"},
       {"invalid date",
        {"1"},
        "[q7UpdateModulo]\nModulo=1\n[Campos]\nEFechaInicio=2024-02-30\n",
@@ -132,18 +132,19 @@ TEST_F(AnswersCommandTest, RefusedAnswersEndBeforeAnythingIsWritten) {
        {"3"},
        "[q7UpdateModulo]\nModulo=3\n[Campos]\nEAnoNomina=1850\n",
        65,
-       "línea 4: EAnoNomina=1850: menor que el mínimo (1900)"},
+       "línea 4: EAnoNomina=1850: Debe estar entre 1900 y 9999"},
       {"year above its range",
        {"2"},
        "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=20270\n",
        65,
-       "línea 4: EAnoPeriodo=20270: mayor que el máximo (9999)"},
+       "línea 4: EAnoPeriodo=20270: Debe estar entre 0 y 9999"},
       {"hotel date outside the period",
        {"5"},
        "[q7UpdateModulo]\nModulo=5\n[Campos]\nEFechaIniHotel=2024-03-01\nEFechaHastaHotel=2024-03-31\n"
        "EFechaActualHotel=2024-04-02\n",
        65,
-       "línea 6: EFechaActualHotel=2024-04-02: la fecha actual queda fuera del período (2024-03-01 a 2024-03-31)"},
+       "línea 6: EFechaActualHotel=2024-04-02: La fecha actual debe estar dentro del período (01/03/2024 – "
+       "31/03/2024)"},
       {"stored price index changed",
        {"2"},
        "[q7UpdateModulo]\nModulo=2\n[Campos]\n[EAno=2024]\nEIndice1=1\n",
@@ -163,12 +164,12 @@ TEST_F(AnswersCommandTest, RefusedAnswersEndBeforeAnythingIsWritten) {
        {"2"},
        "[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=0\n",
        65,
-       "línea 4: EAnoPeriodo=0: no es un año (1 a 9999)"},
+       "línea 4: EAnoPeriodo=0: No existe el año 0: escriba un año de 1 a 9999"},
       {"text the tables cannot hold",
        {"1"},
        "[q7UpdateModulo]\nModulo=1\n[Campos]\nETelefEmpre=\xE2\x98\x8E 555\n",
        65,
-       "línea 4: ETelefEmpre=\xE2\x98\x8E 555: el texto tiene caracteres que no se pueden guardar (Windows-1252)"},
+       "línea 4: ETelefEmpre=\xE2\x98\x8E 555: Este carácter no se puede guardar: «\xE2\x98\x8E»"},
       {"check box neither on nor off",
        {"5"},
        "[q7UpdateModulo]\nModulo=5\n[Campos]\nCheckHabita=tal vez\n",
@@ -500,6 +501,31 @@ TEST_F(AnswersCommandTest, YearMovesAndPeriodsAPersonMustSee) {
       EXPECT_EQ(Text(c.file, c.sql), S(c.value));
     }
   }
+}
+
+// A refused number is named in the field's own words, written in the
+// regional settings of the environment as the field writes its range.
+TEST_F(AnswersCommandTest, ARefusedNumberIsWrittenInTheRegionalSettings) {
+  const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=1\n[Campos]\nEAlicuota1=150\n");
+  const struct {
+    const char *locale;
+    const char *range;
+  } cases[] = {{"es_CO.UTF-8", "0,00 y 100,00"}, {"es_MX.UTF-8", "0.00 y 100.00"}};
+  const std::map<QString, QString> before = Files();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.locale);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work);
+    process.start(QStringLiteral(Q7_PROGRAM_FILE), {QStringLiteral("1"), QStringLiteral("--answers"), path});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 65);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(S("línea 4: EAlicuota1=150: Debe estar entre ") + S(c.range))) << err.toStdString();
+  }
+  EXPECT_EQ(Files(), before);
 }
 
 // The years a slip would move the books by are read in the regional

@@ -189,7 +189,7 @@ TEST_F(CommandLineTest, EveryFormIsReadBeforeAnythingAndAWrongOneChangesNothing)
        "[q7UpdateModulo]\nModulo=1\n[Campos]\nEAlicuota1=150\n",
        65,
        "\"status\":65",
-       "-: línea 4: EAlicuota1=150: mayor que el máximo (100)\n"},
+       "-: línea 4: EAlicuota1=150: Debe estar entre 0.00 y 100.00\n"},
       {"undo after --force: nothing to undo", {"--force", "--undo"}, {}, 2, "", nullptr},
   };
   const std::map<QString, QString> before = Files();

@@ -71,11 +71,12 @@ TEST(PayrollPeriods, CurrentPeriodFromSystemDate) {
 
 // The week number is ceil(d / 7), except with a 28-day February and 1 January
 // of the payroll year not a Monday, where it is one more when d mod 7 is 0, 4,
-// 5 or 6. Checked over every day so no quotient lands a hair off.
+// 5 or 6. Checked over every day so no quotient lands a hair off; 2100 has a
+// 28-day February although it is divisible by 4.
 TEST(PayrollPeriods, WeekNumberOverWholeYears) {
-  for (int todayYear : {2024, 2025}) {
+  for (int todayYear : {2024, 2025, 2100}) {
     for (int payrollYear : {2024, 2025}) {  // Monday / Wednesday
-      const bool f = payrollYear == 2025 && todayYear == 2025;
+      const bool f = payrollYear == 2025 && todayYear != 2024;
       for (QDate day(todayYear, 1, 1); day.year() == todayYear; day = day.addDays(1)) {
         const int d = day.dayOfYear();
         int expected = (d + 6) / 7;
@@ -105,8 +106,6 @@ TEST(PayrollPeriods, RedatingKeepsMonthAndDay) {
     SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString());
     EXPECT_EQ(SerialToDate(RedatePayrollDay(DateToSerial(c.from), c.year)), c.to);
   }
-  EXPECT_EQ(PayrollDaysInMonth(2, 2100), 29);  // the week count's own rule
-  EXPECT_EQ(PayrollDaysInMonth(13, 2024), 31);
 }
 
 // ------------------------------------------------------ the payroll table

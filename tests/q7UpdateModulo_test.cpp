@@ -194,7 +194,7 @@ TEST_F(WizardTest, ProposedPeriodFollowsTheSystemDate) {
       {QDate(2024, 2, 29), QDate(2024, 2, 1), QDate(2024, 2, 29), "Febrero"},
       {QDate(2023, 12, 31), QDate(2023, 12, 1), QDate(2023, 12, 31), "Diciembre"},
       {QDate(2025, 4, 1), QDate(2025, 4, 1), QDate(2025, 4, 30), "Abril"},
-      // The last day of a real February, whatever the leap rule of DaysInMonth.
+      // 2100 is no leap year.
       {QDate(2100, 2, 10), QDate(2100, 2, 1), QDate(2100, 2, 28), "Febrero"},
   };
   for (const Case &c : cases) {
@@ -561,18 +561,6 @@ TEST_F(WizardTest, UnreadablePeriodsAreReportedAndThePreparationGoesOn) {
 }
 
 // ---- Date helpers -------------------------------------------------------------------
-
-TEST(WizardDates, DaysInMonth) {
-  struct Case {
-    int month, year, days;
-  } const cases[] = {
-      {1, 2023, 31},  {2, 2023, 28},  {2, 2024, 29},  {2, 2100, 29}, {2, 1900, 29},  {3, 2023, 31},
-      {4, 2023, 30},  {5, 2023, 31},  {6, 2023, 30},  {7, 2023, 31}, {8, 2023, 31},  {9, 2023, 30},
-      {10, 2023, 31}, {11, 2023, 30}, {12, 2023, 31}, {0, 2024, 31}, {13, 2024, 31},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(Tq7UpdateModuloForm::DaysInMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
-}
 
 TEST(WizardDates, MonthNamesAndEnableUnlessAt) {
   EXPECT_EQ(Tq7UpdateModuloForm::MonthNames(1), S("Enero"));

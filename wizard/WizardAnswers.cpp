@@ -10,6 +10,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "modules/Registry.h"
+#include "store/Checks.h"
 #include "store/Messages.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/moduledata/PriceIndex.h"
@@ -133,19 +134,12 @@ void DeleteAll(Field *field) {
   SendKey(field, Qt::Key_Delete);
 }
 
-QString Plain(double value, int decimals) { return AnswerNumberText(value, decimals); }
-
-QString NumberRefusal(const TTarvoNumberEdit *field, const QString &text, double value) {
-  const int decimals = field->TipoDato() == TTarvoNumberEdit::Entero ? 0 : field->Decimales();
-  if (value < 0 && field->MinValor() >= 0) return QStringLiteral("el campo no admite números negativos");
-  if (value > field->MaxValor())
-    return QStringLiteral("mayor que el máximo (%1)").arg(Plain(field->MaxValor(), decimals));
-  if (AnswerNumberDecimals(text) > decimals)
-    return decimals == 0 ? QStringLiteral("el campo no admite decimales")
-                         : QStringLiteral("más de %1 decimales").arg(decimals);
-  if (value < field->MinValor())
-    return QStringLiteral("menor que el mínimo (%1)").arg(Plain(field->MinValor(), decimals));
-  return QStringLiteral("el campo no admite este valor");
+// Why the field refuses an answer, in the words of its note ("Debe estar
+// entre 0,00 y 100,00"): the answer is read in the file's style, "." as the
+// decimal mark.
+QString NumberAnswerRefusal(const TTarvoNumberEdit *field, const QString &answer) {
+  const QString why = NumberRefusal(field->Rule(), ReadNumber(answer, NumberStyle::Fixed()));
+  return why.isEmpty() ? QStringLiteral("el campo no admite este valor") : why;
 }
 
 // Each Apply returns an empty text when the field took the value, else why not.
@@ -161,7 +155,7 @@ QString ApplyNumber(TTarvoNumberEdit *field, const QString &answer, QWidget *nex
   LeaveField(field, next);
   const int decimals = field->TipoDato() == TTarvoNumberEdit::Entero ? 0 : field->Decimales();
   if (!allTyped || !field->Acceptable() || TTarvoNumberEdit::RoundTo(field->AsFloat(), decimals) != *value)
-    return NumberRefusal(field, answer, *value);
+    return NumberAnswerRefusal(field, answer);
   return {};
 }
 
@@ -183,16 +177,10 @@ QString ApplyDate(TTarvoDateEdit *field, const QString &answer, QWidget *next) {
   return {};
 }
 
-// A text the tables cannot hold is refused before it is typed: the save would
-// refuse it after writing had started.
-QString Windows1252Refusal(const QString &answer) {
-  return CanEncodeWindows1252(answer)
-             ? QString()
-             : QStringLiteral("el texto tiene caracteres que no se pueden guardar (Windows-1252)");
-}
-
+// A text the tables cannot hold is refused before it is typed, in the words
+// of the field's note: the save would refuse it after writing had started.
 QString ApplyText(QLineEdit *field, const QString &answer, QWidget *next) {
-  if (QString why = Windows1252Refusal(answer); !why.isEmpty()) return why;
+  if (QString why = UnstorableTextRefusal(answer); !why.isEmpty()) return why;
   EnterField(field);
   DeleteAll(field);
   TypeText(field, answer);
@@ -202,7 +190,7 @@ QString ApplyText(QLineEdit *field, const QString &answer, QWidget *next) {
 }
 
 QString ApplyMemo(TMemoTarvo *field, const QString &answer, QWidget *next) {
-  if (QString why = Windows1252Refusal(answer); !why.isEmpty()) return why;
+  if (QString why = UnstorableTextRefusal(answer); !why.isEmpty()) return why;
   EnterField(field);
   DeleteAll(field);
   TypeText(field, answer);
@@ -370,11 +358,13 @@ class Replay {
     if (hotelDate) {
       const QString answer = v ? v->value : FieldValue(field);
       why = ApplyDate(currentDate, answer, next);
-      // Outside the period the check gives the focus back to the field.
-      if (why.isEmpty() && m_form.focusWidget() == currentDate) {
+      // A date outside the period is refused in the words of the field's
+      // note; a reversed period is what must be corrected, and is refused on
+      // the line of its end date.
+      if (why.isEmpty() && m_form.ReversedPeriodNote().isEmpty()) {
         const Tq7UpdateModuloForm::PeriodFields period = m_form.TypedPeriod();
-        why = QStringLiteral("la fecha actual queda fuera del período (%1 a %2)")
-                  .arg(AnswerDateText(period.start->DateAsQDate()), AnswerDateText(period.end->DateAsQDate()));
+        why = DateOutsidePeriodRefusal(currentDate->Date(), period.start->Date(), period.end->Date(),
+                                       Tq7UpdateModuloForm::FieldDateText);
       }
       if (!why.isEmpty()) {
         Refuse(v ? *v : AnswerValue{name, answer, 0}, why);
@@ -384,7 +374,7 @@ class Replay {
     if (auto *number = qobject_cast<TTarvoNumberEdit *>(field)) {
       why = ApplyNumber(number, v->value, next);
       // A year below 1 is no year: the field refuses it, and so would the save.
-      if (number == m_form.YearField() && number->AsInteger() < 1) why = QStringLiteral("no es un año (1 a 9999)");
+      if (number == m_form.YearField() && !IsYear(number->AsInteger())) why = YearRefusal(number->AsInteger());
     } else if (auto *date = qobject_cast<TTarvoDateEdit *>(field))
       why = ApplyDate(date, v->value, next);
     else if (auto *memo = qobject_cast<TMemoTarvo *>(field))
@@ -479,7 +469,7 @@ class Replay {
       TTarvoNumberEdit yearField;
       Configure(yearField, *m_form.IndexYear);
       QString why = ApplyNumber(&yearField, answer.year, nullptr);
-      if (why.isEmpty() && yearField.AsInteger() < 1) why = QStringLiteral("no es un año");
+      if (why.isEmpty()) why = YearRefusal(yearField.AsInteger());
       if (!why.isEmpty()) {
         Refuse(yearValue, why);
         continue;

@@ -12,6 +12,7 @@
 #include "modules/ModuleValues.h"
 #include "modules/Registry.h"
 #include "resources/ApplicationLook.h"
+#include "store/Checks.h"
 #include "store/Messages.h"
 #include "store/moduledata/Countries.h"
 #include "resources/DataModuleMenus.h"
@@ -265,7 +266,7 @@ TTarvoNumberEdit *MakeNumberField(QWidget *parent, const q7::FieldRow &row, int 
   if (auto *calculator = field->findChild<QAction *>(QStringLiteral("CalculatorButton")))
     calculator->setText(S("Calculadora de ") + field->accessibleName());
   // A year field refuses a year of 0 when left, as the save refuses it.
-  if (row.rule == q7::FieldRule::Year) field->SetValueRule(TTarvoNumberEdit::YearRule);
+  if (row.rule == q7::FieldRule::Year) field->SetValueRule(q7::YearRefusal);
   new ReadOnlyLook(field);
   return field;
 }
@@ -839,7 +840,7 @@ QWidget *Tq7UpdateModuloForm::BuildPriceIndexPage() {
   QLabel *l = MakeLabel(g, "LAno", yearRow.caption, 10, 106, 70, right);
   IndexYear = MakeNumberField(g, yearRow, 86, 106, 60);
   IndexYear->setReadOnly(true);
-  IndexYear->SetValueRule(TTarvoNumberEdit::YearRule);
+  IndexYear->SetValueRule(q7::YearRefusal);
   l->setBuddy(IndexYear);
 
   constexpr int columnX[2] = {10, 205};

@@ -4,6 +4,7 @@
 #include "controls/FieldNote.h"
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "store/Checks.h"
 #include "store/Messages.h"
 #include "modules/Registry.h"
 #include "store/moduledata/ModuleSettings.h"
@@ -70,13 +71,12 @@ Tq7UpdateModuloForm::PeriodFields Tq7UpdateModuloForm::TypedPeriod() const {
           start->page};
 }
 
+QString Tq7UpdateModuloForm::FieldDateText(int serial) { return q7::DateText(serial); }
+
 QString Tq7UpdateModuloForm::ReversedPeriodNote() const {
   const PeriodFields period = TypedPeriod();
   if (!period.start) return {};
-  const int start = period.start->Date();
-  const int end = period.end->Date();
-  if (start == 0 || end == 0 || start <= end) return {};
-  return QStringLiteral("La fecha final debe ser igual o posterior a la inicial (%1)").arg(q7::DateText(start));
+  return q7::ReversedPeriodRefusal(period.start->Date(), period.end->Date(), FieldDateText);
 }
 
 bool Tq7UpdateModuloForm::PeriodAccepted() {

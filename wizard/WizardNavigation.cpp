@@ -7,6 +7,7 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "store/Checks.h"
 #include "store/Messages.h"
 #include "store/moduledata/ModuleSettings.h"
 #include "modules/Registry.h"
@@ -17,26 +18,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-int Tq7UpdateModuloForm::DaysInMonth(std::uint16_t month, std::uint16_t year) {
-  switch (month) {
-    case 4:
-    case 6:
-    case 9:
-    case 11: return 30;
-    case 2: return year % 4 == 0 ? 29 : 28;
-    default:  // 1, 3, 5, 7, 8, 10, 12 and anything outside 1..12
-      return 31;
-  }
-}
+int Tq7UpdateModuloForm::DaysInMonth(std::uint16_t month, std::uint16_t year) { return q7::DaysInMonth(month, year); }
 
 QString Tq7UpdateModuloForm::MonthNames(int month) { return q7::MonthNames(month); }
 
 Tq7UpdateModuloForm::Period Tq7UpdateModuloForm::DefaultPeriod(std::uint16_t year, std::uint16_t month) {
   Period period;
   period.start = QDate(year, month, 1);
-  // The end is the real last day of the month: DaysInMonth's leap rule
-  // without centuries would give 29 February 2100, a day that does not exist.
-  period.end = QDate(year, month, period.start.daysInMonth());
+  period.end = QDate(year, month, DaysInMonth(month, year));
   period.description = MonthNames(month);
   return period;
 }
@@ -144,30 +133,19 @@ void Tq7UpdateModuloForm::DBComboImpuesto2KeyPress(QChar &key) {
   key = QChar();
 }
 
-namespace {
-
-// The note beside the hotel's current date when it lies outside the period:
-// "La fecha actual debe estar dentro del período (01/12/2026 – 31/12/2026)".
-QString HotelDateNote(int start, int end) {
-  return QStringLiteral("La fecha actual debe estar dentro del período (%1 – %2)")
-      .arg(q7::DateText(start), q7::DateText(end));
-}
-
-}  // namespace
-
 void Tq7UpdateModuloForm::CurrentDateExit() {
   auto *current = FieldWith<TTarvoDateEdit>(q7::FieldRule::CurrentDate);
   if (!current) return;
   current->TarvoDateEditOnExit();
   const int start = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodStart)->Date();
   const int end = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodEnd)->Date();
-  const int date = current->Date();
-  if (start <= date && date <= end) return;
+  const QString note = q7::DateOutsidePeriodRefusal(current->Date(), start, end, FieldDateText);
+  if (note.isEmpty()) return;
   // A period that ends before it starts holds no date: the period is what
   // must be corrected, and "&Siguiente" says so beside its end date.
   if (!ReversedPeriodNote().isEmpty()) return;
   FocusWithHint(current);
-  q7::ShowFieldNote(current, HotelDateNote(start, end));
+  q7::ShowFieldNote(current, note);
 }
 
 bool Tq7UpdateModuloForm::HotelCurrentDateAccepted() {
@@ -176,14 +154,14 @@ bool Tq7UpdateModuloForm::HotelCurrentDateAccepted() {
   // The check of leaving the field, also when a button or its accelerator is
   // pressed while the focus is still in it.
   current->TarvoDateEditOnExit();
-  const int date = current->Date();
   const int start = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodStart)->Date();
   const int end = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodEnd)->Date();
-  if (start <= date && date <= end) return true;
+  const QString note = q7::DateOutsidePeriodRefusal(current->Date(), start, end, FieldDateText);
+  if (note.isEmpty()) return true;
   QTabWidget *pages = InnerPageControl(ModulePage);
   const int page = RowWith(q7::FieldRule::CurrentDate)->page;
   while (pages->currentIndex() > page && BAnterior032->isEnabled()) BAnterior032Click();
   FocusWithHint(current);
-  q7::ShowFieldNote(current, HotelDateNote(start, end));
+  q7::ShowFieldNote(current, note);
   return false;
 }

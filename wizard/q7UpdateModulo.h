@@ -254,6 +254,8 @@ class Tq7UpdateModuloForm : public TEForm {
   PeriodFields TypedPeriod() const;
   // Why the period is refused (it ends before it starts); empty otherwise.
   QString ReversedPeriodNote() const;
+  // A day serial as the date fields write it, for the notes about dates.
+  static QString FieldDateText(int serial);
   // True unless the period is reversed; then its page shows, the end date
   // has the focus and a note beside it says why.
   bool PeriodAccepted();

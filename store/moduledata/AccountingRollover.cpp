@@ -1,5 +1,6 @@
 #include "store/moduledata/AccountingRollover.h"
 
+#include "store/Checks.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/Paths.h"
 #include "store/sqlite/Sqlite.h"
@@ -13,13 +14,6 @@ namespace q7 {
 
 namespace {
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysIn(int month, int year) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 struct Ymd {
   int year, month, day;
 };
@@ -27,13 +21,13 @@ struct Ymd {
 // The moving rule on plain numbers; false when the result leaves 1..9999 or
 // the input is no date.
 bool MoveYmd(Ymd &date, int years) {
-  if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 ||
-      date.day > DaysIn(date.month, date.year))
+  if (!IsYear(date.year) || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > DaysInMonth(date.month, date.year))
     return false;
   const int year = date.year + years;
-  if (year < 1 || year > 9999) return false;
+  if (!IsYear(year)) return false;
   date.year = year;
-  if (date.day > DaysIn(date.month, year)) date.day = DaysIn(date.month, year);  // 29 February -> 28
+  if (date.day > DaysInMonth(date.month, year)) date.day = DaysInMonth(date.month, year);  // 29 February -> 28
   return true;
 }
 
@@ -99,7 +93,7 @@ std::optional<MonthValues> StorePriceIndexYear(SaveTransaction &save, const QStr
                                                const PriceIndexEntry &entry) {
   const QString table = save.Table(file);
   const QByteArray image = ValoresImage::FromValues(entry.values).ToBlob();
-  if (entry.year == 0) throw StoreError(QStringLiteral("el año 0 no es un año del índice de precios"));
+  if (!IsYear(entry.year)) throw StoreError(QStringLiteral("Índice de precios: ") + YearRefusal(entry.year));
   Statement exists(save.Db(), QStringLiteral("SELECT VALORES FROM %1 WHERE ANO = ?").arg(table));
   exists.BindInt64(1, entry.year);
   const bool found = exists.Step();
@@ -165,8 +159,8 @@ RolloverResult RollAccountingYear(const TableFiles &files, int year, const Perio
 
   RolloverResult result;
   result.periods = periods;
-  if (year < 1 || year > 9999)
-    throw SaveStepError(companyFile, QStringLiteral("año contable fuera de rango: %1").arg(year));
+  if (!IsYear(year))
+    throw SaveStepError(companyFile, QStringLiteral("Año contable %1: ").arg(year) + YearRefusal(year));
   SetFiscalYearPeriods(result.periods, year);
 
   QStringList names{companyFile, assetFile};

@@ -77,7 +77,7 @@ struct AnswerProblem {
   int line = 0;
 };
 
-// "línea 7: CAMPO=150: mayor que el máximo (100)".
+// "línea 7: CAMPO=150: Debe estar entre 0.00 y 100.00".
 QString ProblemLine(const AnswerProblem &problem);
 
 // The result of reading a file: the answers, or why it cannot be used.

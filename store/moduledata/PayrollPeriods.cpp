@@ -1,5 +1,6 @@
 #include "store/moduledata/PayrollPeriods.h"
 
+#include "store/Checks.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/Paths.h"
 #include "store/sqlite/Sqlite.h"
@@ -26,35 +27,22 @@ int PayrollPeriodCount(int list) {
 
 int PayrollWeekDay(const QDate &date) { return date.dayOfWeek() % 7 + 1; }  // Qt: Monday 1 .. Sunday 7
 
-int PayrollDaysInMonth(int month, int year) {
-  switch (month) {
-    case 4:
-    case 6:
-    case 9:
-    case 11: return 30;
-    case 2: return year % 4 == 0 ? 29 : 28;
-    default: return 31;
-  }
-}
-
 int RedatePayrollDay(int serial, int year) {
   const QDate from = SerialToDate(serial);
   int day = from.day();
-  // Dates use the real calendar; the payroll's own leap rule only counts days
-  // for the week number.
-  if (from.month() == 2 && day == from.daysInMonth()) day = QDate(year, 2, 1).daysInMonth();
+  if (from.month() == 2 && day == DaysInMonth(2, from.year())) day = DaysInMonth(2, year);
   return DateToSerial(QDate(year, from.month(), day));
 }
 
 int PayrollWeekNumber(int payrollYear, int todayYear, int todayMonth, int todayDay) {
   const int f = PayrollWeekDay(QDate(payrollYear, 1, 1)) == 2 ? 0 : 1;
   int d = todayDay;
-  for (int m = 1; m < todayMonth; ++m) d += PayrollDaysInMonth(m, todayYear);
+  for (int m = 1; m < todayMonth; ++m) d += DaysInMonth(m, todayYear);
   // Extended precision, as the quotients below are meant to be d / 7 and a
   // double could land a hair above a whole number.
   long double x;
   long double r;
-  if (PayrollDaysInMonth(2, todayYear) == 28) {
+  if (DaysInMonth(2, todayYear) == 28) {
     x = static_cast<long double>(d) * 52.0L / 364.0L;
     r = std::nearbyint(x) + f;  // default rounding: half to even
   } else {
@@ -113,8 +101,7 @@ TableFiles PayrollFiles(const QString &workFolder) {
 
 PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QDate &today) {
   const QString tableFile = QString::fromLatin1(kPayrollTable);
-  if (year < 1 || year > 9999)
-    throw SaveStepError(tableFile, QStringLiteral("año de nómina fuera de rango: %1").arg(year));
+  if (!IsYear(year)) throw SaveStepError(tableFile, QStringLiteral("Año de nómina %1: ").arg(year) + YearRefusal(year));
   if (!today.isValid()) throw SaveStepError(tableFile, QStringLiteral("fecha del sistema no válida"));
 
   PayrollRebuild result;

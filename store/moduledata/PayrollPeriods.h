@@ -26,10 +26,6 @@ int PayrollPeriodCount(int list);
 // Day of the week counted 1 for Sunday, 2 for Monday ... 7 for Saturday.
 int PayrollWeekDay(const QDate &date);
 
-// Days of a month as the payroll counts them: every year divisible by 4 is a
-// leap year (no century rule); any month outside 1..12 has 31 days.
-int PayrollDaysInMonth(int month, int year);
-
 // The same month and day in another year. The last day of February goes to
 // the last day of February of that year (29 February 2024 -> 28 February
 // 2025, 28 February 2025 -> 29 February 2028), so every day has a match and
@@ -37,7 +33,7 @@ int PayrollDaysInMonth(int month, int year);
 int RedatePayrollDay(int serial, int year);
 
 // Number of the current weekly period for the payroll year and the system
-// date: the day of the year d counted with PayrollDaysInMonth, then d * 52 /
+// date: the day of the year d counted with q7::DaysInMonth, then d * 52 /
 // 364 rounded half to even plus 1 when 1 January of the payroll year is not a
 // Monday (years with a 28-day February), or d * (365 / 7) / 365 rounded
 // (other years); raised by one when the rounding fell below the quotient.

@@ -1,5 +1,6 @@
 #include "store/moduledata/PriceIndex.h"
 
+#include "store/Checks.h"
 #include "store/sqlite/BlobFields.h"
 #include "store/ErrorCause.h"
 #include "store/Messages.h"
@@ -115,7 +116,7 @@ PriceIndexStore PriceIndexTable::Store(int year, const MonthValues &typed, const
   try {
     if (m_table.InEditState()) m_table.Cancel();
     if (insert) {
-      if (year == 0) throw StoreError(QStringLiteral("el año 0 no es un año del índice de precios"));
+      if (!IsYear(year)) throw StoreError(QStringLiteral("Índice de precios: ") + YearRefusal(year));
       if (m_table.FindKey(QString::number(year)))
         throw StoreError(QStringLiteral("el año %1 ya existe en la tabla").arg(year), m_table.FilePath());
       if (m_beforeWrite) m_beforeWrite();

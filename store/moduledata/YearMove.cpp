@@ -1,5 +1,6 @@
 #include "store/moduledata/YearMove.h"
 
+#include "store/Checks.h"
 #include "store/moduledata/ModuleData.h"
 #include "store/sqlite/Sqlite.h"
 #include "store/sqlite/ValueKinds.h"
@@ -74,9 +75,9 @@ YearMove PayrollYearMove(const TableFiles &files, int year) {
 }
 
 bool YearMoveNeedsConfirmation(const YearMove &move, int todayYear) {
-  // A year of 0 or less is no year: the save refuses it on its own, with its
-  // own words, before anything is written; there is no move to ask about.
-  if (move.to == move.from || move.to <= 0) return false;
+  // A value that is no year is refused by the save on its own, before
+  // anything is written; there is no move to ask about.
+  if (move.to == move.from || !IsYear(move.to)) return false;
   return (move.from != 0 && move.to < move.from) || move.to > todayYear + 1;
 }
 

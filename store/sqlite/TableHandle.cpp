@@ -1,5 +1,6 @@
 #include "store/sqlite/TableHandle.h"
 
+#include "store/Checks.h"
 #include "store/Paths.h"
 #include "store/sqlite/ValueKinds.h"
 
@@ -656,8 +657,7 @@ void TableHandle::SetDate(const QString &name, int serial) {
     return;
   }
   const QDate date = SerialToDate(serial);
-  if (date.year() < 1 || date.year() > 9999)
-    Throw(QStringLiteral("Fecha fuera de rango para el campo %1").arg(field.name));
+  if (!IsYear(date.year())) Throw(QStringLiteral("Fecha fuera de rango para el campo %1").arg(field.name));
   SetValue(index, SerialToIsoText(serial));
 }
 

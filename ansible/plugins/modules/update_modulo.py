@@ -216,7 +216,7 @@ stderr_lines:
   returned: always
   type: list
   elements: str
-  sample: ["-: línea 4: EAlicuota1=150: mayor que el máximo (100)"]
+  sample: ["-: línea 4: EAlicuota1=150: Debe estar entre 0.00 y 100.00"]
 undone:
   description: What the undo put back (in check mode, the restore point it would put back), as the program
     writes it.
