@@ -286,86 +286,22 @@ int TTarvoNumberEdit::AsInteger() const {
 
 void TTarvoNumberEdit::TarvoNumberEditKeyPress(QChar &key) {
   refusal_.clear();
-  const bool isDigit = IsAsciiDigit(key);
-  const bool isMinus = key == u'-';
-  // Both marks are taken while typing; the text is read by what its marks
-  // can mean (store/NumberFormat.h).
-  const bool isMark = key == u'.' || key == u',';
-  const bool isPercent = key == kPercent;
-  const auto refuse = [&](const QString &why) {
-    refusal_ = why;
+  const q7::NumberKeyOutcome outcome =
+      q7::NumberKeyFilter(Rule(), porcent_ != Numero, DecimalSeparator(), text(), selectionStart(),
+                          int(selectedText().size()), cursorPosition(), key);
+  if (!outcome.refusal.isEmpty()) {
+    refusal_ = outcome.refusal;
     key = QChar();
-  };
-  if (key == u'\b') return;
-  if (isMark && ShownDecimals() == 0) return refuse(q7::DecimalsRefusal(0));
-  if (isMinus && MinValor() >= 0) return refuse(QStringLiteral("Sin números negativos"));
-  if (isPercent && porcent_ == Numero) return refuse(QStringLiteral("Sin signo %"));
-  if (!isDigit && !isMinus && !isMark && !isPercent) return refuse(QStringLiteral("Sólo números"));
-  // Every check reads the text as the key would leave it: the selection
-  // replaced, the character inserted at the caret.
-  QString rest = text();
-  int pos = cursorPosition();
-  const bool selection = hasSelectedText();
-  if (selection) {
-    pos = selectionStart();
-    rest.remove(pos, selectedText().size());
+    return;
   }
-  // The decimal mark typed in the whole part of a number that shows its
-  // decimals already (a caret the mouse put in front of "0,00"): it ends the
-  // whole part there and replaces what follows up to the end of the
-  // decimals, so the digits typed next are the decimals, instead of being
-  // refused as a second mark.
-  qsizetype replacedUpTo = -1;
-  if (key == DecimalSeparator() && !selection) {
-    const qsizetype markAt = rest.indexOf(DecimalSeparator());
-    qsizetype end = rest.indexOf(kPercent);
-    if (end < 0) end = rest.size();
-    if (markAt >= pos && markAt < end) {
-      replacedUpTo = end;
-      rest.remove(pos, end - pos);
-    }
+  // The line edit types at the caret: put it where the character goes, or
+  // select what the character replaces.
+  if (outcome.replaceUpTo >= 0) {
+    setSelection(outcome.caret, outcome.replaceUpTo - outcome.caret);
+  } else if (outcome.caret >= 0) {
+    if (hasSelectedText()) del();
+    setCursorPosition(outcome.caret);
   }
-  // What is typed behind a "%" goes in front of it.
-  const qsizetype percentAt = rest.indexOf(kPercent);
-  const bool beforePercent = !isPercent && percentAt >= 0 && pos > percentAt;
-  if (beforePercent) pos = int(percentAt);
-  const QString candidate = rest.left(pos) + key + rest.mid(pos);
-  if (isPercent && candidate.count(kPercent) > 1) return refuse(QStringLiteral("Un solo signo %"));
-  if (isMinus && candidate.count(u'-') > 1) return refuse(QStringLiteral("Un solo signo menos"));
-  if (isMinus && pos != 0) return refuse(QStringLiteral("El signo menos va delante"));
-  if (!isPercent) {
-    QString number = candidate;
-    number.remove(kPercent);
-    const std::optional<q7::NumberReading> reading = q7::ReadNumber(number);
-    // The text may still be on its way to a number: a lone "-", a mark at
-    // the end, a group being typed ("1.234.5").
-    const auto readable = [](const QString &t) { return q7::ReadNumber(t).has_value(); };
-    if (!reading) {
-      if (!readable(number + u'0') && !readable(number + QStringLiteral("00")) &&
-          !readable(number + QStringLiteral("000")))
-        return refuse(isMark ? QStringLiteral("Aquí no cabe un separador") : QStringLiteral("No es un número"));
-    } else {
-      if (reading->value > MaxValor())
-        return refuse(QStringLiteral("Máximo ") + FormatNumber(MaxValor(), ShownDecimals(), !hideSeparator_));
-      if (reading->decimals > ShownDecimals()) {
-        // Three digits behind a single mark may be a group that goes on
-        // ("1.500" on the way to "1.500.000"): let them through when that
-        // number would fit.
-        const qsizetype lastMark = std::max(number.lastIndexOf(u'.'), number.lastIndexOf(u','));
-        const QString grouped = lastMark >= 0 ? number + number[lastMark] + QStringLiteral("000") : QString();
-        const std::optional<q7::NumberReading> asGroup = q7::ReadNumber(grouped);
-        if (!asGroup || asGroup->decimals > ShownDecimals() || asGroup->value > MaxValor())
-          return refuse(q7::DecimalsRefusal(ShownDecimals()));
-      }
-    }
-  }
-  if (beforePercent) {
-    // The line edit types at the caret: put it where the character goes.
-    if (selection) del();
-    setCursorPosition(pos);
-  }
-  // The mark replaces what it ends (see above).
-  if (replacedUpTo >= 0) setSelection(pos, int(replacedUpTo - pos));
 }
 
 void TTarvoNumberEdit::TarvoNumberEditChange() {

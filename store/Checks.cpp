@@ -46,6 +46,94 @@ QString NumberTextRefusal(const NumberRule &rule, const QString &text) {
   return NumberRefusal(rule, ReadNumber(number));
 }
 
+NumberKeyOutcome NumberKeyFilter(const NumberRule &rule, bool takesPercent, QChar decimalMark, const QString &text,
+                                 int selectionStart, int selectedLength, int caret, QChar key) {
+  constexpr QChar kPercent = u'%';
+  NumberKeyOutcome outcome;
+  const auto refuse = [&outcome](const QString &why) {
+    outcome.refusal = why;
+    return outcome;
+  };
+  const bool isDigit = key >= u'0' && key <= u'9';
+  const bool isMinus = key == u'-';
+  // Both marks are taken while typing; the text is read by what its marks
+  // can mean (store/NumberFormat.h).
+  const bool isMark = key == u'.' || key == u',';
+  const bool isPercent = key == kPercent;
+  if (key == u'\b') return outcome;
+  if (isMark && rule.decimals == 0) return refuse(DecimalsRefusal(0));
+  if (isMinus && rule.min >= 0) return refuse(QStringLiteral("Sin números negativos"));
+  if (isPercent && !takesPercent) return refuse(QStringLiteral("Sin signo %"));
+  if (!isDigit && !isMinus && !isMark && !isPercent) return refuse(QStringLiteral("Sólo números"));
+  // Every check reads the text as the key would leave it: the selection
+  // replaced, the character inserted at the caret.
+  QString rest = text;
+  int pos = caret;
+  const bool selection = selectedLength > 0;
+  if (selection) {
+    pos = selectionStart;
+    rest.remove(pos, selectedLength);
+  }
+  // The decimal mark typed in the whole part of a number that shows its
+  // decimals already (a caret the mouse put in front of "0,00"): it ends the
+  // whole part there and replaces what follows up to the end of the
+  // decimals, so the digits typed next are the decimals, instead of being
+  // refused as a second mark.
+  qsizetype replacedUpTo = -1;
+  if (key == decimalMark && !selection) {
+    const qsizetype markAt = rest.indexOf(decimalMark);
+    qsizetype end = rest.indexOf(kPercent);
+    if (end < 0) end = rest.size();
+    if (markAt >= pos && markAt < end) {
+      replacedUpTo = end;
+      rest.remove(pos, end - pos);
+    }
+  }
+  // What is typed behind a "%" goes in front of it.
+  const qsizetype percentAt = rest.indexOf(kPercent);
+  const bool beforePercent = !isPercent && percentAt >= 0 && pos > percentAt;
+  if (beforePercent) pos = int(percentAt);
+  const QString candidate = rest.left(pos) + key + rest.mid(pos);
+  if (isPercent && candidate.count(kPercent) > 1) return refuse(QStringLiteral("Un solo signo %"));
+  if (isMinus && candidate.count(u'-') > 1) return refuse(QStringLiteral("Un solo signo menos"));
+  if (isMinus && pos != 0) return refuse(QStringLiteral("El signo menos va delante"));
+  if (!isPercent) {
+    QString number = candidate;
+    number.remove(kPercent);
+    const std::optional<NumberReading> reading = ReadNumber(number);
+    // The text may still be on its way to a number: a lone "-", a mark at
+    // the end, a group being typed ("1.234.5").
+    const auto readable = [](const QString &t) { return ReadNumber(t).has_value(); };
+    if (!reading) {
+      if (!readable(number + u'0') && !readable(number + QStringLiteral("00")) &&
+          !readable(number + QStringLiteral("000")))
+        return refuse(isMark ? QStringLiteral("Aquí no cabe un separador") : QStringLiteral("No es un número"));
+    } else {
+      if (reading->value > rule.max) {
+        const NumberStyle &regional = RegionalNumbers();
+        return refuse(QStringLiteral("Máximo ") + FormatNumber(rule.max, std::clamp(rule.decimals, 0, 18),
+                                                               rule.grouped ? regional : regional.WithoutGrouping()));
+      }
+      if (reading->decimals > rule.decimals) {
+        // Three digits behind a single mark may be a group that goes on
+        // ("1.500" on the way to "1.500.000"): let them through when that
+        // number would fit.
+        const qsizetype lastMark = std::max(number.lastIndexOf(u'.'), number.lastIndexOf(u','));
+        const QString grouped = lastMark >= 0 ? number + number[lastMark] + QStringLiteral("000") : QString();
+        const std::optional<NumberReading> asGroup = ReadNumber(grouped);
+        if (!asGroup || asGroup->decimals > rule.decimals || asGroup->value > rule.max)
+          return refuse(DecimalsRefusal(rule.decimals));
+      }
+    }
+  }
+  if (beforePercent) outcome.caret = pos;
+  if (replacedUpTo >= 0) {
+    outcome.caret = pos;
+    outcome.replaceUpTo = int(replacedUpTo);
+  }
+  return outcome;
+}
+
 int DaysInMonth(int month, int year) {
   switch (month) {
     case 4:

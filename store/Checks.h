@@ -58,6 +58,22 @@ QString NumberRefusal(const NumberRule &rule, const std::optional<NumberReading>
 // a "%" ignored); an empty text stands for EmptyNumber.
 QString NumberTextRefusal(const NumberRule &rule, const QString &text);
 
+// What a key typed into a number field does, as a function of plain values:
+// the text, its selection (selectionStart, selectedLength characters) and
+// the caret. The key replaces the selection and goes in at the caret; a key
+// that would leave no number on its way (a letter, a second minus, a value
+// over the maximum, a decimal too many) is refused with the note that says
+// why ("Máximo 100,00", "Dos decimales como máximo").
+struct NumberKeyOutcome {
+  QString refusal;       // not empty: the key is dropped, and this says why
+  int caret = -1;        // >= 0: the selection is deleted and the key goes in here
+  int replaceUpTo = -1;  // >= 0: the key replaces the text from caret up to here
+};
+// decimalMark is the mark the field writes; takesPercent is false for a
+// field that takes no "%".
+NumberKeyOutcome NumberKeyFilter(const NumberRule &rule, bool takesPercent, QChar decimalMark, const QString &text,
+                                 int selectionStart, int selectedLength, int caret, QChar key);
+
 // ---- Days of a month
 
 // Days of month in year by the calendar: February has 29 days in a year

@@ -91,7 +91,8 @@ TEST(Checks, PeriodAndADateInsideIt) {
       {may1, true}, {may31, true}, {Day(2024, 5, 15), true}, {Day(2024, 4, 30), false}, {Day(2024, 6, 1), false},
   };
   for (const Date &d : dates)
-    EXPECT_EQ(DateOutsidePeriodRefusal(d.date, may1, may31, Iso), d.inside ? QString() : outside) << Iso(d.date).toStdString();
+    EXPECT_EQ(DateOutsidePeriodRefusal(d.date, may1, may31, Iso), d.inside ? QString() : outside)
+        << Iso(d.date).toStdString();
 }
 
 // The number judge under es_CO (decimal ",", groups from four digits).
@@ -144,4 +145,52 @@ TEST(Checks, DecimalsRefusals) {
   EXPECT_EQ(DecimalsRefusal(1), S("Un decimal como máximo"));
   EXPECT_EQ(DecimalsRefusal(2), S("Dos decimales como máximo"));
   EXPECT_EQ(DecimalsRefusal(4), S("4 decimales como máximo"));
+}
+
+// A key on a number's text: "|" marks the caret, "[...]" the selection.
+TEST_F(NumberChecks, KeysOnANumbersText) {
+  const NumberRule rate{0, 100, 2, true, {}};
+  const NumberRule whole{0, 1000000, 0, true, {}};
+  const NumberRule signedRate{-100, 100, 2, true, {}};
+  const NumberRule amount{0, 1000000, 2, true, {}};
+  const NumberRule large{0, 1e9, 2, true, {}};
+  struct Case {
+    const char *name;
+    const NumberRule &rule;
+    bool percent;
+    const char *text;
+    char key;
+    const char *refusal;
+    int caret, replaceUpTo;
+  } const cases[] = {
+      {"digit at the end", rate, false, "1|", '6', "", -1, -1},
+      {"letter", rate, false, "1|", 'a', "Sólo números", -1, -1},
+      {"minus where none may be", rate, false, "|", '-', "Sin números negativos", -1, -1},
+      {"minus behind the digits", signedRate, false, "5|", '-', "El signo menos va delante", -1, -1},
+      {"second minus", signedRate, false, "|-5", '-', "Un solo signo menos", -1, -1},
+      {"percent where none may be", rate, false, "5|", '%', "Sin signo %", -1, -1},
+      {"second percent", rate, true, "5%|", '%', "Un solo signo %", -1, -1},
+      {"over the maximum", rate, false, "10|", '1', "Máximo 100,00", -1, -1},
+      {"the selection replaced keeps it in range", rate, false, "[10]0", '5', "", -1, -1},
+      {"a third decimal", rate, false, "1,25|", '5', "Dos decimales como máximo", -1, -1},
+      {"a mark in a whole number", whole, false, "15|", ',', "Sin decimales", -1, -1},
+      {"three decimals may be a group on its way", large, false, "1,50|", '0', "", -1, -1},
+      {"not when that group would not fit", amount, false, "2,00|", '0', "Dos decimales como máximo", -1, -1},
+      {"a second mark", rate, false, "1,5|", ',', "Aquí no cabe un separador", -1, -1},
+      {"behind the percent goes before it", rate, true, "5%|", '0', "", 1, -1},
+      {"the mark ends the whole part", rate, false, "1|2,50", ',', "", 1, 5},
+  };
+  for (const Case &c : cases) {
+    QString text = S(c.text);
+    const int caret = int(text.indexOf(u'|'));
+    text.remove(u'|');
+    const int start = int(text.indexOf(u'['));
+    const int length = start < 0 ? 0 : int(text.indexOf(u']')) - start - 1;
+    text.remove(u'[').remove(u']');
+    const NumberKeyOutcome outcome =
+        NumberKeyFilter(c.rule, c.percent, u',', text, start, length, caret < 0 ? start : caret, QChar(c.key));
+    EXPECT_EQ(outcome.refusal, S(c.refusal)) << c.name;
+    EXPECT_EQ(outcome.caret, c.caret) << c.name;
+    EXPECT_EQ(outcome.replaceUpTo, c.replaceUpTo) << c.name;
+  }
 }
