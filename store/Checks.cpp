@@ -153,7 +153,7 @@ QString UnstorableCharacter(const QString &text) {
   if (CanEncodeWindows1252(text)) return {};
   for (qsizetype i = 0; i < text.size();) {
     const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-    const QString character = text.mid(i, n);
+    QString character = text.mid(i, n);
     if (!CanEncodeWindows1252(character)) return character;
     i += n;
   }
