@@ -69,19 +69,23 @@ TEST_F(InstallationTest, PutsTheProgramItsEntryIconManualAndDocumentsInThePrefix
   QDirIterator it(prefix, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) files << QDir(prefix).relativeFilePath(it.next());
   files.sort();
-  EXPECT_EQ(files, QStringList({"bin/q7UpdateModulo",
-                                "share/ansible/collections/ansible_collections/q7/inicializacion/FILES.json",
-                                "share/ansible/collections/ansible_collections/q7/inicializacion/LICENSE",
-                                "share/ansible/collections/ansible_collections/q7/inicializacion/MANIFEST.json",
-                                "share/ansible/collections/ansible_collections/q7/inicializacion/README.md",
-                                "share/ansible/collections/ansible_collections/q7/inicializacion/meta/runtime.yml",
-                                "share/ansible/collections/ansible_collections/q7/inicializacion/plugins/modules/"
-                                "update_modulo.py",
-                                "share/applications/q7UpdateModulo.desktop", "share/doc/q7updatemodulo/README.md",
-                                "share/doc/q7updatemodulo/changelog.gz", "share/doc/q7updatemodulo/copyright",
+  const QString collection = QStringLiteral("share/ansible/collections/ansible_collections/q7/inicializacion/");
+  const QStringList expected = {"bin/q7UpdateModulo",
+                                collection + "FILES.json",
+                                collection + "LICENSE",
+                                collection + "MANIFEST.json",
+                                collection + "README.md",
+                                collection + "meta/runtime.yml",
+                                collection + "plugins/modules/update_modulo.py",
+                                "share/applications/q7UpdateModulo.desktop",
+                                "share/doc/q7updatemodulo/README.md",
+                                "share/doc/q7updatemodulo/changelog.gz",
+                                "share/doc/q7updatemodulo/copyright",
                                 "share/icons/hicolor/256x256/apps/q7UpdateModulo.png",
                                 "share/icons/hicolor/48x48/apps/q7UpdateModulo.png",
-                                "share/lintian/overrides/q7updatemodulo", "share/man/man1/q7UpdateModulo.1.gz"}));
+                                "share/lintian/overrides/q7updatemodulo",
+                                "share/man/man1/q7UpdateModulo.1.gz"};
+  EXPECT_EQ(files, expected);
   EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/q7UpdateModulo")).isExecutable());
 
   // Hidden from the menus, since the suite starts it with its arguments.
