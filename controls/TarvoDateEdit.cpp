@@ -47,25 +47,32 @@ int DateSerial(const QDate &date) { return DateToSerial(date); }
 
 QDate DateFromSerial(int serial) { return serial == kNoDate ? QDate() : SerialToDate(serial); }
 
+// The year of a split date: this year when none was typed, four digits as
+// typed, and a two-digit year in the hundred years starting at the epoch.
+// False for three digits: a mistyped year, not year 202.
+static bool YearOf(const QStringList &parts, int epoch, const QDate &today, int &year) {
+  year = today.year();
+  if (parts.size() < 3) return true;
+  const QString &y = parts[2];
+  if (y.size() == 4) {
+    year = y.toInt();
+  } else if (y.size() <= 2) {
+    const int base = epoch > 0 ? epoch : kDefaultDateEpoch;
+    year = base - base % 100 + y.toInt();
+    if (year < base) year += 100;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int ParseDateText(const QString &text, int epoch, const QDate &today) {
   QStringList parts;
   if (!SplitDate(text, parts)) return 0;
   const int day = parts[0].toInt();
   const int month = parts[1].toInt();
-  int year = today.year();
-  if (parts.size() == 3) {
-    const QString &y = parts[2];
-    if (y.size() == 4) {
-      year = y.toInt();
-    } else if (y.size() <= 2) {
-      // The two-digit year lands in the hundred years starting at the epoch.
-      const int base = epoch > 0 ? epoch : kDefaultDateEpoch;
-      year = base - base % 100 + y.toInt();
-      if (year < base) year += 100;
-    } else {
-      return 0;  // three digits: a mistyped year, not year 202
-    }
-  }
+  int year = 0;
+  if (!YearOf(parts, epoch, today, year)) return 0;
   const QDate d(year, month, day);
   if (!d.isValid() || year < 100) return 0;
   return DateSerial(d);
@@ -73,20 +80,9 @@ int ParseDateText(const QString &text, int epoch, const QDate &today) {
 
 QString DateRefusal(const QString &text, int epoch, const QDate &today) {
   QStringList parts;
-  if (!SplitDate(text, parts)) return QStringLiteral("No es una fecha: día/mes/año");
-  int year = today.year();
-  if (parts.size() == 3) {
-    const QString &y = parts[2];
-    if (y.size() == 4) {
-      year = y.toInt();
-    } else if (y.size() <= 2) {
-      const int base = epoch > 0 ? epoch : kDefaultDateEpoch;
-      year = base - base % 100 + y.toInt();
-      if (year < base) year += 100;
-    } else {
-      return QStringLiteral("No es una fecha: día/mes/año");
-    }
-  }
+  int year = 0;
+  if (!SplitDate(text, parts) || !YearOf(parts, epoch, today, year))
+    return QStringLiteral("No es una fecha: día/mes/año");
   // The day, month and year as they were read, written the way the field
   // writes a date: "No existe el 31/02/2026".
   const QChar sep = LocaleSettings().dateSeparator;
