@@ -12,6 +12,7 @@
 #include "controls/TarvoNumberEdit.h"
 #include "store/NumberFormat.h"
 #include "store/moduledata/PriceIndex.h"
+#include "store/history/RestorePoint.h"
 #include "support/WizardFixture.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -883,6 +884,119 @@ TEST_F(WizardTypingTest, DeshacerOnTheFinalPanelTakesTheSaveBack) {
   ASSERT_TRUE(q7::ProgramEndRequested());
   EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitLeft);
   q7::ResetProgramEnd();
+}
+
+// A preview's final panel offers "&Grabar": Alt+G saves what the panel
+// lists, as "&Finalizar" would have saved it (the same lines in the summary
+// and in the run's one restore point, the tables read back as listed), and
+// the window then shows the final panel of a save. Years stored from the
+// price-index page during the preview are saved with it. Tables changed
+// after the preview are not saved over: the panel shows the new plan and the
+// next Alt+G saves that.
+TEST_F(WizardTypingTest, GrabarOnAPreviewSavesWhatWasPreviewed) {
+  using T = WizardTypingTest;
+  QLocale locale(QStringLiteral("es_CO"));
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);
+  q7::InitLocaleSettings(locale);
+  const QString company = S("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'");
+  const auto july = [](T &t) {
+    const QByteArray blob =
+        t.Value(S("DataSistema/q7CIndPrec.dat"), S("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024")).toByteArray();
+    return q7::ValoresImage::FromBlob(blob).Values()[6];
+  };
+  const struct {
+    const char *name;
+    std::function<void(T &)> onPage;        // on the price-index page, July typed
+    std::function<void(T &)> afterPreview;  // with the preview's panel shown
+    bool planChanged;                       // the first Alt+G finds another plan
+    bool onPageIncludes2025 = false;        // 2025 stored with January 101,25
+  } cases[] = {
+      {"the plan as previewed", [](T &) {}, [](T &) {}, false},
+      {"2025 included and stored with Guardar during the preview",
+       [](T &t) {
+         QTest::mouseClick(t.form->ToolButton5, Qt::LeftButton);  // July into the preview's copy
+         QTest::mouseClick(t.form->BIncluir009, Qt::LeftButton);
+         ASSERT_EQ(t.form->IndexYear->AsInteger(), 2025);
+         t.form->IndexMonths[0]->setFocus(Qt::TabFocusReason);
+         t.Keys(S("101,25"));
+         QTest::mouseClick(t.form->ToolButton5, Qt::LeftButton);
+         ASSERT_FALSE(t.form->BIncluir009->isChecked());
+       },
+       [](T &) {}, false, true},
+      {"the books moved to 2025 by someone else after the preview", [](T &) {},
+       [](T &t) {
+         t.Sql(S("DataSistema/q7CEmpresas.dat"),
+               S("UPDATE q7CEmpresas SET FECHA_INIEJER = '2025-01-01' WHERE CODIGO = 'DEMO'"));
+       },
+       true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    Open({"2", "--dry-run"});
+    ShowActive();
+    ASSERT_EQ(FocusName(), QStringLiteral("EAnoPeriodo"));
+    Keys(S("2025"));
+    Alt(Qt::Key_S);
+    ASSERT_EQ(FocusName(), QStringLiteral("EIndice7"));
+    Keys(S("150,5"));
+    Enter();
+    c.onPage(*this);
+    Alt(Qt::Key_F);
+    ASSERT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Text(S("DataSistema/q7CEmpresas.dat"), company), S("2024-01-01")) << "the preview wrote nothing";
+    EXPECT_EQ(july(*this), 0.0);
+    const q7::ChangeSummary previewed = form->LastSummary;
+    EXPECT_TRUE(previewed.Text().contains(S("q7CIndPrec.dat: I.P.C. de 2024, Julio: 0,00 → 150,50")))
+        << previewed.Text().toStdString();
+    ASSERT_NE(form->BGrabarVistaPrevia, nullptr);
+    EXPECT_TRUE(form->BGrabarVistaPrevia->isVisible());
+    EXPECT_EQ(form->BGrabarVistaPrevia->text(), S("&Grabar"));
+    EXPECT_FALSE(form->BGrabarVistaPrevia->geometry().intersects(form->BSalir005->geometry()));
+    if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty() && !c.planChanged)
+      form->grab().save(shots + QStringLiteral("/preview-grabar.png"));
+    c.afterPreview(*this);
+
+    Alt(Qt::Key_G);
+    if (c.planChanged) {
+      ASSERT_EQ(messages.Texts().size(), 1);
+      EXPECT_EQ(messages.Texts()[0], S("Los datos cambiaron desde la vista previa: no se grabó nada."));
+      messages.Clear();
+      EXPECT_EQ(july(*this), 0.0) << "nothing saved over the changed tables";
+      EXPECT_TRUE(q7::ListRestorePoints(work).isEmpty());
+      EXPECT_FALSE(form->LastSummary == previewed);
+      EXPECT_TRUE(form->Image1->isHidden()) << "still a preview";
+      EXPECT_EQ(Focused(), form->BGrabarVistaPrevia);
+      Alt(Qt::Key_G);
+    }
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Text(S("DataSistema/q7CEmpresas.dat"), company), S("2025-01-01"));
+    EXPECT_EQ(july(*this), 150.5);
+    const QByteArray included =
+        Value(S("DataSistema/q7CIndPrec.dat"), S("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2025")).toByteArray();
+    EXPECT_EQ(included.isEmpty() ? -1.0 : q7::ValoresImage::FromBlob(included).Values()[0],
+              c.onPageIncludes2025 ? 101.25 : -1.0);
+    if (!c.planChanged) {
+      EXPECT_EQ(form->LastSummary, previewed);
+    }
+    const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(work);
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_EQ(points[0].summary, form->LastSummary);
+    // The final panel of a save: its message, the check, "&Deshacer".
+    EXPECT_TRUE(form->LMensaje->text().startsWith(S("Se guardaron los datos exitosamente")))
+        << form->LMensaje->text().toStdString();
+    EXPECT_TRUE(form->LMensaje->text().endsWith(S("Módulo Contabilidad.")));
+    EXPECT_TRUE(form->Image1->isVisible());
+    EXPECT_FALSE(form->findChild<QLabel *>(S("ImageVistaPrevia"))->isVisible());
+    EXPECT_EQ(form->findChild<QLabel *>(S("LVistaPrevia")), nullptr);
+    EXPECT_FALSE(form->windowTitle().contains(S("vista previa"))) << form->windowTitle().toStdString();
+    EXPECT_FALSE(form->BGrabarVistaPrevia->isVisible());
+    EXPECT_TRUE(form->BDeshacer->isVisible());
+    EXPECT_EQ(Focused(), form->BSalir005);
+    if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty() && !c.planChanged)
+      form->grab().save(shots + QStringLiteral("/preview-grabado.png"));
+  }
+  q7::InitLocaleSettings(u'.', u',', u'/');
 }
 
 }  // namespace

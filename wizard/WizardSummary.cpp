@@ -102,17 +102,16 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
   const int panelHeight = form.PanelFinal->height();
   group->setGeometry(group->x(), std::max(0, (panelHeight - groupHeight) / 2), group->width(),
                      std::min(groupHeight, panelHeight));
-  if (preview) {
-    form.LMensaje->setText(PreviewMessage(form.ModuleName));
-    // Nothing was saved: the information mark in place of the check of a save.
-    form.Image1->hide();
-    auto *mark = form.GroupBox10->findChild<QLabel *>(QStringLiteral("ImageVistaPrevia"));
-    if (!mark) {
-      mark = new QLabel(form.GroupBox10);
-      mark->setObjectName(QStringLiteral("ImageVistaPrevia"));
-      mark->setPixmap(form.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
-      mark->setGeometry(form.Image1->geometry());
-    }
-    mark->show();
+  // Nothing was saved in a preview: the information mark in place of the
+  // check of a save.
+  if (preview) form.LMensaje->setText(PreviewMessage(form.ModuleName));
+  form.Image1->setVisible(!preview);
+  auto *mark = form.GroupBox10->findChild<QLabel *>(QStringLiteral("ImageVistaPrevia"));
+  if (preview && !mark) {
+    mark = new QLabel(form.GroupBox10);
+    mark->setObjectName(QStringLiteral("ImageVistaPrevia"));
+    mark->setPixmap(form.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
+    mark->setGeometry(form.Image1->geometry());
   }
+  if (mark) mark->setVisible(preview);
 }
