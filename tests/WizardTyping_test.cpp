@@ -999,4 +999,43 @@ TEST_F(WizardTypingTest, GrabarOnAPreviewSavesWhatWasPreviewed) {
   q7::InitLocaleSettings(u'.', u',', u'/');
 }
 
+// "&Cancelar" after a price-index year was stored from its page says what
+// stays written and how the window takes it back: answered "No", Alt+F and
+// then Alt+D on the final panel leave the tables as they were before the run.
+TEST_F(WizardTypingTest, TheCancelQuestionPointsToDeshacer) {
+  Open({"2", "DEMO"});
+  ShowActive();
+  const QString years = S("SELECT COUNT(*) FROM q7CIndPrec");
+  const QString before = Text(S("DataSistema/q7CIndPrec.dat"), years);
+  Alt(Qt::Key_S);
+  QTest::mouseClick(form->BIncluir009, Qt::LeftButton);
+  form->IndexMonths[0]->setFocus(Qt::TabFocusReason);
+  Keys(S("201"));
+  QTest::mouseClick(form->ToolButton5, Qt::LeftButton);
+  ASSERT_EQ(Text(S("DataSistema/q7CIndPrec.dat"), years).toInt(), before.toInt() + 1);
+
+  messages.Answer(q7::MbNo);
+  Alt(Qt::Key_C);
+  ASSERT_EQ(messages.Texts().size(), 1);
+  const QString question = messages.Texts()[0];
+  EXPECT_TRUE(
+      question.startsWith(S("Si cancela la aplicación no se actualizará el Módulo Contabilidad. "
+                            "Lo que esta ejecución ya grabó se queda grabado (q7CIndPrec.dat: I.P.C. de ")))
+      << question.toStdString();
+  EXPECT_TRUE(question.contains(S("responda «No», pulse «Finalizar» y luego «Deshacer»"))) << question.toStdString();
+  EXPECT_TRUE(question.endsWith(S("¿Desea cancelar la aplicación?")));
+  messages.Clear();
+  EXPECT_FALSE(q7::ProgramEndRequested());
+
+  // The way back the question names.
+  Alt(Qt::Key_F);
+  ASSERT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+  ASSERT_TRUE(form->BDeshacer->isVisible());
+  Alt(Qt::Key_D);
+  EXPECT_EQ(Text(S("DataSistema/q7CIndPrec.dat"), years), before);
+  EXPECT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Information);
+  q7::ResetProgramEnd();
+}
+
 }  // namespace
