@@ -188,6 +188,9 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
           // true whenever anything was written (in a dry run: would be).
           report[QStringLiteral("changed")] = form.LastChanged;
           report[QStringLiteral("summary")] = form.LastSummary.ToJson();
+          // An installation: the files copied, those not copied by reason,
+          // where they went, the log that lists them.
+          if (form.LastInstall) report[QStringLiteral("installation")] = form.LastInstall->ToJson();
           if (form.Session.HasPoint())
             report[QStringLiteral("restorePoint")] = QDir::current().relativeFilePath(form.Session.PointFolder());
         }

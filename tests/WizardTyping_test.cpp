@@ -1038,4 +1038,39 @@ TEST_F(WizardTypingTest, TheCancelQuestionPointsToDeshacer) {
   q7::ResetProgramEnd();
 }
 
+// An installation that leaves files behind is said as such on the final
+// panel: a warning in the place of the check, how many files were not copied
+// and why, where the installed ones went, and the log that lists them.
+TEST_F(WizardTypingTest, APartialInstallationIsSaidAsSuch) {
+  ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/SoloLectura")));
+  ASSERT_TRUE(QFile::setPermissions(work + QStringLiteral("/SoloLectura"), QFile::ReadOwner | QFile::ExeOwner));
+  QFile list(work + QStringLiteral("/q7Folder/Install.txt"));
+  ASSERT_TRUE(list.open(QIODevice::Append));
+  list.write("LEEME.TXT,NoExiste\\,carpeta que falta\r\nCUENTAS.DAT,SoloLectura\\,carpeta de solo lectura\r\n");
+  list.close();
+  Open({"1", "INT", "LOG"});
+  ShowActive();
+  ASSERT_TRUE(form->RadioBP[3]->isChecked()) << "Panama, whose files are listed";
+  NextUntilFinishThenFinish();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+  EXPECT_FALSE(form->Image1->isVisible()) << "no check of a save that went through";
+  const auto *warning = form->GroupBox10->findChild<QLabel *>(QStringLiteral("ImageInstalacionIncompleta"));
+  ASSERT_NE(warning, nullptr);
+  EXPECT_TRUE(warning->isVisible());
+  const auto *summary = form->GroupBox10->findChild<QLabel *>(QStringLiteral("LResumen"));
+  ASSERT_NE(summary, nullptr);
+  const QString text = summary->text();
+  EXPECT_TRUE(text.startsWith(S("La instalación quedó incompleta: no se copiaron todos los archivos.\n")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(S("no copiados\n"))) << text.toStdString();
+  EXPECT_TRUE(
+      text.contains(S("• No copiados: 1 (no existe la carpeta de destino), 1 (de solo lectura); la lista, en "
+                      "q7Folder/LOGINSTALL.txt")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(S("• Instalados en: DataSistema/"))) << text.toStdString();
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/final-instalacion-incompleta.png"));
+  QFile::setPermissions(work + QStringLiteral("/SoloLectura"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 }  // namespace

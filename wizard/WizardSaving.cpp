@@ -454,6 +454,7 @@ bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::Pri
   Tables->Tabla.Close();
   LastChanged = outcome.changed;
   LastSummary = outcome.summary;
+  LastInstall = outcome.installation;
   ShowFinalPanel(*this, Description()->Name());
   ShowChangeSummary(*this, LastSummary, save.run.preview);
   if (save.run.preview) {

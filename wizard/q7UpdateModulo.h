@@ -127,6 +127,9 @@ class Tq7UpdateModuloForm : public TEForm {
   q7::ChangeSummary LastSummary;
   // Whether the run changed anything (in a preview: whether the save would).
   bool LastChanged = false;
+  // What the last "&Finalizar" installed and did not (in a preview: would);
+  // nullopt when it deployed no country folder.
+  std::optional<q7::InstallOutcome> LastInstall;
   // The last "&Finalizar" failed and none has succeeded since: leaving the
   // window now ends with the failure's status.
   bool SaveFailed = false;
