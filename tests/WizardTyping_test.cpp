@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QCalendarWidget>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -35,6 +36,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -1071,6 +1073,39 @@ TEST_F(WizardTypingTest, APartialInstallationIsSaidAsSuch) {
   if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
     form->grab().save(shots + QStringLiteral("/final-instalacion-incompleta.png"));
   QFile::setPermissions(work + QStringLiteral("/SoloLectura"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Keys pressed during the copy that reach the window only after it (held in
+// the queue while the save went on, as a window system holds them) are
+// dropped too: they never land on the final panel, whose "&Salir" Escape
+// would press. Each pass of the copy's repaint posts an Escape to the window
+// that it takes from its queue at its next look, the last one after the copy.
+TEST_F(WizardTypingTest, KeysHeldDuringTheCopyDoNotReachTheFinalPanel) {
+  Open({"1", "INT"});
+  ShowActive();
+  Key(Qt::Key_Up), Key(Qt::Key_Up), Key(Qt::Key_Up);  // Colombia, whose files are listed
+  ASSERT_TRUE(form->RadioBP[0]->isChecked());
+  NextUntilFinish();
+  int posted = 0;
+  QWindow *window = form->windowHandle();
+  ASSERT_NE(window, nullptr);
+  std::function<void()> hold = [&] {
+    if (!form->Deploying) return;
+    // To the window, as the window system hands a key over: it goes to
+    // whatever has the focus when the window takes it.
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    ++posted;
+    QTimer::singleShot(0, form.get(), hold);
+  };
+  QTimer::singleShot(0, form.get(), hold);
+  form->BGrabar001->click();
+  QTest::qWait(300);
+  ASSERT_GT(posted, 0) << "the copy let the window look at its queue";
+  EXPECT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(q7::ProgramEndRequested()) << "a held Escape pressed Salir";
+  q7::ResetProgramEnd();
 }
 
 }  // namespace

@@ -379,13 +379,14 @@ bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::Pri
   // handles are opened again after it. A long list keeps the window alive:
   // the notice counts the files copied, a bar under it shows how far the
   // copy is, and the window repaints about ten times a second. Meanwhile the
-  // wizard's buttons are disabled, every key and click is dropped (never
-  // held back for the final panel), and a close request is refused (see
-  // closeEvent).
+  // wizard's buttons are disabled and a close request is refused (see
+  // closeEvent). Every key and click of the whole save is dropped, those the
+  // window takes during the copy and those still waiting for it when the
+  // save ends: none is held back to land on the final panel or a box.
   bool companyOpen = false, indexOpen = false;
   const QString notice = PanelMensaje->text();
   QElapsedTimer shown;
-  std::unique_ptr<InputDropper> dropper;
+  auto dropper = std::make_unique<InputDropper>();
   QList<QPair<QPushButton *, bool>> buttons;
   auto *bar = findChild<QProgressBar *>(QStringLiteral("BarraCopia"));
   if (!bar) {
@@ -402,7 +403,6 @@ bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::Pri
     Tables->CloseAll();
     shown.start();
     Deploying = true;
-    dropper = std::make_unique<InputDropper>();
     for (QPushButton *button : {BAnterior032, BSiguiente033, BCancelar002, BGrabar001}) {
       buttons.append({button, button->isEnabled()});
       button->setEnabled(false);
@@ -414,8 +414,6 @@ bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::Pri
     bar->hide();
     if (companyOpen) Reopen(Tables->TbEmpresaCont, QString::fromLatin1(q7::kDemoCompany));
     if (indexOpen) Reopen(Tables->TbIPC);
-    // What was pressed during the copy has been dropped by now.
-    dropper.reset();
     for (const auto &[button, enabled] : buttons) button->setEnabled(enabled);
   };
   hooks.progress = [&](qint64 done, qint64 listed) {
@@ -433,15 +431,23 @@ bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::Pri
   };
 
   q7::SaveOutcome outcome;
+  std::optional<q7::SaveStepError> failed;
   try {
     // A preview writes nothing of the suite's: it runs on copies of the
     // tables made for it.
     outcome = save.run.preview ? PlanOf(save) : Session.Save(save, hooks);
   } catch (const q7::SaveStepError &error) {
-    FailSave(*this, error.Table(), error.Cause());
-    return false;
+    failed = error;
   } catch (const std::exception &error) {
-    FailSave(*this, SettingsTable, q7::ErrorCause(error));
+    failed = q7::SaveStepError(SettingsTable, q7::ErrorCause(error));
+  }
+  // Keys and clicks that reached the window while the save ran and wait in
+  // its queue are taken now and dropped, before the box or the final panel
+  // could receive them.
+  QCoreApplication::processEvents();
+  dropper.reset();
+  if (failed) {
+    FailSave(*this, failed->Table(), failed->Cause());
     return false;
   }
   SaveFailed = false;
