@@ -21,8 +21,10 @@
 #include <functional>
 #include <map>
 
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -338,7 +340,7 @@ TEST_F(Undo, ATamperedRestorePointIsRefusedWholeAndNothingIsWritten) {
          QDir().rename(p.folder, moved);
          QFile::link(moved, p.folder);
        },
-       "no es una carpeta"},
+       "enlace simbólico"},
       {"copy whose bytes changed",
        [&](Undo &, const q7::RestorePointInfo &p) {
          QByteArray bytes = Bytes(p.folder + firstCopy);
@@ -387,6 +389,55 @@ TEST_F(Undo, ATamperedRestorePointIsRefusedWholeAndNothingIsWritten) {
     }
     QFile::remove(work + QStringLiteral("/enlace"));
   }
+}
+
+// A restore point whose folder is a link to a folder elsewhere, holding a
+// point's manifest and copies, is refused before anything is read or written
+// through the link: nothing under the folder it leads to is opened, listed or
+// changed, by the undo (forced or not) nor by the listing of the points.
+TEST_F(Undo, ALinkedPointFolderIsRefusedBeforeAnythingIsReadThroughIt) {
+  const q7::RestorePointInfo point = MakeAndSave();
+  const QString moved = dir.path() + QStringLiteral("/fuera/punto");
+  ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/fuera")));
+  ASSERT_TRUE(QDir().rename(point.folder, moved));
+  ASSERT_TRUE(QFile::link(moved, point.folder));
+  // A replacement of the manifest left half-made: a listing removes those.
+  Write(moved + QStringLiteral("/manifest.json.tmp"), "{}");
+  const auto saved = Snapshot();
+
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const QString &folder : {moved, moved + QStringLiteral("/copias")})
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_ALL_EVENTS), 0);
+  // What anyone did under the folder the link leads to since the last call.
+  const auto touched = [watch] {
+    alignas(inotify_event) char buffer[8192];
+    QStringList names;
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+        names << (event->len ? QString::fromUtf8(event->name) : QStringLiteral("(la carpeta)"));
+        at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
+      }
+    return names.join(u' ').toStdString();
+  };
+
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "");
+    try {
+      q7::UndoLatest(work, force);
+      ADD_FAILURE() << "undone";
+    } catch (const q7::RestorePointRefused &e) {
+      EXPECT_EQ(e.Point(), point.name);
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8("es un enlace simbólico"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(touched(), "");
+  }
+  for (const q7::RestorePointInfo &listed : q7::ListRestorePoints(work)) EXPECT_NE(listed.name, point.name);
+  EXPECT_EQ(touched(), "");
+  ExpectState(saved);
+  EXPECT_TRUE(QFileInfo::exists(moved + QStringLiteral("/manifest.json.tmp")));
+  ::close(watch);
 }
 
 TEST_F(Undo, WithoutRestorePointsThereIsNothingToUndo) {

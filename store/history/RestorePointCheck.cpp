@@ -278,6 +278,21 @@ bool UndoReach::CanReach(const QString &lookedUpPath, const KnownStatus &status)
   return at == Entry::Missing || at == Entry::File;
 }
 
+void RefuseLinkedRestorePoints(const QString &workFolder) {
+  QString root = RestorePointsFolder(WorkFolderPath(workFolder));
+  if (root.endsWith(u'/')) root.chop(1);  // the link itself, not where it leads
+  const QString why = QStringLiteral("es un enlace simbólico, y nada se lee a través de él");
+  struct stat st {};
+  if (::lstat(QFile::encodeName(root).constData(), &st) != 0) return;
+  if (S_ISLNK(st.st_mode))
+    throw StoreError(QStringLiteral("la carpeta q7Folder/Respaldos ") + why + QStringLiteral("; no se escribió nada"));
+  const QStringList names =
+      QDir(root).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString &name : names)
+    if (::lstat(QFile::encodeName(root + u'/' + name).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+      throw RestorePointRefused(name, QStringLiteral("carpeta"), why);
+}
+
 RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QString &name) {
   const QString work = WorkFolderPath(workFolder);
   CheckPointName(name, QStringLiteral("nombre"));

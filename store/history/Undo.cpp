@@ -50,8 +50,10 @@ std::optional<Journal> ReadJournal(const QString &work) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
   const QString entry = QStringLiteral("diario");
+  // Never read through a link or from something that is no file.
+  if (!S_ISREG(st.st_mode)) throw RestorePointRefused(QString(), entry, QStringLiteral("no es un archivo regular"));
   const BoundedInput input = ReadBoundedInput(path, qint64{64} * 1024);
-  if (input.status != BoundedInput::Read || !S_ISREG(st.st_mode))
+  if (input.status != BoundedInput::Read)
     throw RestorePointRefused(QString(), entry,
                               input.why.isEmpty() ? QStringLiteral("no es un archivo regular") : input.why);
   QJsonParseError error{};
@@ -301,6 +303,9 @@ UndoResult UndoLatest(const QString &workFolder, bool force) {
   const QString work = WorkFolderPath(workFolder);
   const QString root = RestorePointsFolder(work);
   if (!QFileInfo(root).isDir()) return {};
+  // Before the lock, whose file lies in that folder: nothing is read or
+  // written through a link.
+  RefuseLinkedRestorePoints(work);
   RestorePointLock lock(work);
   RemoveHalfMadeRestorePoints(work);
 

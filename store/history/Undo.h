@@ -48,7 +48,9 @@ struct UndoResult {
 
 // Undoes the newest restore point not yet undone in workFolder ("" = the
 // current working folder), or finishes an undo left half-way. Throws
-// StoreError with the cause when something cannot be read or written.
+// StoreError with the cause when something cannot be read or written, and
+// RestorePointRefused, before anything is read through it, when a link lies
+// among the restore points.
 UndoResult UndoLatest(const QString &workFolder, bool force);
 
 // True while an undo left half-way waits to be finished.
