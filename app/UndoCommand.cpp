@@ -150,7 +150,8 @@ int RunRestoreCommand(bool undo, bool force) {
   } catch (const StoreError &error) {
     Say(QStringLiteral("No se pudo ") +
         (undo ? QStringLiteral("deshacer") : QStringLiteral("leer los puntos de restauración")) + QStringLiteral(": ") +
-        error.Message() + (error.File().isEmpty() ? QString() : QStringLiteral(" (") + error.File() + u')'));
+        error.Message() +
+        (error.File().isEmpty() ? QString() : QStringLiteral(" (") + UndoShownPath(QString(), error.File()) + u')'));
     return kUndoFailed;
   } catch (const std::exception &error) {
     Say(QStringLiteral("No se pudo completar la operación: ") + QString::fromUtf8(error.what()));

@@ -391,6 +391,35 @@ TEST_F(Undo, ATamperedRestorePointIsRefusedWholeAndNothingIsWritten) {
   }
 }
 
+// The undo names a file to a person by its path in the working folder, and
+// the hotel's table, kept beside the program (here outside the working
+// folder), by its path there: never by an absolute path. Both when the file
+// changed since the save and when the point itself is refused.
+TEST_F(Undo, RefusalsNameTheHotelTableByItsPathBesideTheProgram) {
+  const QString hotel = program + QStringLiteral("/EMPRE003/DATA/q7Config.dat");
+  const auto change = [&] {
+    q7::Connection(hotel).Exec(QStringLiteral("UPDATE q7Config SET FCO_AUTOCODE = FCO_AUTOCODE + 1"));
+  };
+  q7::RestorePointInfo point = Make({{hotel, q7::SavedFileKind::Table}}, 5, QStringLiteral("001"));
+  change();  // the save
+  q7::RecordSaveResult(point, {});
+  change();  // another program, after it
+
+  const UndoResult refused = q7::UndoLatest(work, false);
+  EXPECT_EQ(refused.outcome, UndoResult::Outcome::Refused);
+  EXPECT_EQ(refused.changedFiles, QStringList{QStringLiteral("EMPRE003/DATA/q7Config.dat")});
+
+  ASSERT_TRUE(QFile::remove(point.folder + QStringLiteral("/copias/") + point.files[0].copy));
+  try {
+    q7::UndoLatest(work, true);
+    ADD_FAILURE() << "undone without its copy";
+  } catch (const q7::RestorePointRefused &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("(files[0] EMPRE003/DATA/q7Config.dat: ")))
+        << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains(program)) << e.Message().toStdString();
+  }
+}
+
 // A restore point whose folder is a link to a folder elsewhere, holding a
 // point's manifest and copies, is refused before anything is read or written
 // through the link: nothing under the folder it leads to is opened, listed or

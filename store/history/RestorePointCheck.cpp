@@ -293,6 +293,16 @@ void RefuseLinkedRestorePoints(const QString &workFolder) {
       throw RestorePointRefused(name, QStringLiteral("carpeta"), why);
 }
 
+QString UndoShownPath(const QString &workFolder, const QString &path) {
+  if (!QDir::isAbsolutePath(path)) return path;
+  const QString clean = QDir::cleanPath(path);
+  const QString work = WorkFolderPath(workFolder) + u'/';
+  if (clean.startsWith(work)) return clean.mid(work.size());
+  const QString hotel = QDir::cleanPath(ProgramFolder() + QLatin1String(kHotelSubfolder)) + u'/';
+  if (clean.startsWith(hotel)) return QLatin1String(kHotelSubfolder) + clean.mid(hotel.size());
+  return clean;
+}
+
 RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QString &name) {
   const QString work = WorkFolderPath(workFolder);
   CheckPointName(name, QStringLiteral("nombre"));
@@ -321,7 +331,7 @@ RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QStrin
   QSet<QString> seen;
   for (qsizetype i = 0; i < point.files.size(); ++i) {
     const RestoreFile &file = point.files[i];
-    const QString entry = QStringLiteral("files[%1] %2").arg(i).arg(file.path);
+    const QString entry = QStringLiteral("files[%1] %2").arg(i).arg(UndoShownPath(work, file.path));
     const QString target = CheckedUndoTarget(work, name, entry, file.path);
     if (seen.contains(target)) refuse(entry, QStringLiteral("el archivo aparece dos veces"));
     seen.insert(target);

@@ -45,6 +45,12 @@ class RestorePointRefused : public StoreError {
 // itself is one.
 void RefuseLinkedRestorePoints(const QString &workFolder);
 
+// A file of a restore point as the undo names it to a person: its path in
+// the working folder ("DataSistema/q7CEmpresas.dat"), the hotel's table by
+// its path beside the program ("EMPRE003/DATA/q7Config.dat"); any other
+// path as it is (one a tampered manifest sends elsewhere).
+QString UndoShownPath(const QString &workFolder, const QString &path);
+
 // Reads the restore point named `name` of workFolder's restore points and
 // checks all of it as above; throws RestorePointRefused.
 RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QString &name);

@@ -222,7 +222,7 @@ UndoResult Carry(const QString &work, const Journal &journal) {
 
   for (qsizetype i = 0; i < target.files.size(); ++i) {
     const RestoreFile &file = target.files[i];
-    const QString entry = QStringLiteral("files[%1] %2").arg(i).arg(file.path);
+    const QString entry = QStringLiteral("files[%1] %2").arg(i).arg(UndoShownPath(work, file.path));
     const QString path = Existing(work, file);
     if (file.existed && file.kind == SavedFileKind::Attributes) {
       PutModeBack(work, target, entry, file);
@@ -282,7 +282,7 @@ QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &
       const int mode = exists ? static_cast<int>(st.st_mode & 07777) : 0;
       const bool same = file.afterRecorded ? exists == file.existsAfter && mode == file.modeAfter
                                            : exists == file.existed && mode == file.mode;
-      if (!same) changed << file.path;
+      if (!same) changed << UndoShownPath(work, file.path);
       continue;
     }
     const QString now = exists ? FileSha256(path, file.kind) : QString();
@@ -294,7 +294,7 @@ QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &
       // when it is still as it was before (a save is all or nothing).
       same = exists == file.existed && now == file.sha256Before;
     }
-    if (!same) changed << file.path;
+    if (!same) changed << UndoShownPath(work, file.path);
   }
   return changed;
 }

@@ -41,7 +41,7 @@ struct UndoResult {
   Outcome outcome = Outcome::Nothing;
   RestorePointInfo point;    // the restore point put back (or refused)
   QString ownPoint;          // name of the restore point the undo made of its own
-  QStringList changedFiles;  // Refused: the files as the manifest names them
+  QStringList changedFiles;  // Refused: the files, as UndoShownPath names them
   int restored = 0;          // files put back
   int removed = 0;           // files the save had created, removed
 };
@@ -56,7 +56,8 @@ UndoResult UndoLatest(const QString &workFolder, bool force);
 // True while an undo left half-way waits to be finished.
 bool UndoUnfinished(const QString &workFolder);
 
-// The files of a restore point that are no longer as the save left them.
+// The files of a restore point that are no longer as the save left them, as
+// UndoShownPath names them.
 QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &point);
 
 }  // namespace q7
