@@ -1,5 +1,6 @@
 #include "store/history/SaveTransaction.h"
 
+#include "store/Checks.h"
 #include "store/Paths.h"
 #include "store/sqlite/ValueKinds.h"
 
@@ -127,7 +128,7 @@ QVariant StoredValue(const ColumnValue &c, const QString &table) {
       const int serial = v.toInt();
       if (serial == kNoDate) return {};
       const QDate date = SerialToDate(serial);
-      if (date.year() < 1 || date.year() > 9999)
+      if (!IsYear(date.year()))
         throw StoreError(QStringLiteral("fecha fuera de rango para el campo %1").arg(c.column), table);
       return SerialToIsoText(serial);
     }
