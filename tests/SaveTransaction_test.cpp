@@ -196,7 +196,11 @@ class SaveTransactionTest : public ::testing::Test {
 
 // ---- a failure at each step on disk ------------------------------------------
 
-TEST_F(SaveTransactionTest, AFailureAtAnyStepLeavesEveryTableOld) {
+// A failure at any step leaves every table old and is said, unless it came
+// once the commit could no longer be taken back (the super-journal of a save
+// of several files removed): then the save is done, every table new, and
+// nothing is said to have failed.
+TEST_F(SaveTransactionTest, AFailureAtAnyStepLeavesEveryTableOldUnlessTheCommitStood) {
   for (const ModuleSave &m : Saves()) {
     SCOPED_TRACE(m.module);
     LayOut();
@@ -232,7 +236,11 @@ TEST_F(SaveTransactionTest, AFailureAtAnyStepLeavesEveryTableOld) {
             break;
           }
         }
-        ASSERT_TRUE(failed) << "a failed write went unnoticed";
+        if (!failed) {
+          EXPECT_TRUE(DumpAll(m.files) == saved) << "a failure went unnoticed and not every table is new";
+          LayOut();
+          continue;
+        }
         ++failures;
         // Nothing stays behind that the next open does not clean up.
         EXPECT_TRUE(DumpAll(m.files) == old) << "not every table old";
