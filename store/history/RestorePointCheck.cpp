@@ -295,7 +295,7 @@ void RefuseLinkedRestorePoints(const QString &workFolder) {
 
 QString UndoShownPath(const QString &workFolder, const QString &path) {
   if (!QDir::isAbsolutePath(path)) return path;
-  const QString clean = QDir::cleanPath(path);
+  QString clean = QDir::cleanPath(path);
   const QString work = WorkFolderPath(workFolder) + u'/';
   if (clean.startsWith(work)) return clean.mid(work.size());
   const QString hotel = QDir::cleanPath(ProgramFolder() + QLatin1String(kHotelSubfolder)) + u'/';
