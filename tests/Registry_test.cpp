@@ -110,8 +110,9 @@ TEST(Registry, TheWindowHasAControlForEveryRowAndARowForEveryField) {
   q7::ResetProgramEnd();
   TMenuDataModule menus;
   q7test::MessageRecorder messages;
-  auto form = std::make_unique<Tq7UpdateModuloForm>(QStringList{});
   for (const ModuleDescription *module : Modules()) {
+    // Each module's window holds its own pages.
+    auto form = std::make_unique<Tq7UpdateModuloForm>(Tq7UpdateModuloForm::Layout{module->Number(), false});
     for (const FieldRow &row : module->fields) {
       SCOPED_TRACE(row.name.toStdString());
       QWidget *control = form->FieldOf(row);
@@ -133,20 +134,15 @@ TEST(Registry, TheWindowHasAControlForEveryRowAndARowForEveryField) {
       ASSERT_NE(pages, nullptr);
       EXPECT_TRUE(pages->widget(row.page)->isAncestorOf(control));
     }
-  }
-  for (const QWidget *page :
-       {static_cast<QWidget *>(form->PControlModulos->widget(0)), form->PControlModulos->widget(1),
-        form->PControlModulos->widget(2), form->PControlModulos->widget(3), form->PControlModulos->widget(4)}) {
-    for (const QWidget *control : page->findChildren<QWidget *>()) {
+    for (const QWidget *control : form->PControlModulos->widget(module->Page())->findChildren<QWidget *>()) {
       const bool entry = qobject_cast<const QLineEdit *>(control) || qobject_cast<const TMemoTarvo *>(control) ||
                          qobject_cast<const QCheckBox *>(control) || qobject_cast<const QComboBox *>(control);
       if (!entry || control->objectName().isEmpty() || !control->parentWidget() ||
           qobject_cast<const QComboBox *>(control->parentWidget()))
         continue;
-      EXPECT_NE(FindField(control->objectName()), nullptr) << control->objectName().toStdString() << " has no row";
+      EXPECT_NE(module->Field(control->objectName()), nullptr) << control->objectName().toStdString() << " has no row";
     }
   }
-  form.reset();
   q7::ResetProgramEnd();
 }
 

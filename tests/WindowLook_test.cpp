@@ -8,6 +8,7 @@
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "modules/Registry.h"
 #include "resources/ApplicationLook.h"
 #include "store/Messages.h"
 #include "support/WizardFixture.h"
@@ -243,25 +244,30 @@ TEST_F(WindowLookTest, ReadOnlyAndLockedValuesKeepTheirContrast) {
 // The pictures are drawn for the pixel ratio they are shown at, not enlarged
 // from a picture at 1.
 TEST_F(WindowLookTest, PicturesAreDrawnForThePixelRatio) {
-  Open({"1"});
-  for (QLabel *label : {form->CabeceraAdministrativo, form->CabeceraHotel, form->Image1}) {
-    auto *picture = qobject_cast<DrawnPicture *>(label);
-    ASSERT_TRUE(picture) << label->objectName().toStdString();
-    for (const qreal ratio : {1.0, 1.5, 2.0}) {
-      const QPixmap p = picture->PictureFor(ratio);
-      EXPECT_EQ(p.devicePixelRatio(), ratio) << label->objectName().toStdString();
-      EXPECT_EQ(p.size(), QSize(std::ceil(label->width() * ratio), std::ceil(label->height() * ratio)))
-          << label->objectName().toStdString() << " at " << ratio;
+  // Two modules' headers and the final panel's mark.
+  for (const int module : {5, 1}) {
+    Open({QString::number(module)});
+    for (QLabel *label :
+         {form->findChild<QLabel *>(QLatin1String(q7::DescribeModule(module)->headerPicture)), form->Image1}) {
+      auto *picture = qobject_cast<DrawnPicture *>(label);
+      ASSERT_TRUE(picture) << module;
+      for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        const QPixmap p = picture->PictureFor(ratio);
+        EXPECT_EQ(p.devicePixelRatio(), ratio) << label->objectName().toStdString();
+        EXPECT_EQ(p.size(), QSize(std::ceil(label->width() * ratio), std::ceil(label->height() * ratio)))
+            << label->objectName().toStdString() << " at " << ratio;
+      }
+      // Drawn at the ratio, not the ratio-1 picture enlarged.
+      const QImage atTwo = picture->PictureFor(2).toImage().convertToFormat(QImage::Format_ARGB32);
+      const QImage enlarged = picture->PictureFor(1)
+                                  .toImage()
+                                  .scaled(atTwo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_ARGB32);
+      EXPECT_NE(atTwo, enlarged) << label->objectName().toStdString();
     }
-    // Drawn at the ratio, not the ratio-1 picture enlarged.
-    const QImage atTwo = picture->PictureFor(2).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage enlarged = picture->PictureFor(1)
-                                .toImage()
-                                .scaled(atTwo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_ARGB32);
-    EXPECT_NE(atTwo, enlarged) << label->objectName().toStdString();
   }
   // The button glyphs, enabled and disabled, and the price-index tools.
+  Open({"2"});
   const struct {
     QAbstractButton *button;
     QIcon::Mode mode;

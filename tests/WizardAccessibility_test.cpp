@@ -13,6 +13,7 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "modules/Registry.h"
 #include "support/WizardFixture.h"
 #include "wizard/WizardWidgets.h"
 
@@ -226,28 +227,30 @@ TEST_F(WizardAccessibilityTest, EveryControlNamedApartAndDescribedOnEveryPage) {
 
 // The names that tell apart what the captions alone do not.
 TEST_F(WizardAccessibilityTest, NamesTellApartWhatTheCaptionsRepeat) {
-  Open({"1"});
   const struct {
+    const char *module;
     const char *control;
     const char *name;
   } cases[] = {
-      {"ENombreImpuesto1", "Nombre del impuesto 1"},
-      {"EAlicuotaDos", "Alícuota del impuesto 2"},
-      {"CBTipoImpuesto2", "Aplicar impuesto 2 como"},
-      {"CheckRellenarClient", "Rellenar código automáticamente: Clientes"},
-      {"EIndice7", "I.P.C. de julio"},
-      {"BIncluir009", "Incluir año"},
-      {"ToolButton5", "Guardar año"},
-      {"EAnoNomina", "Año de la nómina"},
+      {"2", "EIndice7", "I.P.C. de julio"},
+      {"2", "BIncluir009", "Incluir año"},
+      {"2", "ToolButton5", "Guardar año"},
+      {"3", "EAnoNomina", "Año de la nómina"},
+      {"1", "ENombreImpuesto1", "Nombre del impuesto 1"},
+      {"1", "EAlicuotaDos", "Alícuota del impuesto 2"},
+      {"1", "CBTipoImpuesto2", "Aplicar impuesto 2 como"},
+      {"1", "CheckRellenarClient", "Rellenar código automáticamente: Clientes"},
       // Named by the label the country's template captions.
-      {"ERifRepreEmpre", "R.I.F. Representante :"},
+      {"1", "ERifRepreEmpre", "R.I.F. Representante :"},
   };
   for (const auto &c : cases) {
+    if (!form || form->Arguments().value(0) != QLatin1String(c.module)) Open({c.module});
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(Control(QString::fromLatin1(c.control)));
     ASSERT_TRUE(iface) << c.control;
     EXPECT_EQ(Str(iface->text(QAccessible::Name)), c.name) << c.control;
   }
   // The calendar buttons are named after their fields.
+  if (form->Arguments().value(0) != QLatin1String("1")) Open({"1"});
   QAccessibleInterface *calendar =
       QAccessible::queryAccessibleInterface(form->Field<TTarvoDateEdit>("EFechaInicio")->DropDownButton());
   EXPECT_EQ(Str(calendar->text(QAccessible::Name)), "Calendario de Fecha Inicio período en curso");
@@ -451,9 +454,10 @@ double Contrast(const QColor &a, const QColor &b) {
 // read on its top row, above the texts; the texts' colour is the lightest
 // pixel of the text area.
 TEST_F(WizardAccessibilityTest, HeaderTextsKeepTheirContrastAtEveryModule) {
-  Open({"1"});
-  for (QLabel *header : {form->CabeceraAdministrativo, form->CabeceraContabilidad, form->CabeceraNomina,
-                         form->CabeceraAlimentoBebidas, form->CabeceraHotel}) {
+  for (const q7::ModuleDescription *module : q7::Modules()) {
+    Open({QString::number(module->Number())});
+    auto *header = form->findChild<QLabel *>(QLatin1String(module->headerPicture));
+    ASSERT_TRUE(header) << module->headerPicture;
     const QImage picture = qobject_cast<DrawnPicture *>(header)->PictureFor(1).toImage();
     const int textLeft = 46;
     QColor text(Qt::black);

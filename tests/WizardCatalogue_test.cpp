@@ -1,11 +1,13 @@
-// The wizard window as built from its catalogue: names, kinds, captions,
-// hints, limits and initial values, before any module is prepared. With
+// The wizard window as built from its catalogue for each module: names,
+// kinds, captions, hints, limits and initial values, before the module is
+// prepared; a window holds its own module's pages alone. With
 // Q7_SCREENSHOT_DIR set, every page is also saved there as a picture.
 #include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "modules/Registry.h"
 #include "resources/DataModuleMenus.h"
 #include "support/MessageRecorder.h"
 #include "wizard/q7UpdateModulo.h"
@@ -17,6 +19,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,21 +37,27 @@ QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 class WizardCatalogueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    q7::ResetProgramEnd();
-    // No first argument: the window is built and its creation walk runs, but
-    // no module is prepared.
-    form = std::make_unique<Tq7UpdateModuloForm>(QStringList{});
-  }
+  void SetUp() override { q7::ResetProgramEnd(); }
   void TearDown() override {
     form.reset();
     q7::ResetProgramEnd();
   }
 
+  // The window laid out for a module's pages and the country page, built
+  // and created without a command line: no module is prepared. Built again
+  // only for another module.
+  Tq7UpdateModuloForm &Of(int module) {
+    if (!form || form->LaidOut().module != module) {
+      form.reset();
+      form = std::make_unique<Tq7UpdateModuloForm>(Tq7UpdateModuloForm::Layout{module, true});
+    }
+    return *form;
+  }
+
   template <class T>
-  T *Find(const char *name) {
-    T *w = form->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
+  T *Find(int module, const char *name) {
+    T *w = Of(module).findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name << " in module " << module;
     return w;
   }
 
@@ -55,80 +66,155 @@ class WizardCatalogueTest : public ::testing::Test {
   std::unique_ptr<Tq7UpdateModuloForm> form;
 };
 
-TEST_F(WizardCatalogueTest, WithoutFirstArgumentTheProgramEndsWithoutMessage) {
+TEST_F(WizardCatalogueTest, WithoutFirstArgumentTheProgramEndsWithoutMessageOrPages) {
+  form = std::make_unique<Tq7UpdateModuloForm>(QStringList{});
   EXPECT_TRUE(q7::ProgramEndRequested());
   EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitSaved);
   EXPECT_TRUE(messages.Messages().isEmpty());
+  EXPECT_EQ(form->findChildren<QTabWidget *>().size(), 1);  // the outer page control alone
+  EXPECT_EQ(form->findChild<QLineEdit *>(), nullptr);
+  EXPECT_TRUE(form->RadioBP.empty());
+}
+
+// The pages a command line calls for: its module's, and the country page in
+// an installation run (company exactly "INT").
+TEST_F(WizardCatalogueTest, TheCommandLineNamesThePagesToBuild) {
+  struct Case {
+    QStringList args;
+    int module;
+    bool countryPage;
+  } const cases[] = {
+      {{}, 0, false},
+      {{"9", "INT"}, 0, false},
+      {{"x", "INT"}, 0, false},
+      {{"1"}, 1, false},
+      {{"1", "INT"}, 1, true},
+      {{"2", "EMP01", "LOG"}, 2, false},
+      {{"3", "int"}, 3, false},
+      {{"--dry-run", "4", "INT"}, 4, true},
+      {{"5", "DEMO"}, 5, false},
+  };
+  for (const Case &c : cases) {
+    const Tq7UpdateModuloForm::Layout layout = Tq7UpdateModuloForm::LayoutFor(q7::ParseCommandLine(c.args).positional);
+    EXPECT_EQ(layout.module, c.module) << c.args.join(u' ').toStdString();
+    EXPECT_EQ(layout.countryPage, c.countryPage) << c.args.join(u' ').toStdString();
+  }
+}
+
+// A window holds its own module's header, inner pages and fields and no
+// other module's; every module keeps its outer page, so the country page,
+// when built, stands after them.
+TEST_F(WizardCatalogueTest, AWindowHoldsItsOwnModulesPagesAlone) {
+  for (const q7::ModuleDescription *laidOut : q7::Modules()) {
+    for (const bool countryPage : {false, true}) {
+      SCOPED_TRACE(laidOut->Number() * 10 + countryPage);
+      form = std::make_unique<Tq7UpdateModuloForm>(Tq7UpdateModuloForm::Layout{laidOut->Number(), countryPage});
+      for (const q7::ModuleDescription *module : q7::Modules()) {
+        const bool own = module == laidOut;
+        EXPECT_EQ(form->findChild<QTabWidget *>(QLatin1String(module->innerPages)) != nullptr, own)
+            << module->innerPages;
+        EXPECT_EQ(form->findChild<QLabel *>(QLatin1String(module->headerPicture)) != nullptr, own)
+            << module->headerPicture;
+        for (const q7::FieldRow &row : module->fields)
+          EXPECT_EQ(form->FieldOf(row) != nullptr, own) << row.name.toStdString();
+      }
+      EXPECT_EQ(form->PControlModulos->count(), q7::CountryPage() + (countryPage ? 1 : 0));
+      EXPECT_EQ(form->TabSPaises != nullptr, countryPage);
+      EXPECT_EQ(form->ComboPaises != nullptr, countryPage);
+      EXPECT_EQ(form->PControlModulos->widget(q7::CountryPage()), form->TabSPaises);
+    }
+  }
 }
 
 TEST_F(WizardCatalogueTest, EveryCatalogueNameIsAControlOfItsKind) {
   struct Case {
+    int module;
     const char *kind;
     std::vector<const char *> names;
   };
   const Case cases[] = {
-      {"TTarvoEdit",
+      {1,
+       "TTarvoEdit",
        {"ENitEmpre", "ERifEmpre", "ERepreEmpre", "ERifRepreEmpre", "ETelefEmpre", "EFaxEmpre", "EEmailEmpre",
-        "EWebEmpre", "EDescripPeriodo", "ENombreImpuesto1", "ENombreImpuesto2", "EDescripPFood", "ENomServMesa",
-        "ENomCargxEnv", "EDescripcionPeriodoHotel"}},
-      {"TMemoTarvo", {"EDirEmpre", "EDirPostalEmpre"}},
-      {"TTarvoDateEdit",
-       {"EFechaInicio", "EFechaFinal", "EFechaIniFood", "EFechaFinalFood", "EFechaIniHotel", "EFechaHastaHotel",
-        "EFechaActualHotel"}},
-      {"TTarvoNumberEdit",
-       {"EAlicuota1", "EAlicuotaDos", "EImpDebitoBancario", "EAnoPeriodo", "EAno", "EIndice1", "EIndice12",
-        "EAnoNomina", "EAlicuotaServMesa", "EAlicuotaCargxEnv"}},
-      {"QComboBox", {"CBTipoImpuesto2", "ComboPaises"}},
-      {"QTabWidget",
-       {"PControlModulos", "PageControlAdministrativo", "PageControContabilidad", "PageControlNomina",
-        "PageControlFood", "PageControlHotel"}},
-      {"QPushButton", {"BAnterior032", "BSiguiente033", "BCancelar002", "BGrabar001", "BSalir005"}},
-      {"QToolButton", {"BAnterior2032", "BSiguiente2033", "TBCancelar", "BIncluir009", "ToolButton5"}},
-      {"QRadioButton", {"RadioBP1", "RadioBP6"}},
-      {"TShape", {"Shape32", "Shape33"}},
-      {"QLabel",
-       {"CabeceraAdministrativo", "CabeceraContabilidad", "CabeceraNomina", "CabeceraAlimentoBebidas", "CabeceraHotel",
-        "LMensaje", "Image1", "PanelMensaje", "LDatosEmpre", "LNit", "LRif", "LRifRepresentante", "OvcAttachedLabel2",
-        "OvcAttachedLabel4", "Label11", "LFoodPeriodoI", "LNombreServ2", "LAlicuotaServ1"}},
-      {"QGroupBox",
-       {"GBDatosEmp1",  "GBDatosEmp",    "GroupBox2",  "GroupBox3",  "GroupBox4",     "GroupBox1",  "GroupBox8",
-        "GroupBox9",    "GrFechaEjer",   "GrIPC",      "GroupBox12", "GBGeneralFood", "GBPeriodoF", "GBServicioF",
-        "GBServicio2F", "GBCodigoAutoF", "GroupBox18", "GroupBox17", "GroupBox15",    "GroupBox19", "GroupBox10"}},
-      {"QCheckBox",
-       {"CheckBContribuyenteEsp", "CBActivo1", "CBActivo2", "CheckDepartamentos", "CheckRellenarBene", "chkCodigo9",
-        "CheckRellenarF9", "CheckBServ1", "CheckTemporada", "CheckEmpleadoRellanar", "CheckTareasRellenar"}},
+        "EWebEmpre", "EDescripPeriodo", "ENombreImpuesto1", "ENombreImpuesto2"}},
+      {1, "TMemoTarvo", {"EDirEmpre", "EDirPostalEmpre"}},
+      {1, "TTarvoDateEdit", {"EFechaInicio", "EFechaFinal"}},
+      {1, "TTarvoNumberEdit", {"EAlicuota1", "EAlicuotaDos", "EImpDebitoBancario"}},
+      {1, "QComboBox", {"CBTipoImpuesto2", "ComboPaises"}},
+      {1, "QTabWidget", {"PControlModulos", "PageControlAdministrativo"}},
+      {1, "QPushButton", {"BAnterior032", "BSiguiente033", "BCancelar002", "BGrabar001", "BSalir005"}},
+      {1, "QRadioButton", {"RadioBP1", "RadioBP6"}},
+      {1, "TShape", {"Shape32", "Shape33"}},
+      {1,
+       "QLabel",
+       {"CabeceraAdministrativo", "LMensaje", "Image1", "PanelMensaje", "LDatosEmpre", "LNit", "LRif",
+        "LRifRepresentante", "OvcAttachedLabel2", "OvcAttachedLabel4"}},
+      {1,
+       "QGroupBox",
+       {"GBDatosEmp1", "GBDatosEmp", "GroupBox2", "GroupBox3", "GroupBox4", "GroupBox1", "GroupBox8", "GroupBox9",
+        "GroupBox19", "GroupBox10"}},
+      {1, "QCheckBox", {"CheckBContribuyenteEsp", "CBActivo1", "CBActivo2", "CheckDepartamentos", "CheckRellenarBene"}},
+      {2, "TTarvoNumberEdit", {"EAnoPeriodo", "EAno", "EIndice1", "EIndice12"}},
+      {2, "QTabWidget", {"PageControContabilidad"}},
+      {2, "QToolButton", {"BAnterior2032", "BSiguiente2033", "TBCancelar", "BIncluir009", "ToolButton5"}},
+      {2, "QLabel", {"CabeceraContabilidad", "Label11"}},
+      {2, "QGroupBox", {"GrFechaEjer", "GrIPC"}},
+      {3, "TTarvoNumberEdit", {"EAnoNomina"}},
+      {3, "QTabWidget", {"PageControlNomina"}},
+      {3, "QLabel", {"CabeceraNomina"}},
+      {3, "QGroupBox", {"GroupBox12"}},
+      {4, "TTarvoEdit", {"EDescripPFood", "ENomServMesa", "ENomCargxEnv"}},
+      {4, "TTarvoDateEdit", {"EFechaIniFood", "EFechaFinalFood"}},
+      {4, "TTarvoNumberEdit", {"EAlicuotaServMesa", "EAlicuotaCargxEnv"}},
+      {4, "QTabWidget", {"PageControlFood"}},
+      {4, "QLabel", {"CabeceraAlimentoBebidas", "LFoodPeriodoI", "LNombreServ2", "LAlicuotaServ1"}},
+      {4, "QGroupBox", {"GBGeneralFood", "GBPeriodoF", "GBServicioF", "GBServicio2F", "GBCodigoAutoF"}},
+      {4, "QCheckBox", {"chkCodigo9", "CheckRellenarF9", "CheckBServ1"}},
+      {5, "TTarvoEdit", {"EDescripcionPeriodoHotel"}},
+      {5, "TTarvoDateEdit", {"EFechaIniHotel", "EFechaHastaHotel", "EFechaActualHotel"}},
+      {5, "QTabWidget", {"PageControlHotel"}},
+      {5, "QLabel", {"CabeceraHotel"}},
+      {5, "QGroupBox", {"GroupBox18", "GroupBox17", "GroupBox15"}},
+      {5, "QCheckBox", {"CheckTemporada", "CheckEmpleadoRellanar", "CheckTareasRellenar"}},
   };
   for (const Case &c : cases)
     for (const char *name : c.names) {
-      QObject *o = form->findChild<QObject *>(QString::fromLatin1(name));
+      QObject *o = Of(c.module).findChild<QObject *>(QString::fromLatin1(name));
       ASSERT_NE(o, nullptr) << name;
       EXPECT_TRUE(o->inherits(c.kind)) << name << " is not a " << c.kind;
     }
 }
 
 TEST_F(WizardCatalogueTest, PagesOfEachPageControlInIndexOrder) {
+  const QStringList outer{"TabSAdministrativo", "TabSContabilidad", "TabSNomina", "TabSFood", "TabHotel", "TabSPaises"};
   struct Case {
+    int module;
     const char *control;
     std::vector<const char *> pages;
   } const cases[] = {
-      {"PControlModulos",
-       {"TabSAdministrativo", "TabSContabilidad", "TabSNomina", "TabSFood", "TabHotel", "TabSPaises"}},
-      {"PageControlAdministrativo", {"TabSheet1", "TabSheet5", "TabSheet2", "TabSheet6", "TabSheet7"}},
-      {"PageControContabilidad", {"TabSheet3", "TabSheet4"}},
-      {"PageControlNomina", {"TabSheet8"}},
-      {"PageControlFood", {"TabSheet9", "TabSheet10"}},
-      {"PageControlHotel", {"TabFecha", "TabCodigosAut"}},
+      {1, "PageControlAdministrativo", {"TabSheet1", "TabSheet5", "TabSheet2", "TabSheet6", "TabSheet7"}},
+      {2, "PageControContabilidad", {"TabSheet3", "TabSheet4"}},
+      {3, "PageControlNomina", {"TabSheet8"}},
+      {4, "PageControlFood", {"TabSheet9", "TabSheet10"}},
+      {5, "PageControlHotel", {"TabFecha", "TabCodigosAut"}},
   };
   for (const Case &c : cases) {
-    auto *pages = Find<QTabWidget>(c.control);
+    auto *modules = Find<QTabWidget>(c.module, "PControlModulos");
+    ASSERT_EQ(modules->count(), outer.size()) << c.module;
+    for (int i = 0; i < modules->count(); ++i) EXPECT_EQ(modules->widget(i)->objectName(), outer[i]) << c.module;
+    EXPECT_EQ(modules->currentIndex(), 0) << c.module;
+    auto *pages = Find<QTabWidget>(c.module, c.control);
     ASSERT_EQ(pages->count(), int(c.pages.size())) << c.control;
     for (int i = 0; i < pages->count(); ++i)
       EXPECT_EQ(pages->widget(i)->objectName(), QString::fromLatin1(c.pages[i])) << c.control;
     EXPECT_EQ(pages->currentIndex(), 0) << c.control;
+    // The module's inner pages sit on its own outer page.
+    EXPECT_EQ(pages->parentWidget(), modules->widget(c.module - 1)) << c.control;
   }
 }
 
 TEST_F(WizardCatalogueTest, DesignStateOfButtonsPanelsAndCountry) {
+  Of(2);
   EXPECT_FALSE(form->BAnterior032->isEnabled());
   EXPECT_TRUE(form->BSiguiente033->isEnabled());
   EXPECT_TRUE(form->BCancelar002->isEnabled());
@@ -151,31 +237,36 @@ TEST_F(WizardCatalogueTest, DesignStateOfButtonsPanelsAndCountry) {
                               {"BCancelar002", "&Cancelar"},
                               {"BGrabar001", "&Finalizar"},
                               {"BSalir005", "&Salir"}};
-  for (auto &b : buttons) EXPECT_EQ(Find<QPushButton>(b[0])->text(), S(b[1]));
+  for (auto &b : buttons) EXPECT_EQ(Find<QPushButton>(2, b[0])->text(), S(b[1]));
 }
 
 TEST_F(WizardCatalogueTest, HintsAreQuotedExactlyWithTheirTrailingBlanks) {
-  const char *hints[][2] = {
-      {"EFechaInicio", "Indique la fecha inicio período en curso"},
-      {"EDescripPeriodo", "Indique la descripcion del período, por ejemplo : 'Enero'"},
-      {"ENombreImpuesto1", "Indique el nombre del impuesto"},
-      {"ENombreImpuesto2", "Indique el nombre del impuesto "},
-      {"EAlicuota1", "Indique la alicuota del impuesto"},
-      {"EAlicuotaDos", "Indique la alicuota del impuesto "},
-      {"CBActivo1", "Status del impuesto "},
-      {"CBActivo2", "Status del impuesto"},
-      {"CBTipoImpuesto2", "Indique el tipo de impuesto"},
-      {"CheckBServ2", "Status del impuesto "},
-      {"EFechaActualHotel", "Indique la fecha final período en curso"},
-      {"BIncluir009", "Incluir"},
-      {"ToolButton5", "Guardar"},
+  const struct {
+    int module;
+    const char *name;
+    const char *hint;
+  } hints[] = {
+      {1, "EFechaInicio", "Indique la fecha inicio período en curso"},
+      {1, "EDescripPeriodo", "Indique la descripcion del período, por ejemplo : 'Enero'"},
+      {1, "ENombreImpuesto1", "Indique el nombre del impuesto"},
+      {1, "ENombreImpuesto2", "Indique el nombre del impuesto "},
+      {1, "EAlicuota1", "Indique la alicuota del impuesto"},
+      {1, "EAlicuotaDos", "Indique la alicuota del impuesto "},
+      {1, "CBActivo1", "Status del impuesto "},
+      {1, "CBActivo2", "Status del impuesto"},
+      {1, "CBTipoImpuesto2", "Indique el tipo de impuesto"},
+      {1, "EImpDebitoBancario", ""},
+      {2, "BIncluir009", "Incluir"},
+      {2, "ToolButton5", "Guardar"},
+      {4, "CheckBServ2", "Status del impuesto "},
+      {5, "EFechaActualHotel", "Indique la fecha final período en curso"},
   };
-  for (auto &h : hints) EXPECT_EQ(Find<QWidget>(h[0])->toolTip(), S(h[1])) << h[0];
-  EXPECT_TRUE(Find<QWidget>("EImpDebitoBancario")->toolTip().isEmpty());
+  for (auto &h : hints) EXPECT_EQ(Find<QWidget>(h.module, h.name)->toolTip(), S(h.hint)) << h.name;
 }
 
 TEST_F(WizardCatalogueTest, NumericFieldLimitsAndInitialValues) {
   struct Case {
+    int module;
     const char *name;
     TTarvoNumberEdit::TDato tipo;
     double minValor, maxValor;
@@ -183,18 +274,18 @@ TEST_F(WizardCatalogueTest, NumericFieldLimitsAndInitialValues) {
     TTarvoNumberEdit::TPorcent porcent;
     bool hideSeparator, showButton;
   } const cases[] = {
-      {"EAlicuota1", TTarvoNumberEdit::Reales, 0, 100, 2, TTarvoNumberEdit::Porcentaje, false, false},
-      {"EAlicuotaDos", TTarvoNumberEdit::Reales, 0, 100, 2, TTarvoNumberEdit::Porcentaje, false, false},
-      {"EImpDebitoBancario", TTarvoNumberEdit::Reales, 0, 100, 2, TTarvoNumberEdit::Porcentaje, false, true},
-      {"EAnoPeriodo", TTarvoNumberEdit::Entero, 0, 9999, 0, TTarvoNumberEdit::Numero, true, false},
-      {"EAno", TTarvoNumberEdit::Entero, 0, 9999, 0, TTarvoNumberEdit::Numero, true, false},
+      {1, "EAlicuota1", TTarvoNumberEdit::Reales, 0, 100, 2, TTarvoNumberEdit::Porcentaje, false, false},
+      {1, "EAlicuotaDos", TTarvoNumberEdit::Reales, 0, 100, 2, TTarvoNumberEdit::Porcentaje, false, false},
+      {1, "EImpDebitoBancario", TTarvoNumberEdit::Reales, 0, 100, 2, TTarvoNumberEdit::Porcentaje, false, true},
+      {2, "EAnoPeriodo", TTarvoNumberEdit::Entero, 0, 9999, 0, TTarvoNumberEdit::Numero, true, false},
+      {2, "EAno", TTarvoNumberEdit::Entero, 0, 9999, 0, TTarvoNumberEdit::Numero, true, false},
       // Designed with five decimals; the base form imposes two.
-      {"EIndice7", TTarvoNumberEdit::Reales, 0, 9999999999999.99, 2, TTarvoNumberEdit::Numero, false, false},
-      {"EAnoNomina", TTarvoNumberEdit::Entero, 1900, 9999, 0, TTarvoNumberEdit::Numero, true, false},
-      {"EAlicuotaCargxEnv", TTarvoNumberEdit::Reales, 0, 100, 2, TTarvoNumberEdit::Porcentaje, false, false},
+      {2, "EIndice7", TTarvoNumberEdit::Reales, 0, 9999999999999.99, 2, TTarvoNumberEdit::Numero, false, false},
+      {3, "EAnoNomina", TTarvoNumberEdit::Entero, 1900, 9999, 0, TTarvoNumberEdit::Numero, true, false},
+      {4, "EAlicuotaCargxEnv", TTarvoNumberEdit::Reales, 0, 100, 2, TTarvoNumberEdit::Porcentaje, false, false},
   };
   for (const Case &c : cases) {
-    auto *f = Find<TTarvoNumberEdit>(c.name);
+    auto *f = Find<TTarvoNumberEdit>(c.module, c.name);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->TipoDato(), c.tipo) << c.name;
     EXPECT_EQ(f->MinValor(), c.minValor) << c.name;
@@ -205,15 +296,16 @@ TEST_F(WizardCatalogueTest, NumericFieldLimitsAndInitialValues) {
     EXPECT_EQ(f->ShowButton(), c.showButton) << c.name;
     EXPECT_FALSE(f->NNegative()) << c.name;
   }
-  EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAnoNomina")->AsInteger(), 1900);
-  EXPECT_EQ(form->Field<TTarvoNumberEdit>("EAnoNomina")->ActValor(), 1900);
-  EXPECT_DOUBLE_EQ(form->Field<TTarvoNumberEdit>("EImpDebitoBancario")->AsFloat(), 1.5);
-  EXPECT_TRUE(form->IndexYear->isReadOnly());
+  EXPECT_EQ(Of(3).Field<TTarvoNumberEdit>("EAnoNomina")->AsInteger(), 1900);
+  EXPECT_EQ(Of(3).Field<TTarvoNumberEdit>("EAnoNomina")->ActValor(), 1900);
+  EXPECT_DOUBLE_EQ(Of(1).Field<TTarvoNumberEdit>("EImpDebitoBancario")->AsFloat(), 1.5);
+  EXPECT_TRUE(Of(2).IndexYear->isReadOnly());
 }
 
 TEST_F(WizardCatalogueTest, DateTextAndMemoSettings) {
-  for (const char *name : {"EFechaInicio", "EFechaFinalFood", "EFechaActualHotel"}) {
-    auto *f = Find<TTarvoDateEdit>(name);
+  const std::pair<int, const char *> dates[] = {{1, "EFechaInicio"}, {4, "EFechaFinalFood"}, {5, "EFechaActualHotel"}};
+  for (const auto &[module, name] : dates) {
+    auto *f = Find<TTarvoDateEdit>(module, name);
     EXPECT_TRUE(f->ForceCentury()) << name;
     EXPECT_EQ(f->Epoch(), 0) << name;
     EXPECT_FALSE(f->AllowBlank()) << name;
@@ -221,8 +313,9 @@ TEST_F(WizardCatalogueTest, DateTextAndMemoSettings) {
     EXPECT_TRUE(f->ShowButton()) << name;
     EXPECT_FALSE(f->DropDownDate()) << name;
   }
-  for (const char *name : {"EDirEmpre", "EDirPostalEmpre"}) EXPECT_EQ(Find<TMemoTarvo>(name)->MaxLineas(), 3) << name;
-  auto *t = Find<TTarvoEdit>("EWebEmpre");
+  for (const char *name : {"EDirEmpre", "EDirPostalEmpre"})
+    EXPECT_EQ(Find<TMemoTarvo>(1, name)->MaxLineas(), 3) << name;
+  auto *t = Find<TTarvoEdit>(1, "EWebEmpre");
   EXPECT_EQ(t->TipoEdicion(), TTarvoEdit::Simple);
   EXPECT_EQ(t->MaxLength(), 0);
   EXPECT_FALSE(t->FillCero());
@@ -230,28 +323,29 @@ TEST_F(WizardCatalogueTest, DateTextAndMemoSettings) {
 
 TEST_F(WizardCatalogueTest, CheckBoxCaptionsAndInitialStates) {
   struct Case {
+    int module;
     const char *name;
     const char *caption;
     bool on;
   } const cases[] = {
-      {"CheckBContribuyenteEsp", "Contribuyente Especial", false},
-      {"CBActivo1", "Activo :", false},
-      {"CheckDepartamentos", "Departamentos :", false},
-      {"CheckRellenarDepa", "Rellenar Código automáticamente :", true},
-      {"CheckBeneficiarios", "Beneficiarios :", false},
-      {"chkCodigo5", "Áreas de Preparación", false},
-      {"CheckRellenarF1", "Rellenar Código automáticamente", true},
-      {"CheckRellenarF2", "Rellenar Código automáticamente", true},
-      {"CheckRellenarF3", "Rellenar Código automáticamente :", true},
-      {"chkCodigo9", "Configuración de Pantallas", false},
-      {"CheckTemporada", "Temporada :", true},
-      {"CheckHabita", "Habitaciones :", false},
-      {"CheckHabitaRellenar", "Rellenar Código automáticamente :", false},
-      {"CheckCaracHabita", "Características de Habitación :", true},
-      {"CheckEmpleadoRellanar", "Rellenar Código automáticamente :", true},
+      {1, "CheckBContribuyenteEsp", "Contribuyente Especial", false},
+      {1, "CBActivo1", "Activo :", false},
+      {1, "CheckDepartamentos", "Departamentos :", false},
+      {1, "CheckRellenarDepa", "Rellenar Código automáticamente :", true},
+      {1, "CheckBeneficiarios", "Beneficiarios :", false},
+      {4, "chkCodigo5", "Áreas de Preparación", false},
+      {4, "CheckRellenarF1", "Rellenar Código automáticamente", true},
+      {4, "CheckRellenarF2", "Rellenar Código automáticamente", true},
+      {4, "CheckRellenarF3", "Rellenar Código automáticamente :", true},
+      {4, "chkCodigo9", "Configuración de Pantallas", false},
+      {5, "CheckTemporada", "Temporada :", true},
+      {5, "CheckHabita", "Habitaciones :", false},
+      {5, "CheckHabitaRellenar", "Rellenar Código automáticamente :", false},
+      {5, "CheckCaracHabita", "Características de Habitación :", true},
+      {5, "CheckEmpleadoRellanar", "Rellenar Código automáticamente :", true},
   };
   for (const Case &c : cases) {
-    auto *box = Find<QCheckBox>(c.name);
+    auto *box = Find<QCheckBox>(c.module, c.name);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), S(c.caption)) << c.name;
     EXPECT_EQ(box->isChecked(), c.on) << c.name;
@@ -265,7 +359,7 @@ TEST_F(WizardCatalogueTest, FoodCodePageTabOrder) {
   for (int row = 1; row <= 9; ++row)
     expected << QStringLiteral("chkCodigo%1").arg(row) << QStringLiteral("CheckRellenarF%1").arg(row);
   QStringList chain;
-  QWidget *w = form->Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1));
+  QWidget *w = Of(4).Field<QCheckBox>(QStringLiteral("chkCodigo%1").arg(1));
   for (int i = 0; i < expected.size(); ++i) {
     chain << w->objectName();
     do w = w->nextInFocusChain();
@@ -276,6 +370,8 @@ TEST_F(WizardCatalogueTest, FoodCodePageTabOrder) {
 
 TEST_F(WizardCatalogueTest, CountryButtonsOnePerCountryOneUnderTheOther) {
   const char *countries[] = {"Colombia", "Aruba", "Honduras", "Panama", "Costa Rica", "Nicaragua"};
+  Of(1);
+  ASSERT_EQ(form->RadioBP.size(), 6U);
   for (int n = 1; n <= 6; ++n) {
     QRadioButton *radio = form->RadioBP[n - 1];
     EXPECT_EQ(radio->objectName(), QStringLiteral("RadioBP%1").arg(n));
@@ -290,20 +386,27 @@ TEST_F(WizardCatalogueTest, ScreenshotsOfEveryPage) {
   const QString dir = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "Q7_SCREENSHOT_DIR not set";
   QDir().mkpath(dir);
-  form = std::make_unique<Tq7UpdateModuloForm>(QStringList{});
-  form->setFixedSize(429, 468);
-  form->BGrabar001->show();
-  form->show();
   int shot = 0;
-  for (int outer = 0; outer < form->PControlModulos->count(); ++outer) {
-    form->PControlModulos->setCurrentIndex(outer);
-    auto *inner = qobject_cast<QTabWidget *>(form->PControlModulos->widget(outer)->findChild<QTabWidget *>());
-    const int pages = inner ? inner->count() : 1;
-    for (int i = 0; i < pages; ++i) {
-      if (inner) inner->setCurrentIndex(i);
-      QApplication::processEvents();
-      form->grab().save(QStringLiteral("%1/page%2_%3.png").arg(dir).arg(outer).arg(i));
-      ++shot;
+  // Each module's pages in a window of its own; the country page after the
+  // last module's.
+  for (const q7::ModuleDescription *module : q7::Modules()) {
+    Of(module->Number());
+    form->setFixedSize(429, 468);
+    form->BGrabar001->show();
+    form->findChild<QLabel *>(QLatin1String(module->headerPicture))->show();
+    form->show();
+    std::vector<int> outerPages{module->Page()};
+    if (module == q7::Modules().back()) outerPages.push_back(q7::CountryPage());
+    for (const int outer : outerPages) {
+      form->PControlModulos->setCurrentIndex(outer);
+      auto *inner = qobject_cast<QTabWidget *>(form->PControlModulos->widget(outer)->findChild<QTabWidget *>());
+      const int pages = inner ? inner->count() : 1;
+      for (int i = 0; i < pages; ++i) {
+        if (inner) inner->setCurrentIndex(i);
+        QApplication::processEvents();
+        form->grab().save(QStringLiteral("%1/page%2_%3.png").arg(dir).arg(outer).arg(i));
+        ++shot;
+      }
     }
   }
   form->PanelFinal->show();

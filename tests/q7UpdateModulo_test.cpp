@@ -88,13 +88,21 @@ TEST_F(WizardTest, CommandLineChoosesPageAndRun) {
     EXPECT_EQ(form->LogRequested(), c.log);
     EXPECT_EQ(form->size(), QSize(429, 468));
     EXPECT_EQ(form->windowTitle(), S("q7 Inicialización"));
-    EXPECT_TRUE(form->RadioBP[3]->isChecked());
     EXPECT_FALSE(form->BAnterior032->isEnabled());
     EXPECT_TRUE(form->BCancelar002->isEnabled());
-    for (int n = 1; n <= 6; ++n) EXPECT_EQ(form->RadioBP[n - 1]->pos(), QPoint(167, 51 * n));
-    EXPECT_EQ(form->findChild<QLabel *>("LRif")->text(), S("R.I.F. :"));
-    EXPECT_EQ(form->OvcAttachedLabel2->text(), S("Alicuota:"));
-    EXPECT_EQ(form->OvcAttachedLabel4->text(), S("Alicuota:"));
+    // The country page is an installation run's alone.
+    EXPECT_EQ(form->RadioBP.size(), c.installation ? 6U : 0U);
+    EXPECT_EQ(form->TabSPaises != nullptr, c.installation);
+    if (c.installation) {
+      EXPECT_TRUE(form->RadioBP[3]->isChecked());
+      for (int n = 1; n <= 6; ++n) EXPECT_EQ(form->RadioBP[n - 1]->pos(), QPoint(167, 51 * n));
+    }
+    // Administrativo's captions, on its pages.
+    if (c.args.first() == QLatin1String("1")) {
+      EXPECT_EQ(form->findChild<QLabel *>("LRif")->text(), S("R.I.F. :"));
+      EXPECT_EQ(form->OvcAttachedLabel2->text(), S("Alicuota:"));
+      EXPECT_EQ(form->OvcAttachedLabel4->text(), S("Alicuota:"));
+    }
   }
 }
 

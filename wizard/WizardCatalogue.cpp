@@ -448,16 +448,18 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
   PControlModulos->setGeometry(PanelGeneral->rect());
   PControlModulos->setDocumentMode(true);  // no frame around the module pages
 
-  // The modules' pages in the order of the registry, each holding its inner
-  // page control; the country page follows them.
+  // An outer page for every module in the order of the registry, so each
+  // stands at its module's index and the country page after them; only the
+  // module of the run gets its inner page control and pages.
   for (const q7::ModuleDescription *module : q7::Modules()) {
     const ModuleSteps &steps = *StepsOf(module->Number());
     QWidget *page = AddPage(PControlModulos, module->outerPage);
+    if (steps.outerPage) this->*steps.outerPage = page;
+    if (module->Number() != m_layout.module) continue;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     QTabWidget *inner = MakePageControl(page, module->innerPages);
     layout->addWidget(inner);
-    if (steps.outerPage) this->*steps.outerPage = page;
     if (steps.innerPages) this->*steps.innerPages = inner;
     if (steps.buildPages)
       (this->*steps.buildPages)();
@@ -465,8 +467,10 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
       BuildDescribedPages(*module, inner);
   }
 
-  TabSPaises = AddPage(PControlModulos, "TabSPaises");
-  BuildCountryPage();
+  if (m_layout.countryPage) {
+    TabSPaises = AddPage(PControlModulos, "TabSPaises");
+    BuildCountryPage();
+  }
 
   BuildFinalPanel();
   BuildButtonBar();
@@ -489,7 +493,8 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
 void Tq7UpdateModuloForm::BuildHeader() {
   PanelCabecera = Named(new QFrame(this), "PanelCabecera");
   PanelCabecera->setGeometry(0, 0, kWindowWidth, kHeaderHeight);
-  for (const q7::ModuleDescription *module : q7::Modules()) {
+  // The header of the module of the run.
+  if (const q7::ModuleDescription *module = q7::DescribeModule(m_layout.module)) {
     const ModuleSteps &steps = *StepsOf(module->Number());
     // The band shows the name as read ("Alimentos & Bebidas").
     const QString title = q7::DisplayText(module->Name());
@@ -500,13 +505,13 @@ void Tq7UpdateModuloForm::BuildHeader() {
                             module->headerPicture);
     if (steps.header) this->*steps.header = picture;
     picture->setGeometry(0, 0, kWindowWidth, kHeaderHeight);
-    // The band covers the whole picture, so the pictures stacked under the
-    // module's own are not painted at all.
+    // The band covers the whole picture, so what lies under it is not
+    // painted at all.
     picture->setAttribute(Qt::WA_OpaquePaintEvent);
     picture->setVisible(module->headerShown);
     picture->setAccessibleName(title + S(". Inicialización del módulo"));
   }
-  // The pictures stack in one place: the header reads as the one on top.
+  // The header band reads as one label: the module's picture.
   q7::ExposeAsOneLabel(PanelCabecera);
 }
 
@@ -1062,21 +1067,25 @@ void Tq7UpdateModuloForm::ConnectHandlers() {
   });
   connect(BSalir005, &QPushButton::clicked, this, [this] { BSalir005Click(); });
   connect(BDeshacer, &QPushButton::clicked, this, [this] { BDeshacerClick(); });
-  connect(BAnterior2032, &QToolButton::clicked, this, [this] { BAnterior2032Click(); });
-  connect(BSiguiente2033, &QToolButton::clicked, this, [this] { BSiguiente2033Click(); });
-  connect(TBCancelar, &QToolButton::clicked, this, [this] { TBCancelarClick(); });
-  connect(BIncluir009, &QToolButton::clicked, this, [this] { BIncluir009Click(); });
-  connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
+  // The price-index page's toolbar, where the module has the page.
+  if (ToolBar1) {
+    connect(BAnterior2032, &QToolButton::clicked, this, [this] { BAnterior2032Click(); });
+    connect(BSiguiente2033, &QToolButton::clicked, this, [this] { BSiguiente2033Click(); });
+    connect(TBCancelar, &QToolButton::clicked, this, [this] { TBCancelarClick(); });
+    connect(BIncluir009, &QToolButton::clicked, this, [this] { BIncluir009Click(); });
+    connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
+  }
+  const q7::ModuleDescription *module = q7::DescribeModule(m_layout.module);
+  if (!module) return;
   // Leaving a current date runs its check against the period.
-  for (const q7::ModuleDescription *module : q7::Modules())
-    if (const q7::FieldRow *row = module->FieldWith(q7::FieldRule::CurrentDate))
-      Field<TTarvoDateEdit>(row->name)->SetOnExit([this] { CurrentDateExit(); });
+  if (const q7::FieldRow *row = module->FieldWith(q7::FieldRule::CurrentDate))
+    Field<TTarvoDateEdit>(row->name)->SetOnExit([this] { CurrentDateExit(); });
   // Typed characters reach the drop-down boxes (and their open lists) only
   // through DBComboImpuesto2KeyPress.
-  m_listBoxes = {ComboPaises};
-  for (const q7::ModuleDescription *module : q7::Modules())
-    for (const q7::FieldRow &row : module->fields)
-      if (row.kind == q7::ControlKind::List) m_listBoxes.push_back(Field<QComboBox>(row.name));
+  m_listBoxes.clear();
+  if (ComboPaises) m_listBoxes.push_back(ComboPaises);
+  for (const q7::FieldRow &row : module->fields)
+    if (row.kind == q7::ControlKind::List) m_listBoxes.push_back(Field<QComboBox>(row.name));
   for (QComboBox *box : m_listBoxes) {
     box->installEventFilter(this);
     box->view()->installEventFilter(this);

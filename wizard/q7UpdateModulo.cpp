@@ -35,12 +35,29 @@ const QString kPreviewCaption = QStringLiteral(" — vista previa, no se guardar
 
 }  // namespace
 
+Tq7UpdateModuloForm::Layout Tq7UpdateModuloForm::LayoutFor(const QStringList &positional) {
+  bool isNumber = false;
+  const int module = positional.value(0).toInt(&isNumber, 10);
+  if (!isNumber || !q7::DescribeModule(module)) return {};
+  return {module, positional.value(1) == QLatin1String("INT")};
+}
+
 Tq7UpdateModuloForm::Tq7UpdateModuloForm(const QStringList &args, QWidget *parent)
     : TEForm(parent), Tables(std::make_unique<WizardTables>()) {
   const q7::CommandLine line = q7::ParseCommandLine(args);
   m_args = line.positional;
+  m_layout = LayoutFor(m_args);
   m_preview = line.dryRun;
   if (m_preview) PreviewTables = std::make_shared<q7::PreviewCopies>();
+  Create();
+}
+
+Tq7UpdateModuloForm::Tq7UpdateModuloForm(const Layout &layout, QWidget *parent)
+    : TEForm(parent), Tables(std::make_unique<WizardTables>()), m_layout(layout) {
+  Create();
+}
+
+void Tq7UpdateModuloForm::Create() {
   setWindowTitle(QStringLiteral("q7 Inicialización"));
   // A single fixed border without border icons, on top of other windows.
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -78,15 +95,12 @@ void Tq7UpdateModuloForm::FormCreate() {
   }
 
   // The user never switches pages by tabs; only the code does.
-  for (QTabWidget *pages : {PControlModulos, PageControlAdministrativo, PageControContabilidad, PageControlNomina,
-                            PageControlFood, PageControlHotel})
-    pages->tabBar()->hide();
+  for (QTabWidget *pages : findChildren<QTabWidget *>()) pages->tabBar()->hide();
 
   // A first argument that is not a module number prepares nothing: rather
   // than open a window with no module in it, the program says so and ends.
-  bool isNumber = false;
-  const int module = m_args.first().toInt(&isNumber, 10);
-  if (!isNumber || !q7::DescribeModule(module)) {
+  const int module = m_layout.module;
+  if (!module) {
     q7::ShowMessage(q7::MsgType::Error, q7::MbOK, QStringLiteral("Error al inicializar la aplicación."));
     q7::RequestProgramEnd(q7::ExitBadModule);
     return;
@@ -104,12 +118,13 @@ void Tq7UpdateModuloForm::FormCreate() {
 
   setFixedSize(429, 468);
   if (m_preview) ShowPreviewBanner();
-  RadioBP[q7::ProposedCountry()]->setChecked(true);  // a country is always chosen
+  if (!RadioBP.empty()) RadioBP[q7::ProposedCountry()]->setChecked(true);  // a country is always chosen
   SetCaption(QStringLiteral("q7 Inicialización"));
-  findChild<QLabel *>(QStringLiteral("LRif"))->setText(QStringLiteral("R.I.F. :"));
-  findChild<QLabel *>(QStringLiteral("LRifRepresentante"))->setText(QStringLiteral("R.I.F. Representante :"));
-  OvcAttachedLabel2->setText(QStringLiteral("Alicuota:"));
-  OvcAttachedLabel4->setText(QStringLiteral("Alicuota:"));
+  // The captions Administrativo's pages take in every run.
+  if (LRif) LRif->setText(QStringLiteral("R.I.F. :"));
+  if (LRifRepresentante) LRifRepresentante->setText(QStringLiteral("R.I.F. Representante :"));
+  for (QLabel *rate : {OvcAttachedLabel2, OvcAttachedLabel4})
+    if (rate) rate->setText(QStringLiteral("Alicuota:"));
   WatchUserChanges();
 }
 

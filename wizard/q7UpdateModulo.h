@@ -1,9 +1,12 @@
 #pragma once
 // Tq7UpdateModuloForm: the first-run wizard of one module of the suite.
 //
-// The window holds the pages of all five modules and the country page; the
-// command line (module number, company code, "LOG") picks the module, and
-// PrepareModule turns the window into that module's wizard. The methods are
+// The command line (module number, company code, "LOG") picks the module:
+// the window builds that module's pages alone (and the country page in an
+// installation run), and PrepareModule turns it into that module's wizard.
+// The outer page control keeps one page per module of the registry, so a
+// module's page and the country page stand at the same index in every run;
+// the pages of the modules not in use stay empty. The methods are
 // split by concern over several files of this class:
 //   q7UpdateModulo.cpp     construction, FormCreate, FormDestroy, ending
 //   WizardCatalogue.cpp    building the pages and controls (BuildCatalogue)
@@ -72,6 +75,23 @@ class Tq7UpdateModuloForm : public TEForm {
  public:
   // args are the program's arguments without the program name.
   explicit Tq7UpdateModuloForm(const QStringList &args, QWidget *parent = nullptr);
+  // The pages a window lays out: those of one module (0: none) and, as in an
+  // installation run, the country page.
+  struct Layout {
+    int module = 0;
+    bool countryPage = false;
+  };
+  // The pages a command line's positional arguments call for: its module's,
+  // when the first is a module number, and the country page when the
+  // company is "INT".
+  static Layout LayoutFor(const QStringList &positional);
+  // The window laid out with the given pages but without a command line: it
+  // is created as every window is, prepares nothing and asks the program to
+  // end, as a run without arguments does. The pages stay as designed, for
+  // looking at the layout of a module.
+  explicit Tq7UpdateModuloForm(const Layout &layout, QWidget *parent = nullptr);
+  // The pages this window laid out.
+  const Layout &LaidOut() const { return m_layout; }
   ~Tq7UpdateModuloForm() override;
 
   void FormCreate() override;
@@ -104,10 +124,9 @@ class Tq7UpdateModuloForm : public TEForm {
   // preparation, and what it takes from a country's template (null: what
   // the description's countryValues give). A module without a row gets the
   // pages, preparation and country step built from its description alone
-  // (BuildDescribedPages, PrepareDescribed). The catalogue builds the
-  // modules' headers and pages in the order of the registry; the command
-  // line picks one row in PrepareModule; nothing else decides which module
-  // runs.
+  // (BuildDescribedPages, PrepareDescribed). The command line picks one row:
+  // the catalogue builds that module's header and inner pages (LayoutFor),
+  // and PrepareModule prepares it; nothing else decides which module runs.
   struct ModuleSteps {
     const q7::ModuleDescription *module;
     QLabel *Tq7UpdateModuloForm::*header = nullptr;
@@ -430,7 +449,7 @@ class Tq7UpdateModuloForm : public TEForm {
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
-  // WizardCatalogue.cpp: builds every region, page and control.
+  // WizardCatalogue.cpp: builds the regions and the pages of m_layout.
   // Notes every change the user makes to a field, box or choice.
   void WatchUserChanges();
   bool m_userChanged = false;
@@ -487,7 +506,11 @@ class Tq7UpdateModuloForm : public TEForm {
 
   int StepInnerPage(int outer, int delta);
 
+  // The caption, the window's flags, the catalogue and FormCreate.
+  void Create();
+
   QStringList m_args;  // positional: module, company, "LOG"
+  Layout m_layout;
   bool m_preview = false;
   // The save as "&Finalizar" starts it and "&Grabar" of a preview repeats
   // it: the copy's input dropping and progress, the session's save, the
