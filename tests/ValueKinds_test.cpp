@@ -80,9 +80,33 @@ TEST(ValueKinds, Windows1252) {
   EXPECT_EQ(DecodeWindows1252(bytes), spanish);
   EXPECT_EQ(DecodeWindows1252(QByteArray("a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
 
+  // U+0080 and U+009F are no characters of the page: its bytes 0x80 and
+  // 0x9F are "€" and "Ÿ".
   for (const QString &bad :
-       {QStringLiteral("Ωmega"), QStringLiteral("日本"), QStringLiteral("emoji 😀"), QString(QChar(0x0141))}) {
+       {QStringLiteral("Ωmega"), QStringLiteral("日本"), QStringLiteral("emoji 😀"), QString(QChar(0x0141)),
+        QString(QChar(0x0080)), QString(QChar(0x009F)), QStringLiteral("a") + QChar(0xD800), QString(QChar(0x2015))}) {
     EXPECT_FALSE(CanEncodeWindows1252(bad)) << bad.toStdString();
     EXPECT_THROW(EncodeWindows1252(bad), StoreError) << bad.toStdString();
   }
+}
+
+// The page holds 256 characters, one per byte: every byte decodes to one and
+// encodes back to itself, the bytes 0x80 to 0x9F to the page's own
+// characters, the five it leaves unassigned to the characters of their codes.
+TEST(ValueKinds, Windows1252EveryByte) {
+  QByteArray all(256, Qt::Uninitialized);
+  for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
+  const QString text = DecodeWindows1252(all);
+  ASSERT_EQ(text.size(), 256);
+  EXPECT_TRUE(CanEncodeWindows1252(text));
+  EXPECT_EQ(EncodeWindows1252(text), all);
+  const struct {
+    int byte;
+    char16_t character;
+  } cases[] = {
+      {0x00, 0x0000}, {0x41, u'A'},   {0x7F, 0x007F}, {0x80, u'€'}, {0x81, 0x0081}, {0x8A, u'Š'},
+      {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x96, u'–'}, {0x99, u'™'},   {0x9D, 0x009D},
+      {0x9F, u'Ÿ'},   {0xA0, 0x00A0}, {0xF1, u'ñ'},   {0xFF, u'ÿ'},
+  };
+  for (const auto &c : cases) EXPECT_EQ(text[c.byte], QChar(c.character)) << c.byte;
 }

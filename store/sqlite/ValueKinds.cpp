@@ -2,9 +2,7 @@
 
 #include "store/sqlite/Sqlite.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -101,25 +99,52 @@ int OleDateToSerial(double oleDate) {
 
 double SerialToOleDate(int serial) { return static_cast<double>(serial); }
 
+namespace {
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F. Every other byte is
+// the character of its own code, the five bytes this range leaves unassigned
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) included. The page is a fixed table of 256
+// characters: looked up here rather than through a converter, which would
+// load a whole conversion library for it at the first field shown.
+constexpr std::array<char16_t, 32> kHighCharacters = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The byte of a character in Windows-1252; -1 when the page has none.
+int Windows1252Byte(char16_t character) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) return character;
+  for (std::size_t i = 0; i < kHighCharacters.size(); ++i)
+    if (kHighCharacters[i] == character) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+}  // namespace
+
 bool CanEncodeWindows1252(const QString &text) {
-  QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
-  if (!encoder.isValid()) return false;
-  const QByteArray bytes = encoder.encode(text);
-  if (encoder.hasError()) return false;
-  // The converter may substitute instead of flagging: a round trip tells.
-  return DecodeWindows1252(bytes) == text;
+  for (const QChar character : text)
+    if (Windows1252Byte(character.unicode()) < 0) return false;
+  return true;
 }
 
 QByteArray EncodeWindows1252(const QString &text) {
-  if (!CanEncodeWindows1252(text))
-    throw StoreError(QStringLiteral("El texto contiene caracteres que Windows-1252 no admite: ") + text);
-  QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
-  return encoder.encode(text);
+  QByteArray bytes(text.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const int byte = Windows1252Byte(text[i].unicode());
+    if (byte < 0) throw StoreError(QStringLiteral("El texto contiene caracteres que Windows-1252 no admite: ") + text);
+    bytes[i] = static_cast<char>(byte);
+  }
+  return bytes;
 }
 
 QString DecodeWindows1252(const QByteArray &bytes) {
-  QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
-  return decoder.decode(bytes);
+  QString text(bytes.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    text[i] = QChar(byte >= 0x80 && byte < 0xA0 ? kHighCharacters[byte - 0x80] : char16_t(byte));
+  }
+  return text;
 }
 
 }  // namespace q7
