@@ -66,10 +66,10 @@ QFont WindowFont() {
 void PrepareApplication(QApplication &app) {
   QApplication::setStyle(new StandardIconCache);
   QApplication::setFont(WindowFont());
-  QIcon icon;
-  for (const char *size : {"48", "256"})
-    icon.addFile(QStringLiteral(":/q7/icon/q7UpdateModulo-%1.png").arg(QLatin1String(size)));
-  QApplication::setWindowIcon(icon);
+  // The window's icon at the size a title bar or a task list shows; the
+  // larger pictures of the icon theme are the desktop's. Every size given
+  // here is decoded and handed to the window system as the window shows.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/q7/icon/q7UpdateModulo-48.png")));
   // Spanish names of months and days under the system's region.
   QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::system().territory()));
   auto *translator = new QTranslator(&app);

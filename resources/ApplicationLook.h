@@ -17,7 +17,7 @@ QString WindowFontFamily();
 QFont WindowFont();
 
 // Makes the built-in face the application's font and the program's icon (the
-// one installed in the hicolor theme) the windows' icon, installs Qt's Spanish
+// one installed in the hicolor theme, at 48 pixels) the windows' icon, installs Qt's Spanish
 // texts (standard dialogs, edit menus) and makes Spanish the language of
 // month and day names (the calendar drop-down), whatever the system's
 // language. Called once, after the application object is created.

@@ -317,9 +317,11 @@ QTabWidget *MakePageControl(QWidget *parent, const char *name) {
   return pages;
 }
 
+// A page of a page control whose tabs are hidden: the tab has no text, so
+// none is measured for a tab nobody sees.
 QWidget *AddPage(QTabWidget *pages, const char *name) {
   auto *page = Named(new QWidget, name);
-  pages->addTab(page, QString::fromLatin1(name));
+  pages->addTab(page, QString());
   return page;
 }
 
