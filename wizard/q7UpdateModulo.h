@@ -9,7 +9,8 @@
 // the pages of the modules not in use stay empty. The methods are
 // split by concern over several files of this class:
 //   q7UpdateModulo.cpp     construction, FormCreate, FormDestroy, ending
-//   WizardCatalogue.cpp    building the pages and controls (BuildCatalogue)
+//   WizardCatalogue.cpp    the regions and the wiring of the window (BuildCatalogue)
+//   WizardPages*.cpp       the pages of each module and the country page
 //   WizardNavigation.cpp   "&Siguiente", "&Anterior", "&Cancelar", date helpers
 //   WizardPreparation.cpp  PrepareModule and the per-module loading
 //   WizardSaving.cpp       "&Finalizar" (BGrabar001Click) and the final panel
