@@ -4,7 +4,8 @@
 // is started until its window has been shown and painted once, with its peak
 // memory (maximum resident set) at that moment. The baseline is a bare Qt
 // window of the wizard's size (429 x 468); the wizard runs on a sample
-// working folder, one row per module. Runs are interleaved (one of each per
+// working folder, one row per module and one for an installation run (its
+// country page first). Runs are interleaved (one of each per
 // round, the order turning every round), so a slow moment of the machine
 // falls on all of them alike. Prints the medians and the ratios to the bare
 // window, against the goal of 1.5x the time and 1.3x the memory.
@@ -75,13 +76,13 @@ int RunBare(int argc, char **argv) {
 }
 
 // What the program does from its start to its window shown.
-int RunWizard(int argc, char **argv, const QString &module) {
+int RunWizard(int argc, char **argv, const QStringList &arguments) {
   q7::InitLocaleSettingsFromSystem();
   QApplication app(argc, argv);
   q7::PrepareApplication(app);
   q7::InstallMessageDialog();
   TMenuDataModule menus;
-  Tq7UpdateModuloForm form(QStringList{module});
+  Tq7UpdateModuloForm form(arguments);
   if (q7::ProgramEndRequested()) return 3;
   ShownReporter reporter(&form);
   form.show();
@@ -131,12 +132,14 @@ int Drive(int argc, char **argv) {
     QStringList args;
     std::vector<Sample> samples;
   };
-  std::vector<Row> rows = {{"bare Qt window", {QStringLiteral("--bare")}, {}},
-                           {"1 Administrativo", {QStringLiteral("--wizard"), QStringLiteral("1")}, {}},
-                           {"2 Contabilidad", {QStringLiteral("--wizard"), QStringLiteral("2")}, {}},
-                           {"3 Nomina", {QStringLiteral("--wizard"), QStringLiteral("3")}, {}},
-                           {"4 Alimentos & Bebidas", {QStringLiteral("--wizard"), QStringLiteral("4")}, {}},
-                           {"5 Hoteleria", {QStringLiteral("--wizard"), QStringLiteral("5")}, {}}};
+  std::vector<Row> rows = {
+      {"bare Qt window", {QStringLiteral("--bare")}, {}},
+      {"1 Administrativo", {QStringLiteral("--wizard"), QStringLiteral("1")}, {}},
+      {"2 Contabilidad", {QStringLiteral("--wizard"), QStringLiteral("2")}, {}},
+      {"3 Nomina", {QStringLiteral("--wizard"), QStringLiteral("3")}, {}},
+      {"4 Alimentos & Bebidas", {QStringLiteral("--wizard"), QStringLiteral("4")}, {}},
+      {"5 Hoteleria", {QStringLiteral("--wizard"), QStringLiteral("5")}, {}},
+      {"1 INT (installation)", {QStringLiteral("--wizard"), QStringLiteral("1"), QStringLiteral("INT")}, {}}};
   // One warm-up run of each, not counted: the first start reads the
   // libraries from disk.
   for (Row &row : rows) {
@@ -196,6 +199,10 @@ int main(int argc, char **argv) {
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc > 1 && qstrcmp(argv[1], "--bare") == 0) return RunBare(argc, argv);
-  if (argc > 2 && qstrcmp(argv[1], "--wizard") == 0) return RunWizard(argc, argv, QString::fromLatin1(argv[2]));
+  if (argc > 2 && qstrcmp(argv[1], "--wizard") == 0) {
+    QStringList arguments;
+    for (int i = 2; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return RunWizard(argc, argv, arguments);
+  }
   return Drive(argc, argv);
 }
