@@ -471,5 +471,4 @@ class Tq7UpdateModuloForm : public TEForm {
 
   QStringList m_args;  // positional: module, company, "LOG"
   bool m_preview = false;
-  static QDate s_systemDate;
 };
