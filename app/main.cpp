@@ -62,20 +62,6 @@ std::unique_ptr<QApplication> OpenApplication(char *program) {
   return app;
 }
 
-// A replay shows no window: what the toolkit says about the windows it builds
-// off screen ("This plugin does not support raise()" when a field's refusal
-// note pops up) means nothing to whoever reads standard error, which carries
-// the program's own lines only. A fatal message still ends the program.
-QtMessageHandler g_replayPrevious = nullptr;
-
-void ReplayHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-  if (type != QtFatalMsg) return;
-  if (g_replayPrevious)
-    g_replayPrevious(type, context, message);
-  else
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
-
 // Without a desktop session (a script, cron, su, SSH) no runtime folder is
 // named, and the toolkit warns on standard error on every run before making
 // one under /tmp itself. The program makes its own instead: private (0700,
@@ -119,19 +105,22 @@ int main(int argc, char *argv[]) {
       const QCoreApplication core(coreArgc, coreArgv);
       return q7::RunRestoreCommand(request.action == Action::Undo, request.force);
     }
-    case Action::Window:
-    case Action::Replay: break;
+    // A replay judges and saves from the field rows alone: no window, no
+    // display, no toolkit beyond the core.
+    case Action::Replay: {
+      int coreArgc = 1;
+      char *coreArgv[] = {argv[0], nullptr};
+      const QCoreApplication core(coreArgc, coreArgv);
+      q7::InitLocaleSettingsFromSystem();
+      QTextStream out(stdout), err(stderr);
+      return q7::RunAnswersReplay(request.FormArguments(), {request.answers, {}, {}}, out, err);
+    }
+    case Action::Window: break;
   }
 
   // The number, date and time formats are in force before anything else.
   q7::InitLocaleSettingsFromSystem();
 
-  // A replay needs no display: the offscreen platform, whatever the
-  // environment names.
-  if (request.action == Action::Replay) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_replayPrevious = qInstallMessageHandler(ReplayHandler);
-  }
   const std::unique_ptr<QTemporaryDir> runtimeFolder = PrivateRuntimeFolder();
   const std::unique_ptr<QApplication> application = OpenApplication(argv[0]);
   QApplication &app = *application;
@@ -139,10 +128,6 @@ int main(int argc, char *argv[]) {
   q7::InstallMessageDialog();
 
   const QStringList args = request.FormArguments();
-  if (request.action == Action::Replay) {
-    QTextStream out(stdout), err(stderr);
-    return q7::RunAnswersReplay(args, {request.answers, {}, {}}, out, err);
-  }
 
   TMenuDataModule menus;
   Tq7UpdateModuloForm form(args);

@@ -141,13 +141,13 @@ class PlainRun {
   }
 
   void PrepareAdministrativo() {
-    if (Company().toUpper() == QLatin1String(kDemoCompany)) m_firstPage = m_module.FieldWith(FieldRule::PeriodStart)->page;
+    if (Company().toUpper() == QLatin1String(kDemoCompany))
+      m_firstPage = m_module.FieldWith(FieldRule::PeriodStart)->page;
     TableHandle companies;
     m_dataFolder = ReadAdministrativoDataFolder(companies);
     const QString list = QString::fromLatin1(kCompanyListTable);
-    Set(StoredRecordFields(m_module.fields, QString(), [&](const FieldRow &row) {
-      return row.table.compare(list, Qt::CaseInsensitive) == 0;
-    }));
+    Set(StoredRecordFields(m_module.fields, QString(),
+                           [&](const FieldRow &row) { return row.table.compare(list, Qt::CaseInsensitive) == 0; }));
     ProposePeriod();
     Set(StoredRecordFields(m_module.fields, m_dataFolder, [&](const FieldRow &row) {
       return row.table.compare(list, Qt::CaseInsensitive) != 0 && row.rule == FieldRule::None;
@@ -348,7 +348,8 @@ class PlainRun {
     text.clear();
     int caret = 0;
     for (const QChar key : typed) {
-      const NumberKeyOutcome outcome = NumberKeyFilter(rule, takesPercent, m_style.decimalMark, text, caret, 0, caret, key);
+      const NumberKeyOutcome outcome =
+          NumberKeyFilter(rule, takesPercent, m_style.decimalMark, text, caret, 0, caret, key);
       if (!outcome.refusal.isEmpty()) return outcome.refusal;
       const int at = outcome.caret >= 0 ? outcome.caret : caret;
       const int upTo = outcome.replaceUpTo >= 0 ? outcome.replaceUpTo : at;
@@ -365,8 +366,8 @@ class PlainRun {
     QString text;
     const QString keyRefusal = Typed(rule, row.limits.percent, answer, text);
     QString why = NumberRefusal(rule, ReadNumber(answer, NumberStyle::Fixed()));
-    if (why.isEmpty() && (!keyRefusal.isEmpty() || !NumberTextRefusal(rule, text).isEmpty() ||
-                          Rounded(*value, rule.decimals) != *value))
+    if (why.isEmpty() &&
+        (!keyRefusal.isEmpty() || !NumberTextRefusal(rule, text).isEmpty() || Rounded(*value, rule.decimals) != *value))
       why = keyRefusal.isEmpty() ? QStringLiteral("el campo no admite este valor") : keyRefusal;
     return why;
   }
@@ -402,8 +403,8 @@ class PlainRun {
     if (QString why = UnstorableTextRefusal(answer); !why.isEmpty()) return why;
     constexpr int kMemoLines = 3;
     const QStringList lines = answer.split(u'\n');
-    const bool emptyLine = !answer.isEmpty() && std::any_of(lines.begin(), lines.end(),
-                                                            [](const QString &line) { return line.isEmpty(); });
+    const bool emptyLine = !answer.isEmpty() &&
+                           std::any_of(lines.begin(), lines.end(), [](const QString &line) { return line.isEmpty(); });
     if (lines.size() > kMemoLines || emptyLine)
       return QStringLiteral("el texto no cabe en el campo (%1 líneas de su ancho, sin líneas vacías)").arg(kMemoLines);
     m_values.insert(row.name, answer);
@@ -518,7 +519,8 @@ class PlainRun {
     for (const PriceIndexAnswer &answer : m_answers->priceIndexYears) {
       const AnswerValue yearValue{answer.field, answer.year, answer.line};
       if (answer.field != yearRow->name) {
-        Refuse(yearValue, QStringLiteral("sección desconocida: los años del I.P.C. van en [%1=AÑO]").arg(yearRow->name));
+        Refuse(yearValue,
+               QStringLiteral("sección desconocida: los años del I.P.C. van en [%1=AÑO]").arg(yearRow->name));
         continue;
       }
       std::optional<double> parsed;
@@ -536,8 +538,9 @@ class PlainRun {
         std::size_t k = 0;
         while (k < monthRows.size() && monthRows[k]->name != month.key) ++k;
         if (k == monthRows.size()) {
-          Refuse(month, QStringLiteral("no es un mes del I.P.C. (%1 a %2)")
-                            .arg(monthRows.front()->name, monthRows.back()->name));
+          Refuse(
+              month,
+              QStringLiteral("no es un mes del I.P.C. (%1 a %2)").arg(monthRows.front()->name, monthRows.back()->name));
           continue;
         }
         const double locked = found != stored.end() ? found->second[k] : 0.0;
@@ -585,7 +588,8 @@ class PlainRun {
     try {
       outcome = session.Save(save);
     } catch (const SaveStepError &error) {
-      ShowMessage(MsgType::Error, MbOK, SaveErrorText(error.Table().isEmpty() ? m_module.SettingsTable() : error.Table()),
+      ShowMessage(MsgType::Error, MbOK,
+                  SaveErrorText(error.Table().isEmpty() ? m_module.SettingsTable() : error.Table()),
                   ShortenedPaths(error.Cause()));
       throw Stopped{};
     } catch (const std::exception &error) {

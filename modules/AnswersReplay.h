@@ -33,8 +33,8 @@ struct AnswersReplayOutcome {
   QList<AnswerProblem> problems;
   // The preparation, a step or the save failed (its message was shown).
   bool failed = false;
-  QString failure;      // why, when failed without a message of its own
-  bool saved = false;   // the save went through (a dry run: its plan was made)
+  QString failure;       // why, when failed without a message of its own
+  bool saved = false;    // the save went through (a dry run: its plan was made)
   bool changed = false;  // the save changed something (a dry run: would)
   ChangeSummary summary;
   QString pointFolder;  // the run's restore point; empty without one
@@ -42,7 +42,7 @@ struct AnswersReplayOutcome {
 };
 
 struct AnswersReplayStyle {
-  DateWriter writeDate;  // a day serial as the field shows it
+  DateWriter writeDate;     // a day serial as the field shows it
   QChar decimalMark{u'.'};  // the mark a number field writes
 };
 
