@@ -1,5 +1,6 @@
 #include "modules/AnswersReplay.h"
 
+#include "modules/ModulePreparation.h"
 #include "modules/ModuleValues.h"
 #include "modules/RecordFields.h"
 #include "modules/Registry.h"
@@ -31,7 +32,6 @@ namespace {
 QDate g_pinnedToday;
 
 const QString kCountryKey = QStringLiteral("ComboPaises");
-const QString kInitError = QStringLiteral("Error al inicializar la aplicación.");
 
 // A value rounded to a field's decimals, as the field keeps its limits.
 double Rounded(double value, int decimals) {
@@ -101,17 +101,6 @@ class PlainRun {
       if (m_values.contains(it.key())) m_values.insert(it.key(), it.value());
   }
 
-  void SetRule(FieldRule rule, const QVariant &value) {
-    if (const FieldRow *row = m_module.FieldWith(rule)) m_values.insert(row->name, value);
-  }
-
-  void ProposePeriod() {
-    const QDate start(m_today.year(), m_today.month(), 1);
-    SetRule(FieldRule::PeriodStart, start);
-    SetRule(FieldRule::PeriodEnd, QDate(start.year(), start.month(), DaysInMonth(start.month(), start.year())));
-    SetRule(FieldRule::PeriodName, MonthNames(start.month()));
-  }
-
   void Prepare() {
     m_today = PreparationToday();
     BuiltValues();
@@ -124,77 +113,23 @@ class PlainRun {
         // Left for the next save, which removes it before making its own.
       }
     }
+    PreparedModule prepared;
     try {
-      switch (m_module.number) {
-        case kAdministrativo: PrepareAdministrativo(); break;
-        case kContabilidad: PrepareContabilidad(); break;
-        case kNomina: PrepareYear(); break;
-        case kFood: PrepareFood(); break;
-        case kHotel: PrepareHotel(); break;
-        default: PrepareDescribed(); break;
-      }
-    } catch (const Stopped &) {
-      throw;
+      prepared = PrepareModuleValues(m_module, Company(), m_today);
+    } catch (const PreparationFailure &failure) {
+      FailPreparation(failure.Message(), failure.Cause());
     } catch (const std::exception &error) {
-      FailPreparation(kInitError, ErrorCause(error));
+      FailPreparation(PreparationErrorText(), ErrorCause(error));
     }
-  }
-
-  void PrepareAdministrativo() {
-    if (Company().toUpper() == QLatin1String(kDemoCompany))
-      m_firstPage = m_module.FieldWith(FieldRule::PeriodStart)->page;
-    TableHandle companies;
-    m_dataFolder = ReadAdministrativoDataFolder(companies);
-    const QString list = QString::fromLatin1(kCompanyListTable);
-    Set(StoredRecordFields(m_module.fields, QString(),
-                           [&](const FieldRow &row) { return row.table.compare(list, Qt::CaseInsensitive) == 0; }));
-    ProposePeriod();
-    Set(StoredRecordFields(m_module.fields, m_dataFolder, [&](const FieldRow &row) {
-      return row.table.compare(list, Qt::CaseInsensitive) != 0 && row.rule == FieldRule::None;
-    }));
-  }
-
-  void PrepareYear() {
-    m_dataFolder = m_module.DataFolder();
-    SetRule(FieldRule::Year, m_today.year());
-  }
-
-  void PrepareContabilidad() {
-    PrepareYear();
-    const QString index = QLatin1String(kPriceIndexTable) + QStringLiteral(".dat");
-    if (!PriceIndexTableExists(m_dataFolder)) FailPreparation(kInitError, FileCause(m_dataFolder + index));
-    TableHandle company;
-    if (!OpenDemoCompany(company, m_dataFolder, m_periods))
-      FailPreparation(QStringLiteral("No existe empresa DEMO en esta contabilidad."),
-                      CauseText(CauseKind::RecordMissing, company.FilePath(), kDemoCompany));
-    // A preview stores its years into a private copy of the table.
-    m_indexFolder = m_copies ? m_copies->FolderOf(m_dataFolder + index) : m_dataFolder;
-  }
-
-  void PrepareFood() {
-    m_dataFolder = m_module.DataFolder();
-    ProposePeriod();
-    Set(StoredRecordFields(m_module.fields, m_dataFolder,
-                           [](const FieldRow &row) { return row.rule == FieldRule::None; }));
-  }
-
-  void PrepareHotel() {
-    m_dataFolder = m_module.DataFolder();
-    ProposePeriod();
-    SetRule(FieldRule::CurrentDate, m_today);
-    // The code options as stored, or as designed when the table cannot be read.
-    try {
-      Set(StoredRecordFields(m_module.fields, m_dataFolder,
-                             [](const FieldRow &row) { return row.value == ValueKind::Bit; }));
-    } catch (const std::exception &) {}
-  }
-
-  void PrepareDescribed() {
-    m_dataFolder = m_module.DataFolder();
-    SetRule(FieldRule::Year, m_today.year());
-    ProposePeriod();
-    SetRule(FieldRule::CurrentDate, m_today);
-    if (m_module.storedValues) Set(m_module.storedValues(m_dataFolder));
+    m_dataFolder = prepared.dataFolder;
+    m_firstPage = prepared.firstPage;
+    m_periods = prepared.periods;
+    Set(prepared.values);
+    if (m_module.priceIndexPage >= 0) {
+      // A preview stores its years into a private copy of the table.
+      const QString index = m_dataFolder + QLatin1String(kPriceIndexTable) + QStringLiteral(".dat");
+      m_indexFolder = m_copies ? m_copies->FolderOf(index) : m_dataFolder;
+    }
   }
 
   // ---- The country of an installation run ---------------------------------------------
@@ -255,7 +190,7 @@ class PlainRun {
         if (!TemplateExists(folder, settings)) return;
         const FieldValues food = StoredRecordFields(m_module.fields, m_dataFolder,
                                                     [](const FieldRow &row) { return row.rule == FieldRule::None; });
-        ProposePeriod();
+        Set(ProposedPeriod(m_module, m_today));
         Set(food);
         return;
       }
@@ -563,8 +498,7 @@ class PlainRun {
   // ---- The save -------------------------------------------------------------------------
 
   void Save() {
-    SaveDescription save;
-    RunDescription &run = save.run;
+    RunDescription run;
     run.module = &m_module;
     run.company = Company();
     run.arguments = m_args;
@@ -572,17 +506,7 @@ class PlainRun {
     if (Installation() && m_module.deploysInstallation) run.installCountry = m_country;
     run.logRequested = m_args.value(2) == QLatin1String("LOG");
     run.preview = m_copies != nullptr;
-    SaveRequest &request = save.request;
-    request.company = Company();
-    request.files = m_module.SaveTables(m_dataFolder, Company());
-    if (m_copies)
-      for (TableFile &file : request.files) file.folder = m_copies->FolderOf(file.Path());
-    request.fields = m_values;
-    request.today = m_today;
-    request.periods = m_periods;
-    request.priceIndexYears = m_indexYears;
-    // A year typed with its page but kept by no answer stays as stored: the
-    // price-index page shows the stored year, and "&Finalizar" writes it as is.
+    const SaveDescription save = DescribeSave(run, m_values, m_today, m_periods, m_indexYears, m_copies.get());
     SaveSession session;
     SaveOutcome outcome;
     try {
@@ -650,7 +574,7 @@ AnswersReplayOutcome ReplayAnswersWithoutWindow(const QStringList &args, const A
   bool isNumber = false;
   const ModuleDescription *module = DescribeModule(line.positional.value(0).toInt(&isNumber));
   if (!isNumber || !module) {
-    ShowMessage(MsgType::Error, MbOK, kInitError);
+    ShowMessage(MsgType::Error, MbOK, PreparationErrorText());
     AnswersReplayOutcome outcome;
     outcome.failed = true;
     return outcome;

@@ -15,8 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -602,6 +604,45 @@ TEST_F(AnswersCommandTest, ReplayNeedsNoDisplay) {
   EXPECT_EQ(Text(QStringLiteral("DataSistema/q7CEmpresas.dat"),
                  QStringLiteral("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'")),
             S("2026-01-01"));
+}
+
+// The replay loads nothing of the toolkit's GUI: with Qt's plugin folder out
+// of reach (an empty folder mounted over it, in a mount namespace of the run's
+// own) it reports what a replay reports with the folder in place.
+TEST_F(AnswersCommandTest, ReplayNeedsNoToolkitPlugin) {
+  if (::geteuid() != 0) GTEST_SKIP() << "hiding Qt's plugin folder needs a mount namespace, made as root";
+  const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+  if (unshare.isEmpty()) GTEST_SKIP() << "unshare is not installed";
+  if (QProcess::execute(unshare, {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "this machine refuses a mount namespace (unshare -m)";
+  const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  ASSERT_TRUE(QFileInfo(plugins).isDir()) << plugins.toStdString();
+  const QString empty = dir.path() + QStringLiteral("/vacio");
+  ASSERT_TRUE(QDir().mkpath(empty));
+  const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2025\n");
+
+  // Each run on a fresh sample; the restore point is named by the time.
+  const auto run = [&](const QStringList &command) {
+    FreshFolders();
+    QProcess process;
+    process.setWorkingDirectory(work);
+    process.start(command.first(), command.mid(1));
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QJsonObject report = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    EXPECT_TRUE(report.value(QStringLiteral("restorePoint")).isString());
+    report.remove(QStringLiteral("restorePoint"));
+    return report;
+  };
+  const QStringList replay{QStringLiteral(Q7_PROGRAM_FILE), QStringLiteral("2"), QStringLiteral("--answers"), path};
+  const QJsonObject normal = run(replay);
+  const QJsonObject hidden =
+      run({unshare, QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+           QStringLiteral("mount --bind \"$1\" \"$2\" && test -z \"$(ls -A \"$2\")\" && shift 2 && exec \"$@\""),
+           QStringLiteral("sh"), empty, plugins} +
+          replay);
+  EXPECT_TRUE(normal.value(QStringLiteral("saved")).toBool());
+  EXPECT_EQ(hidden, normal) << QJsonDocument(hidden).toJson().toStdString();
 }
 
 }  // namespace

@@ -115,36 +115,24 @@ q7::PriceIndexEntry PriceIndexOnScreen(Tq7UpdateModuloForm &form) {
 // onScreen: the price-index year on the page, when the module has one.
 q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScreen) {
   const q7::ModuleDescription &module = *form.Description();
-  q7::SaveDescription save;
-  save.run = form.Run();
-  q7::SaveRequest &request = save.request;
-  request.company = form.CompanyCode();
-  // The table files the module's save writes: its own, or in a preview the
-  // private copies of them.
-  request.files = module.SaveTables(form.DataFolder, form.CompanyCode());
-  if (form.Preview())
-    for (q7::TableFile &file : request.files) file.folder = form.PreviewTables->FolderOf(file.Path());
-  request.fields = form.ReadFields();
-  request.today = QDate(form.TodayYear, form.TodayMonth, form.TodayDay);
-  request.periods = form.PeriodsImage;
+  std::vector<q7::PriceIndexEntry> years;
   if (module.priceIndexPage >= 0) {
-    // A replay's price-index years come first; the year on the page follows
-    // unless one of them is that year.
+    // The year on the page first.
     onScreen = PriceIndexOnScreen(form);
-    request.priceIndexYears = form.PendingIndexYears;
-    const bool pending = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
-                                     [&](const q7::PriceIndexEntry &e) { return e.year == onScreen.year; });
-    if ((onScreen.year != 0 || onScreen.insert) && !pending) request.priceIndexYears.push_back(onScreen);
+    if (onScreen.year != 0 || onScreen.insert) years.push_back(onScreen);
     // The other years whose months were typed in this run, in the same
     // transaction.
     for (const auto &typed : form.TypedIndexYears) {
       const int year = typed.first;
-      const bool listed = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
-                                      [year](const q7::PriceIndexEntry &e) { return e.year == year; });
-      if (!listed) request.priceIndexYears.push_back({year, typed.second, false});
+      const bool listed =
+          std::any_of(years.begin(), years.end(), [year](const q7::PriceIndexEntry &e) { return e.year == year; });
+      if (!listed) years.push_back({year, typed.second, false});
     }
   }
-  return save;
+  // The table files the module's save writes: its own, or in a preview the
+  // private copies of them.
+  return q7::DescribeSave(form.Run(), form.ReadFields(), QDate(form.TodayYear, form.TodayMonth, form.TodayDay),
+                          form.PeriodsImage, std::move(years), form.Preview() ? form.PreviewTables.get() : nullptr);
 }
 
 // What the save wrote, as the window keeps it.
