@@ -636,11 +636,16 @@ TEST_F(AnswersCommandTest, ReplayNeedsNoToolkitPlugin) {
   };
   const QStringList replay{QStringLiteral(Q7_PROGRAM_FILE), QStringLiteral("2"), QStringLiteral("--answers"), path};
   const QJsonObject normal = run(replay);
-  const QJsonObject hidden =
-      run({unshare, QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-           QStringLiteral("mount --bind \"$1\" \"$2\" && test -z \"$(ls -A \"$2\")\" && shift 2 && exec \"$@\""),
-           QStringLiteral("sh"), empty, plugins} +
-          replay);
+  const QStringList hide{
+      unshare,
+      QStringLiteral("-m"),
+      QStringLiteral("sh"),
+      QStringLiteral("-c"),
+      QStringLiteral("mount --bind \"$1\" \"$2\" && test -z \"$(ls -A \"$2\")\" && shift 2 && exec \"$@\""),
+      QStringLiteral("sh"),
+      empty,
+      plugins};
+  const QJsonObject hidden = run(hide + replay);
   EXPECT_TRUE(normal.value(QStringLiteral("saved")).toBool());
   EXPECT_EQ(hidden, normal) << QJsonDocument(hidden).toJson().toStdString();
 }
