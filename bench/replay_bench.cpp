@@ -19,7 +19,8 @@
 //
 // Usage: replay_bench [runs [folder]]
 //        (15 runs; the folder defaults to the current one, so the files go to
-//        the disk the bench is started on; everything made is removed)
+//        the disk the bench is started on; everything made is removed;
+//        Q7_PROGRAM names another build of the program to measure)
 #include "bench/BenchArguments.h"
 #include "store/sqlite/Sqlite.h"
 #include "tools/SampleData.h"
@@ -169,7 +170,11 @@ int main(int argc, char **argv) {
             0)
       return 1;
   }
-  const std::vector<std::string> replay{Q7_PROGRAM_FILE, "2", "--answers", Path(answers)};
+  // The built program, or another build of it named by Q7_PROGRAM (to
+  // measure two builds on the same machine).
+  const QByteArray other = qgetenv("Q7_PROGRAM");
+  const std::string programFile = other.isEmpty() ? std::string(Q7_PROGRAM_FILE) : other.toStdString();
+  const std::vector<std::string> replay{programFile, "2", "--answers", Path(answers)};
   std::vector<std::string> dryRun = replay;
   dryRun.push_back("--dry-run");
 
