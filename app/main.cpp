@@ -7,13 +7,13 @@
 #include "app/CommandLine.h"
 #include "app/WithoutWindow.h"
 #include "controls/ProgramEnd.h"
+#include "store/FileSystem.h"
 
 #include <QString>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -42,7 +42,7 @@ int main(int argc, char *argv[]) {
   const int error = errno;
   std::fprintf(stderr, "%s\n",
                QStringLiteral("q7UpdateModulo: no se pudo abrir la ventana (%1: %2).")
-                   .arg(QString::fromLocal8Bit(window.c_str()), QString::fromLocal8Bit(std::strerror(error)))
+                   .arg(QString::fromLocal8Bit(window.c_str()), q7::NativeErrorText(error))
                    .toLocal8Bit()
                    .constData());
   return q7::ExitFailed;
