@@ -309,7 +309,7 @@ class PlainRun {
 
   QString TakeNumber(const FieldRow &row, const QString &answer) {
     std::optional<double> value;
-    const QString why = NumberWhy(row, answer, value);
+    QString why = NumberWhy(row, answer, value);
     if (why.isEmpty())
       m_values.insert(row.name, row.limits.whole ? QVariant(int(std::lround(*value))) : QVariant(*value));
     return why;
@@ -328,7 +328,10 @@ class PlainRun {
 
   QString TakeText(const FieldRow &row, const QString &answer) {
     if (QString why = UnstorableTextRefusal(answer); !why.isEmpty()) return why;
-    if (answer.contains(u'\n') || answer.contains(u'\r')) return QStringLiteral("el campo no admite este texto");
+    // A one-line field holds one line of at most the line edit's length.
+    constexpr qsizetype kLineLength = 32767;
+    if (answer.contains(u'\n') || answer.contains(u'\r') || answer.size() > kLineLength)
+      return QStringLiteral("el campo no admite este texto");
     m_values.insert(row.name, answer);
     return {};
   }
