@@ -3,6 +3,7 @@
 #include "controls/LibrarySettings.h"
 #include "controls/ProgramEnd.h"
 #include "modules/AnswersReplay.h"
+#include "modules/ModulePreparation.h"
 #include "modules/Registry.h"
 #include "store/BoundedInput.h"
 #include "store/Messages.h"
@@ -160,6 +161,12 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
     ~Restore() { SetMessageHandler(handler); }
   } restore{previous};
 
+  // A first argument that is no module prepares nothing: the program says
+  // so and ends as the window would.
+  if (!isNumber || !DescribeModule(module)) {
+    ShowMessage(MsgType::Error, MbOK, PreparationErrorText());
+    return Finish(report, ExitBadModule, {}, shown, options.answers, out, err);
+  }
   int status = ExitFailed;
   AnswersReplayOutcome result;
   try {

@@ -576,12 +576,7 @@ AnswersReplayOutcome ReplayAnswersWithoutWindow(const QStringList &args, const A
   const CommandLine line = ParseCommandLine(args);
   bool isNumber = false;
   const ModuleDescription *module = DescribeModule(line.positional.value(0).toInt(&isNumber));
-  if (!isNumber || !module) {
-    ShowMessage(MsgType::Error, MbOK, PreparationErrorText());
-    AnswersReplayOutcome outcome;
-    outcome.failed = true;
-    return outcome;
-  }
+  if (!isNumber || !module) throw StoreError(QStringLiteral("no es un número de módulo: ") + line.positional.value(0));
   PlainRun run(*module, line.positional, line.dryRun, style);
   return run.Run(answers);
 }

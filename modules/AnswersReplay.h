@@ -48,7 +48,7 @@ struct AnswersReplayStyle {
 
 // Replays answers for the run the window arguments name (module, company,
 // "LOG", "--dry-run"). Every message a box would show goes through
-// ShowMessage.
+// ShowMessage. Throws StoreError when the arguments name no module.
 AnswersReplayOutcome ReplayAnswersWithoutWindow(const QStringList &args, const AnswersFile &answers,
                                                 const AnswersReplayStyle &style);
 
