@@ -186,6 +186,9 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
       // true whenever anything was written (in a dry run: would be).
       report[QStringLiteral("changed")] = result.changed;
       report[QStringLiteral("summary")] = result.summary.ToJson();
+      // An installation: the files copied, those not copied by reason,
+      // where they went, the log that lists them.
+      if (result.installation) report[QStringLiteral("installation")] = result.installation->ToJson();
       if (!result.pointFolder.isEmpty())
         report[QStringLiteral("restorePoint")] = QDir::current().relativeFilePath(result.pointFolder);
     }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "store/ErrorCause.h"
 #include "store/FileSystem.h"
 #include "store/Paths.h"
 #include "store/sqlite/Sqlite.h"
@@ -222,21 +223,24 @@ static void RemoveStaleCopies(const std::string &folderNative) {
 }
 
 bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QString *why, WrittenFile *written,
-                  const struct stat *knownSource, const KnownDestination *knownDestination) {
-  auto refuse = [why](const QString &reason) {
+                  const struct stat *knownSource, const KnownDestination *knownDestination, CauseKind *failure) {
+  auto refuse = [why, failure](const QString &reason, CauseKind kind = CauseKind::Other) {
     if (why) *why = reason;
+    if (failure) *failure = kind;
     return false;
   };
+  // A system call's failure, by what its errno says.
+  auto refuseErrno = [&refuse](int err) { return refuse(ErrnoText(err), CauseKindFromErrno(err)); };
 
   std::string fromNative;
   struct stat fromStat;
   if (knownSource) fromStat = *knownSource;
   if (!NativePath(from, fromNative) || (!knownSource && ::stat(fromNative.c_str(), &fromStat) != 0) ||
       !S_ISREG(fromStat.st_mode))
-    return refuse(QStringLiteral("no existe el archivo de origen"));
+    return refuse(QStringLiteral("no existe el archivo de origen"), CauseKind::Missing);
   const FolderIndex *index = batch ? batch->Index() : nullptr;
   if (InUseAsTable(from) || HasPendingJournal(from, index))
-    return refuse(QStringLiteral("el archivo de origen está en uso"));
+    return refuse(QStringLiteral("el archivo de origen está en uso"), CauseKind::Locked);
 
   std::string toNative;
   if (!NativePath(to, toNative) || to.endsWith(u'/')) return refuse(QStringLiteral("nombre de destino no válido"));
@@ -246,9 +250,10 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
                                          : (!index || index->MayExist(to)) && ::stat(toNative.c_str(), &toStat) == 0;
   if (toExists) {
     if (!S_ISREG(toStat.st_mode)) return refuse(QStringLiteral("el destino no es un archivo"));
-    if ((toStat.st_mode & S_IWUSR) == 0) return refuse(QStringLiteral("el destino es de solo lectura"));
+    if ((toStat.st_mode & S_IWUSR) == 0)
+      return refuse(QStringLiteral("el destino es de solo lectura"), CauseKind::ReadOnly);
     if (InUseAsTable(to) || HasPendingJournal(to, index))
-      return refuse(QStringLiteral("el archivo de destino está en uso"));
+      return refuse(QStringLiteral("el archivo de destino está en uso"), CauseKind::Locked);
   }
 
   const qsizetype slash = to.lastIndexOf(u'/');
@@ -258,9 +263,10 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
   if (!NativePath(folder, folderNative) ||
       !(batch ? batch->FolderStatus(folderNative, folderStat) : ::stat(folderNative.c_str(), &folderStat) == 0) ||
       !S_ISDIR(folderStat.st_mode))
-    return refuse(QStringLiteral("no existe la carpeta de destino"));
+    return refuse(QStringLiteral("no existe la carpeta de destino"), CauseKind::FolderMissing);
   // Root may write into any folder; the attribute holds for everyone.
-  if ((folderStat.st_mode & S_IWUSR) == 0) return refuse(QStringLiteral("la carpeta de destino es de solo lectura"));
+  if ((folderStat.st_mode & S_IWUSR) == 0)
+    return refuse(QStringLiteral("la carpeta de destino es de solo lectura"), CauseKind::ReadOnly);
   // A copy still waiting in the batch for this destination or source is put
   // in place first: this copy reads and replaces what the earlier one wrote.
   if (batch) {
@@ -269,7 +275,7 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
   }
   if (!batch || batch->FirstVisit(folderNative)) RemoveStaleCopies(folderNative);
   const int in = ::open(fromNative.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (in < 0) return refuse(ErrnoText(errno));
+  if (in < 0) return refuseErrno(errno);
   struct stat outStat {};
   std::optional<Sha256> hash;
   bool inOpen = true;
@@ -280,11 +286,11 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
     const int err = copied ? 0 : errno;
     ::close(in);
     inOpen = false;
-    if (!copied) return refuse(ErrnoText(err));
+    if (!copied) return refuseErrno(err);
     out.SetMode(static_cast<int>(fromStat.st_mode & 0777));
     const struct timespec times[2] = {fromStat.st_atim, fromStat.st_mtim};
     ::futimens(out.Handle(), times);  // times are a courtesy of the copy, not its purpose
-    if (written && ::fstat(out.Handle(), &outStat) != 0) return refuse(ErrnoText(errno));
+    if (written && ::fstat(out.Handle(), &outStat) != 0) return refuseErrno(errno);
     if (batch) {
       // The disk starts writing now; the batch flushes and renames it later.
       ::sync_file_range(out.Handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -296,8 +302,10 @@ bool CopyFileOver(const QString &from, const QString &to, CopyBatch *batch, QStr
       out.Commit();
     }
   } catch (const StoreError &error) {
+    // The temporary file could not be made or written: errno still tells why.
+    const int err = errno;
     if (inOpen) ::close(in);
-    return refuse(error.Message());
+    return refuse(error.Message(), CauseKindFromErrno(err));
   }
   if (written) {
     written->sha256 = hash->Hex();

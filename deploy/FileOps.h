@@ -10,6 +10,7 @@
 //   and renamed over it, so an interrupted copy leaves the old file whole;
 // - a file this program holds open as a table is in use and is not replaced.
 // No widget header here.
+#include "store/ErrorCause.h"
 #include "store/history/RestorePoint.h"
 
 #include <QString>
@@ -167,10 +168,12 @@ using KnownDestination = std::optional<struct stat>;
 // `knownSource`, when given, is the source's status as just read by the
 // caller (a regular file), and it is not asked again; so is
 // `knownDestination`. `written` also gets the permission bits the new file
-// has.
+// has. `failure`, when given, gets the kind of cause of a refusal: the
+// destination folder missing (FolderMissing), a read-only destination or
+// folder (ReadOnly), a full disk (DiskFull), what errno said otherwise.
 bool CopyFileOver(const QString &source, const QString &destination, CopyBatch *batch, QString *why = nullptr,
                   WrittenFile *written = nullptr, const struct stat *knownSource = nullptr,
-                  const KnownDestination *knownDestination = nullptr);
+                  const KnownDestination *knownDestination = nullptr, CauseKind *failure = nullptr);
 
 }  // namespace spelled
 

@@ -288,6 +288,7 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
   const QStringList lines = ReadInstallList(Absolute(working, QStringLiteral("q7Folder/Install.txt")));
 
   InstallCopyResult result;
+  result.workingFolder = working;
   std::optional<InstallLog> log;
   if (writeLog) {
     log.emplace(Absolute(working, QStringLiteral("q7Folder/LOGINSTALL.txt")));
@@ -434,10 +435,13 @@ InstallCopyResult CopyInstallationFiles(const QString &workingFolder, const QStr
               // A file that cannot be measured keeps the sizes it had.
             }
           };
+          entry.destinationOnDisk = destination;
           auto copy = [&] {
             WrittenFile written;
-            if (toLog || !spelled::CopyFileOver(source, destination, &batch, nullptr, &written,
-                                                sourceStatus ? &*sourceStatus : nullptr, knownDestination))
+            entry.notCopied = CauseKind::Other;  // the log is never a destination
+            if (toLog ||
+                !spelled::CopyFileOver(source, destination, &batch, nullptr, &written,
+                                       sourceStatus ? &*sourceStatus : nullptr, knownDestination, &entry.notCopied))
               return false;
             index.NoteCreated(destination);
             result.written.insert(destination, written);

@@ -4,6 +4,7 @@
 // copy is recorded with its sizes in "q7Folder/LOGINSTALL.txt". Nothing here
 // shows a message: single copies are only recorded in the log, and the errors
 // that end the deployment are thrown to the caller. No widget header here.
+#include "store/ErrorCause.h"
 #include "store/history/RestorePoint.h"
 
 #include <QList>
@@ -56,6 +57,10 @@ struct InstallCopyEntry {
   bool copiedSecond = false;  // meaningful only when the first copy was refused
   qint64 installedSize = 0;   // measured only with the log on
   qint64 newSize = 0;
+  // Neither copy was made: why the last one was refused (FolderMissing,
+  // ReadOnly, DiskFull, or another kind).
+  CauseKind notCopied = CauseKind::Other;
+  QString destinationOnDisk;  // absolute, spelled as the file system has it
 };
 
 struct InstallCopyResult {
@@ -63,6 +68,7 @@ struct InstallCopyResult {
   QList<InstallCopyEntry> entries;
   QStringList lineErrors;  // lines abandoned by an error (record E with the log on)
   bool logWritten = false;
+  QString workingFolder;  // absolute: the destinations are told from it
   // Every destination the copy wrote, by its path on disk, with the hash of
   // the bytes as copied and the mode it left, and every source it read, with
   // the mode it left (-1 where the retry changed attributes): the restore

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 
 #include <sys/stat.h>
 
@@ -48,9 +49,12 @@ KnownStatus LookAt(const QString &path, struct stat &st) {
   return status;
 }
 
-bool FolderTakesFiles(const QString &folder) {
+// Why a folder takes no files: FolderMissing (nothing there, or no folder)
+// or ReadOnly (owner write bit clear); Other when it takes them.
+CauseKind FolderRefuses(const QString &folder) {
   struct stat st {};
-  return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR);
+  if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return CauseKind::FolderMissing;
+  return (st.st_mode & S_IWUSR) ? CauseKind::Other : CauseKind::ReadOnly;
 }
 
 // "{i} archivos instalados": the count as number i of the item, written in
@@ -60,15 +64,53 @@ QString Files(ChangeItem &item, qint64 n, const char *one, const char *many) {
   return QStringLiteral("{%1} ").arg(item.numbers.size() - 1) + QString::fromUtf8(n == 1 ? one : many);
 }
 
-QList<ChangeItem> Summary(qint64 installed, qint64 readOnly, qint64 notCopied, const QString &logPath, qint64 records) {
-  ChangeItem copies{QString(), installed, QString()};
-  copies.text = Files(copies, installed, "archivo instalado", "archivos instalados");
-  if (readOnly) copies.text += QStringLiteral(", ") + Files(copies, readOnly, "de sólo lectura", "de sólo lectura");
+// The folder of a destination as a person finds it from the working folder.
+QString FolderShown(const QString &working, const QString &destination) {
+  const QString folder = QFileInfo(QDir::cleanPath(destination)).path();
+  if (folder == working) return QStringLiteral("la carpeta de trabajo");
+  if (folder.startsWith(working + u'/')) return folder.mid(working.size() + 1) + u'/';
+  return folder + u'/';
+}
+
+void AddFolder(QStringList &folders, const QString &folder) {
+  if (!folders.contains(folder)) folders.append(folder);
+}
+
+QList<ChangeItem> Summary(const InstallOutcome &outcome) {
+  const qint64 notCopied = outcome.NotCopied();
+  ChangeItem copies{QString(), outcome.installed, QString()};
+  copies.text = Files(copies, outcome.installed, "archivo instalado", "archivos instalados");
+  if (outcome.readOnly)
+    copies.text += QStringLiteral(", ") + Files(copies, outcome.readOnly, "de sólo lectura", "de sólo lectura");
   if (notCopied) copies.text += QStringLiteral(", ") + Files(copies, notCopied, "no copiado", "no copiados");
   QList<ChangeItem> items{copies};
-  if (!logPath.isEmpty()) {
-    ChangeItem log{QFileInfo(logPath).fileName(), records, QString()};
-    log.text = Files(log, records, "registro de la instalación", "registros de la instalación");
+  if (!outcome.folders.isEmpty()) {
+    // A long list of folders is cut; the log names every file.
+    constexpr qsizetype kShown = 6;
+    QString text = QStringLiteral("Instalados en: ") + ChangeText(outcome.folders.mid(0, kShown).join(u", "));
+    if (outcome.folders.size() > kShown)
+      text += QStringLiteral(" y %1 carpetas más").arg(outcome.folders.size() - kShown);
+    items.append({QString(), -1, text});
+  }
+  if (notCopied) {
+    static const char *const kWhy[InstallOutcome::kReasons] = {"no existe la carpeta de destino", "de solo lectura",
+                                                               "disco lleno", "otra causa"};
+    ChangeItem why{QString(), notCopied, QStringLiteral("No copiados: ")};
+    QStringList parts;
+    for (int r = 0; r < InstallOutcome::kReasons; ++r) {
+      if (!outcome.notCopied[r]) continue;
+      why.numbers.append({double(outcome.notCopied[r]), 0, false});
+      parts << QStringLiteral("{%1} (%2)").arg(why.numbers.size() - 1).arg(QString::fromUtf8(kWhy[r]));
+    }
+    why.text += parts.join(QStringLiteral(", "));
+    why.text += outcome.logPath.isEmpty()
+                    ? QStringLiteral("; para la lista de archivos, repita la instalación con «LOG»")
+                    : QStringLiteral("; la lista, en q7Folder/") + ChangeText(QFileInfo(outcome.logPath).fileName());
+    items.append(why);
+  }
+  if (!outcome.logPath.isEmpty()) {
+    ChangeItem log{QFileInfo(outcome.logPath).fileName(), outcome.records, QString()};
+    log.text = Files(log, outcome.records, "registro de la instalación", "registros de la instalación");
     items.append(log);
   }
   return items;
@@ -81,6 +123,7 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
   plan.country = countryName;
   plan.logRequested = writeLog;
   const QString working = QDir(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder).absolutePath();
+  plan.workingFolder = working;
   QString source = ResolveExistingPath(CountrySourceFolder(working, countryName));
   if (countryName.isEmpty() || !QFileInfo(source).isDir()) return plan;
   if (!source.endsWith(u'/')) source += u'/';
@@ -88,7 +131,7 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
   if (writeLog) plan.logPath = InstallLogPath(working);
   plan.index = std::make_shared<FolderIndex>();
   FolderIndex &index = *plan.index;
-  QHash<QString, bool> folderTakesFiles;  // by destination folder, each asked once
+  QHash<QString, CauseKind> folderRefuses;  // by destination folder, each asked once
 
   for (const QString &line : ListLines(InstallListPath(working), plan.listError)) {
     if (line.isEmpty()) continue;
@@ -115,9 +158,10 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
       copy.destinationReadOnly = copy.destinationExists && (copy.destination.mode & S_IWUSR) == 0;
       const qsizetype slash = copy.destinationPath.lastIndexOf(u'/');
       const QString folder = slash <= 0 ? QStringLiteral("/") : copy.destinationPath.left(slash);
-      auto takes = folderTakesFiles.find(folder);
-      if (takes == folderTakesFiles.end()) takes = folderTakesFiles.insert(folder, FolderTakesFiles(folder));
-      copy.destinationFolderWritable = *takes;
+      auto refuses = folderRefuses.find(folder);
+      if (refuses == folderRefuses.end()) refuses = folderRefuses.insert(folder, FolderRefuses(folder));
+      copy.destinationFolderRefuses = *refuses;
+      copy.destinationFolderWritable = *refuses == CauseKind::Other;
       plan.copies.append(copy);
     }
   }
@@ -134,35 +178,77 @@ QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan) {
   return files;
 }
 
+InstallOutcome::Reason InstallOutcome::ReasonOf(CauseKind kind) {
+  switch (kind) {
+    case CauseKind::FolderMissing: return FolderMissing;
+    case CauseKind::ReadOnly:
+    case CauseKind::NoPermission: return ReadOnly;
+    case CauseKind::DiskFull: return DiskFull;
+    default: return Other;
+  }
+}
+
+qint64 InstallOutcome::NotCopied() const {
+  qint64 n = 0;
+  for (const qint64 count : notCopied) n += count;
+  return n;
+}
+
+QJsonObject InstallOutcome::ToJson() const {
+  static const char *const kKeys[kReasons] = {"folderMissing", "readOnly", "diskFull", "other"};
+  QJsonObject reasons;
+  for (int r = 0; r < kReasons; ++r) reasons[QLatin1String(kKeys[r])] = double(notCopied[r]);
+  return {{QStringLiteral("installed"), double(installed)},
+          {QStringLiteral("readOnly"), double(readOnly)},
+          {QStringLiteral("notCopied"), reasons},
+          {QStringLiteral("folders"), QJsonArray::fromStringList(folders)},
+          {QStringLiteral("log"),
+           logPath.isEmpty() ? QJsonValue() : QJsonValue(QStringLiteral("q7Folder/") + QFileInfo(logPath).fileName())}};
+}
+
+InstallOutcome OutcomeOf(const InstallPlan &plan) {
+  InstallOutcome outcome;
+  for (const PlannedCopy &copy : plan.copies) {
+    if (!copy.destinationFolderWritable) {
+      ++outcome.notCopied[InstallOutcome::ReasonOf(copy.destinationFolderRefuses)];
+      continue;
+    }
+    ++outcome.installed;
+    if (copy.destinationReadOnly) ++outcome.readOnly;
+    AddFolder(outcome.folders, FolderShown(plan.workingFolder, copy.destinationPath));
+  }
+  outcome.folders.sort();
+  outcome.logPath = plan.logPath;
+  outcome.records = plan.copies.size();
+  return outcome;
+}
+
+InstallOutcome OutcomeOf(const InstallCopyResult &result, const QString &logPath) {
+  InstallOutcome outcome;
+  const QString working = QDir::cleanPath(result.workingFolder);
+  for (const InstallCopyEntry &entry : result.entries) {
+    if (!entry.copiedFirst && !entry.copiedSecond) {
+      ++outcome.notCopied[InstallOutcome::ReasonOf(entry.notCopied)];
+      continue;
+    }
+    ++outcome.installed;
+    if (!entry.copiedFirst) ++outcome.readOnly;
+    AddFolder(outcome.folders, FolderShown(working, entry.destinationOnDisk));
+  }
+  outcome.folders.sort();
+  if (result.logWritten) outcome.logPath = logPath;
+  outcome.records = result.filesFound + result.lineErrors.size();
+  return outcome;
+}
+
 QList<ChangeItem> InstallSummary(const InstallPlan &plan) {
   if (!plan.deploys)
     return plan.country.isEmpty() ? QList<ChangeItem>{} : NotInstalledSummary(plan.country, plan.logRequested);
-  qint64 installed = 0, readOnly = 0, notCopied = 0;
-  for (const PlannedCopy &copy : plan.copies) {
-    if (!copy.destinationFolderWritable) {
-      ++notCopied;
-      continue;
-    }
-    ++installed;
-    if (copy.destinationReadOnly) ++readOnly;
-  }
-  return Summary(installed, readOnly, notCopied, plan.logPath, plan.copies.size());
+  return Summary(OutcomeOf(plan));
 }
 
 QList<ChangeItem> InstallSummary(const InstallCopyResult &result, const QString &logPath) {
-  qint64 installed = 0, readOnly = 0, notCopied = 0;
-  for (const InstallCopyEntry &entry : result.entries) {
-    if (entry.copiedFirst) {
-      ++installed;
-    } else if (entry.copiedSecond) {
-      ++installed;
-      ++readOnly;
-    } else {
-      ++notCopied;
-    }
-  }
-  return Summary(installed, readOnly, notCopied, result.logWritten ? logPath : QString(),
-                 result.filesFound + result.lineErrors.size());
+  return Summary(OutcomeOf(result, logPath));
 }
 
 QList<ChangeItem> NotInstalledSummary(const QString &country, bool logRequested) {

@@ -9,9 +9,12 @@
 #include "deploy/InstallCopy.h"
 #include "store/history/RestorePoint.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <memory>
 
 namespace q7 {
@@ -22,6 +25,8 @@ struct PlannedCopy {
   bool destinationExists = false;
   bool destinationReadOnly = false;        // the first copy is refused; the second leaves it read-only
   bool destinationFolderWritable = false;  // exists and takes files; otherwise nothing is copied
+  // Why it takes none: FolderMissing (none there, or no folder) or ReadOnly.
+  CauseKind destinationFolderRefuses = CauseKind::Other;
   // The files as the plan saw them, for the later steps of the same run not
   // to ask again (a destination its folder's listing does not hold: missing).
   KnownStatus source;
@@ -29,7 +34,8 @@ struct PlannedCopy {
 };
 
 struct InstallPlan {
-  QString country;  // as chosen
+  QString country;        // as chosen
+  QString workingFolder;  // absolute
   bool logRequested = false;
   bool deploys = false;  // the country folder exists, so the list is worked through
   QString listError;     // the list cannot be read: the copy would fail with this
@@ -52,10 +58,41 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
 // destinations and sources with their status as planned.
 QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan);
 
-// "7 archivos instalados, 1 de sólo lectura" (and ", 2 no copiados" when some
-// cannot be), and the log, as the summary of a save shows them: from the plan
-// for a preview, from the result for the save that ran. Both give the same
-// lines for the same files.
+// What an installation did, or from its plan would do, as the final panel,
+// the summary and a replay's report tell it: the files installed, those not
+// copied by reason, the folders the installed files went to, and the log
+// that lists every file.
+struct InstallOutcome {
+  enum Reason { FolderMissing, ReadOnly, DiskFull, Other, kReasons };
+  // The group a refused copy's cause belongs to.
+  static Reason ReasonOf(CauseKind kind);
+
+  qint64 installed = 0;
+  qint64 readOnly = 0;  // of those installed, left read-only
+  std::array<qint64, kReasons> notCopied{};
+  // Where the installed files went: a folder inside the working folder as
+  // found from there ("DataSistema/"), others whole; each once, sorted.
+  QStringList folders;
+  QString logPath;  // the log written; empty without one
+  qint64 records = 0;
+
+  qint64 NotCopied() const;
+  // Some listed file was not copied: the installation is incomplete.
+  bool Partial() const { return NotCopied() > 0; }
+  // {"installed", "readOnly", "notCopied": {"folderMissing", "readOnly",
+  // "diskFull", "other"}, "folders": [...], "log": path or null}
+  QJsonObject ToJson() const;
+};
+InstallOutcome OutcomeOf(const InstallPlan &plan);
+InstallOutcome OutcomeOf(const InstallCopyResult &result, const QString &logPath);
+
+// The installation's lines of the summary of a save, from the plan for a
+// preview, from the result for the save that ran; both give the same lines
+// for the same files:
+//   7 archivos instalados, 1 de sólo lectura, 3 no copiados
+//   Instalados en: DataSistema/, Reportes/
+//   No copiados: 2 (no existe la carpeta de destino), 1 (de solo lectura); la lista, en q7Folder/LOGINSTALL.txt
+//   LOGINSTALL.txt: 10 registros de la instalación
 // A plan that deploys nothing (the country has no folder) gives
 // NotInstalledSummary.
 QList<ChangeItem> InstallSummary(const InstallPlan &plan);

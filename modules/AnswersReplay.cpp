@@ -526,6 +526,7 @@ class PlainRun {
     m_outcome.saved = true;
     m_outcome.changed = outcome.changed;
     m_outcome.summary = outcome.summary;
+    m_outcome.installation = outcome.installation;
     if (session.HasPoint()) m_outcome.pointFolder = session.PointFolder();
   }
 

@@ -37,6 +37,9 @@ struct AnswersReplayOutcome {
   bool saved = false;    // the save went through (a dry run: its plan was made)
   bool changed = false;  // the save changed something (a dry run: would)
   ChangeSummary summary;
+  // What the installation copied and what not (a dry run: would); nullopt
+  // when the save deployed no country folder.
+  std::optional<InstallOutcome> installation;
   QString pointFolder;  // the run's restore point; empty without one
   bool preview = false;
 };

@@ -208,6 +208,7 @@ SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hook
       if (run.preview) {
         if (!plan->listError.isEmpty()) throw SaveStepError(kInstallList, plan->listError);
         changes += InstallSummary(*plan);
+        if (plan->deploys) outcome.installation = OutcomeOf(*plan);
       } else {
         if (hooks.beforeCopy) hooks.beforeCopy();
         QString failure;
@@ -225,6 +226,7 @@ SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hook
                                                    hooks.progress, plan->index.get(), pointInPlace);
           if (deployed) {
             changes += InstallSummary(*deployed, InstallLogPath(QDir::currentPath()));
+            outcome.installation = OutcomeOf(*deployed, InstallLogPath(QDir::currentPath()));
             written = deployed->written;
           } else {
             changes += NotInstalledSummary(run.installCountry, run.logRequested);

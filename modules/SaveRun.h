@@ -9,6 +9,7 @@
 // The window supplies only hooks (its table handles around the copy, the
 // progress notice) and shows the result or the failure. No widget here.
 #include "deploy/InstallCopy.h"
+#include "deploy/InstallPlan.h"
 #include "modules/ModuleDescription.h"
 #include "modules/ModuleSave.h"
 #include "store/history/RestorePoint.h"
@@ -22,8 +23,6 @@
 #include <optional>
 
 namespace q7 {
-
-struct InstallPlan;
 
 // The run a save belongs to: what its restore point is about.
 struct RunDescription {
@@ -70,6 +69,9 @@ struct SaveOutcome {
   SaveResult result;      // the module's save as written (periods, payroll, period end)
   bool changed = false;   // the run changed something (in a preview: the save would)
   ChangeSummary summary;  // what the run changed so far (a preview: would change); empty when nothing
+  // What the installation copied and what not, and why (a preview: from its
+  // plan); nullopt when the save deployed no country folder.
+  std::optional<InstallOutcome> installation;
 };
 
 // The summary's line for installation copies an undo cannot take back.

@@ -600,6 +600,37 @@ TEST_F(AnswersCommandTest, ACountryWithoutItsFolderSaysNothingWasInstalled) {
   }
 }
 
+// An installation that cannot copy every file reports how many were not
+// copied and why, in a dry run as in the save: a list line sending a file to
+// a folder that does not exist and one to a read-only folder.
+TEST_F(AnswersCommandTest, APartialInstallationIsCountedByReason) {
+  ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/SoloLectura")));
+  ASSERT_TRUE(QFile::setPermissions(work + QStringLiteral("/SoloLectura"), QFile::ReadOwner | QFile::ExeOwner));
+  QFile list(work + QStringLiteral("/q7Folder/Install.txt"));
+  ASSERT_TRUE(list.open(QIODevice::Append));
+  list.write("LEEME.TXT,NoExiste\\,carpeta que falta\r\nLEEME.TXT,SoloLectura\\,carpeta de solo lectura\r\n");
+  list.close();
+  const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Panama\n");
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "save");
+    QStringList args{"1", "INT", "LOG"};
+    if (dryRun) args << QStringLiteral("--dry-run");
+    const Run run = Replay(args, path);
+    EXPECT_EQ(run.status, 0) << run.errLines.join(u'|').toStdString();
+    const QJsonObject installation = run.report.value(QStringLiteral("installation")).toObject();
+    const QJsonObject notCopied = installation.value(QStringLiteral("notCopied")).toObject();
+    EXPECT_EQ(notCopied.value(QStringLiteral("folderMissing")).toInt(), 1);
+    EXPECT_EQ(notCopied.value(QStringLiteral("readOnly")).toInt(), 1);
+    EXPECT_EQ(notCopied.value(QStringLiteral("diskFull")).toInt(), 0);
+    EXPECT_EQ(notCopied.value(QStringLiteral("other")).toInt(), 0);
+    EXPECT_GT(installation.value(QStringLiteral("installed")).toInt(), 0);
+    EXPECT_TRUE(installation.value(QStringLiteral("folders")).toArray().contains(S("DataSistema/")))
+        << QJsonDocument(installation).toJson().toStdString();
+    EXPECT_EQ(installation.value(QStringLiteral("log")).toString(), S("q7Folder/LOGINSTALL.txt"));
+  }
+  QFile::setPermissions(work + QStringLiteral("/SoloLectura"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // The program as a script starts it: no display, no platform named.
 TEST_F(AnswersCommandTest, ReplayNeedsNoDisplay) {
   const QString path = WriteAnswers("; prueba\n[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2026\n");

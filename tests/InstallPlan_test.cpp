@@ -32,14 +32,17 @@ class InstallPlan : public q7test::RestoreFixture {
 
 TEST_F(InstallPlan, NamesEveryFileTheCopyChangesAndGivesItsSummary) {
   // A replaced destination (LEEME.TXT), new ones (CUENTAS.DAT, the reports), a
-  // read-only one, and a line whose folder does not exist.
+  // read-only one, a line whose folder does not exist and one whose folder is
+  // read-only.
   QDir().mkpath(work + QStringLiteral("/Reportes"));
+  QDir().mkpath(work + QStringLiteral("/SoloLectura"));
+  QFile::setPermissions(work + QStringLiteral("/SoloLectura"), QFile::ReadOwner | QFile::ExeOwner);
   Write(work + QStringLiteral("/LEEME.TXT"), "Notas anteriores\r\n");
   Write(work + QStringLiteral("/Reportes/BALANCE.SPR"), "anterior");
   QFile::setPermissions(work + QStringLiteral("/Reportes/BALANCE.SPR"), QFile::ReadOwner);
   QFile list(work + QStringLiteral("/q7Folder/Install.txt"));
   ASSERT_TRUE(list.open(QIODevice::Append));
-  list.write("LEEME.TXT,NoExiste\\,carpeta que falta\r\n");
+  list.write("LEEME.TXT,NoExiste\\,carpeta que falta\r\nLEEME.TXT,SoloLectura\\,carpeta de solo lectura\r\n");
   list.close();
 
   const q7::InstallPlan plan = q7::PlanInstallation(work, QStringLiteral("Panama"), true);
@@ -60,9 +63,19 @@ TEST_F(InstallPlan, NamesEveryFileTheCopyChangesAndGivesItsSummary) {
   }
   EXPECT_EQ(q7::InstallSummary(plan), q7::InstallSummary(*result, q7::InstallLogPath(work)));
   const QList<q7::ChangeItem> summary = q7::InstallSummary(plan);
-  ASSERT_EQ(summary.size(), 2);
-  EXPECT_EQ(summary[0].Line().toStdString(), "4 archivos instalados, 1 de sólo lectura, 1 no copiado");
-  EXPECT_EQ(summary[1].Line().toStdString(), "LOGINSTALL.txt: 5 registros de la instalación");
+  ASSERT_EQ(summary.size(), 4);
+  EXPECT_EQ(summary[0].Line().toStdString(), "4 archivos instalados, 1 de sólo lectura, 2 no copiados");
+  EXPECT_EQ(summary[1].Line().toStdString(), "Instalados en: DataSistema/, Reportes/, la carpeta de trabajo");
+  EXPECT_EQ(summary[2].Line().toStdString(),
+            "No copiados: 1 (no existe la carpeta de destino), 1 (de solo lectura); la lista, en "
+            "q7Folder/LOGINSTALL.txt");
+  EXPECT_EQ(summary[3].Line().toStdString(), "LOGINSTALL.txt: 6 registros de la instalación");
+  // The same counts for a replay's report.
+  const q7::InstallOutcome outcome = q7::OutcomeOf(*result, q7::InstallLogPath(work));
+  EXPECT_EQ(outcome.notCopied[q7::InstallOutcome::FolderMissing], 1);
+  EXPECT_EQ(outcome.notCopied[q7::InstallOutcome::ReadOnly], 1);
+  EXPECT_TRUE(outcome.Partial());
+  QFile::setPermissions(work + QStringLiteral("/SoloLectura"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(InstallPlan, WithoutTheCountryFolderNothingIsPlannedAndWithoutTheListItFails) {

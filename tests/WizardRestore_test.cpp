@@ -255,7 +255,7 @@ TEST_F(WizardRestoreTest, EachRunKeepsOneRestorePointForEverythingItWrote) {
          t.messages.Answer(q7::MbYes);
          t.form->BCancelar002->click();
          ASSERT_EQ(t.messages.Texts().size(), 1);
-         EXPECT_TRUE(t.messages.Texts()[0].contains(S("ya guardados se quedan guardados")) &&
+         EXPECT_TRUE(t.messages.Texts()[0].contains(S("ya grabó se queda grabado (q7CIndPrec.dat: I.P.C. de 2025")) &&
                      t.messages.Texts()[0].contains(S("q7UpdateModulo --undo")))
              << t.messages.Texts()[0].toStdString();
        },

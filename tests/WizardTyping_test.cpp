@@ -12,6 +12,7 @@
 #include "controls/TarvoNumberEdit.h"
 #include "store/NumberFormat.h"
 #include "store/moduledata/PriceIndex.h"
+#include "store/history/RestorePoint.h"
 #include "support/WizardFixture.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QCalendarWidget>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -34,6 +36,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -882,6 +885,226 @@ TEST_F(WizardTypingTest, DeshacerOnTheFinalPanelTakesTheSaveBack) {
   Enter();
   ASSERT_TRUE(q7::ProgramEndRequested());
   EXPECT_EQ(q7::ProgramEndStatus(), q7::ExitLeft);
+  q7::ResetProgramEnd();
+}
+
+// A preview's final panel offers "&Grabar": Alt+G saves what the panel
+// lists, as "&Finalizar" would have saved it (the same lines in the summary
+// and in the run's one restore point, the tables read back as listed), and
+// the window then shows the final panel of a save. Years stored from the
+// price-index page during the preview are saved with it. Tables changed
+// after the preview are not saved over: the panel shows the new plan and the
+// next Alt+G saves that.
+TEST_F(WizardTypingTest, GrabarOnAPreviewSavesWhatWasPreviewed) {
+  using T = WizardTypingTest;
+  QLocale locale(QStringLiteral("es_CO"));
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);
+  q7::InitLocaleSettings(locale);
+  const QString company = S("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'");
+  const auto july = [](T &t) {
+    const QByteArray blob =
+        t.Value(S("DataSistema/q7CIndPrec.dat"), S("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2024")).toByteArray();
+    return q7::ValoresImage::FromBlob(blob).Values()[6];
+  };
+  const struct {
+    const char *name;
+    std::function<void(T &)> onPage;        // on the price-index page, July typed
+    std::function<void(T &)> afterPreview;  // with the preview's panel shown
+    bool planChanged;                       // the first Alt+G finds another plan
+    bool onPageIncludes2025 = false;        // 2025 stored with January 101,25
+  } cases[] = {
+      {"the plan as previewed", [](T &) {}, [](T &) {}, false},
+      {"2025 included and stored with Guardar during the preview",
+       [](T &t) {
+         QTest::mouseClick(t.form->ToolButton5, Qt::LeftButton);  // July into the preview's copy
+         QTest::mouseClick(t.form->BIncluir009, Qt::LeftButton);
+         ASSERT_EQ(t.form->IndexYear->AsInteger(), 2025);
+         t.form->IndexMonths[0]->setFocus(Qt::TabFocusReason);
+         t.Keys(S("101,25"));
+         QTest::mouseClick(t.form->ToolButton5, Qt::LeftButton);
+         ASSERT_FALSE(t.form->BIncluir009->isChecked());
+       },
+       [](T &) {}, false, true},
+      {"the books moved to 2025 by someone else after the preview", [](T &) {},
+       [](T &t) {
+         t.Sql(S("DataSistema/q7CEmpresas.dat"),
+               S("UPDATE q7CEmpresas SET FECHA_INIEJER = '2025-01-01' WHERE CODIGO = 'DEMO'"));
+       },
+       true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshFolders();
+    Open({"2", "--dry-run"});
+    ShowActive();
+    ASSERT_EQ(FocusName(), QStringLiteral("EAnoPeriodo"));
+    Keys(S("2025"));
+    Alt(Qt::Key_S);
+    ASSERT_EQ(FocusName(), QStringLiteral("EIndice7"));
+    Keys(S("150,5"));
+    Enter();
+    c.onPage(*this);
+    Alt(Qt::Key_F);
+    ASSERT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Text(S("DataSistema/q7CEmpresas.dat"), company), S("2024-01-01")) << "the preview wrote nothing";
+    EXPECT_EQ(july(*this), 0.0);
+    const q7::ChangeSummary previewed = form->LastSummary;
+    EXPECT_TRUE(previewed.Text().contains(S("q7CIndPrec.dat: I.P.C. de 2024, Julio: 0,00 → 150,50")))
+        << previewed.Text().toStdString();
+    ASSERT_NE(form->BGrabarVistaPrevia, nullptr);
+    EXPECT_TRUE(form->BGrabarVistaPrevia->isVisible());
+    EXPECT_EQ(form->BGrabarVistaPrevia->text(), S("&Grabar"));
+    EXPECT_FALSE(form->BGrabarVistaPrevia->geometry().intersects(form->BSalir005->geometry()));
+    if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty() && !c.planChanged)
+      form->grab().save(shots + QStringLiteral("/preview-grabar.png"));
+    c.afterPreview(*this);
+
+    Alt(Qt::Key_G);
+    if (c.planChanged) {
+      ASSERT_EQ(messages.Texts().size(), 1);
+      EXPECT_EQ(messages.Texts()[0], S("Los datos cambiaron desde la vista previa: no se grabó nada."));
+      messages.Clear();
+      EXPECT_EQ(july(*this), 0.0) << "nothing saved over the changed tables";
+      EXPECT_TRUE(q7::ListRestorePoints(work).isEmpty());
+      EXPECT_FALSE(form->LastSummary == previewed);
+      EXPECT_TRUE(form->Image1->isHidden()) << "still a preview";
+      EXPECT_EQ(Focused(), form->BGrabarVistaPrevia);
+      Alt(Qt::Key_G);
+    }
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Text(S("DataSistema/q7CEmpresas.dat"), company), S("2025-01-01"));
+    EXPECT_EQ(july(*this), 150.5);
+    const QByteArray included =
+        Value(S("DataSistema/q7CIndPrec.dat"), S("SELECT VALORES FROM q7CIndPrec WHERE ANO = 2025")).toByteArray();
+    EXPECT_EQ(included.isEmpty() ? -1.0 : q7::ValoresImage::FromBlob(included).Values()[0],
+              c.onPageIncludes2025 ? 101.25 : -1.0);
+    if (!c.planChanged) {
+      EXPECT_EQ(form->LastSummary, previewed);
+    }
+    const QList<q7::RestorePointInfo> points = q7::ListRestorePoints(work);
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_EQ(points[0].summary, form->LastSummary);
+    // The final panel of a save: its message, the check, "&Deshacer".
+    EXPECT_TRUE(form->LMensaje->text().startsWith(S("Se guardaron los datos exitosamente")))
+        << form->LMensaje->text().toStdString();
+    EXPECT_TRUE(form->LMensaje->text().endsWith(S("Módulo Contabilidad.")));
+    EXPECT_TRUE(form->Image1->isVisible());
+    EXPECT_FALSE(form->findChild<QLabel *>(S("ImageVistaPrevia"))->isVisible());
+    EXPECT_EQ(form->findChild<QLabel *>(S("LVistaPrevia")), nullptr);
+    EXPECT_FALSE(form->windowTitle().contains(S("vista previa"))) << form->windowTitle().toStdString();
+    EXPECT_FALSE(form->BGrabarVistaPrevia->isVisible());
+    EXPECT_TRUE(form->BDeshacer->isVisible());
+    EXPECT_EQ(Focused(), form->BSalir005);
+    if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty() && !c.planChanged)
+      form->grab().save(shots + QStringLiteral("/preview-grabado.png"));
+  }
+  q7::InitLocaleSettings(u'.', u',', u'/');
+}
+
+// "&Cancelar" after a price-index year was stored from its page says what
+// stays written and how the window takes it back: answered "No", Alt+F and
+// then Alt+D on the final panel leave the tables as they were before the run.
+TEST_F(WizardTypingTest, TheCancelQuestionPointsToDeshacer) {
+  Open({"2", "DEMO"});
+  ShowActive();
+  const QString years = S("SELECT COUNT(*) FROM q7CIndPrec");
+  const QString before = Text(S("DataSistema/q7CIndPrec.dat"), years);
+  Alt(Qt::Key_S);
+  QTest::mouseClick(form->BIncluir009, Qt::LeftButton);
+  form->IndexMonths[0]->setFocus(Qt::TabFocusReason);
+  Keys(S("201"));
+  QTest::mouseClick(form->ToolButton5, Qt::LeftButton);
+  ASSERT_EQ(Text(S("DataSistema/q7CIndPrec.dat"), years).toInt(), before.toInt() + 1);
+
+  messages.Answer(q7::MbNo);
+  Alt(Qt::Key_C);
+  ASSERT_EQ(messages.Texts().size(), 1);
+  const QString question = messages.Texts()[0];
+  EXPECT_TRUE(
+      question.startsWith(S("Si cancela la aplicación no se actualizará el Módulo Contabilidad. "
+                            "Lo que esta ejecución ya grabó se queda grabado (q7CIndPrec.dat: I.P.C. de ")))
+      << question.toStdString();
+  EXPECT_TRUE(question.contains(S("responda «No», pulse «Finalizar» y luego «Deshacer»"))) << question.toStdString();
+  EXPECT_TRUE(question.endsWith(S("¿Desea cancelar la aplicación?")));
+  messages.Clear();
+  EXPECT_FALSE(q7::ProgramEndRequested());
+
+  // The way back the question names.
+  Alt(Qt::Key_F);
+  ASSERT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+  ASSERT_TRUE(form->BDeshacer->isVisible());
+  Alt(Qt::Key_D);
+  EXPECT_EQ(Text(S("DataSistema/q7CIndPrec.dat"), years), before);
+  EXPECT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].type, q7::MsgType::Information);
+  q7::ResetProgramEnd();
+}
+
+// An installation that leaves files behind is said as such on the final
+// panel: a warning in the place of the check, how many files were not copied
+// and why, where the installed ones went, and the log that lists them.
+TEST_F(WizardTypingTest, APartialInstallationIsSaidAsSuch) {
+  ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/SoloLectura")));
+  ASSERT_TRUE(QFile::setPermissions(work + QStringLiteral("/SoloLectura"), QFile::ReadOwner | QFile::ExeOwner));
+  QFile list(work + QStringLiteral("/q7Folder/Install.txt"));
+  ASSERT_TRUE(list.open(QIODevice::Append));
+  list.write("LEEME.TXT,NoExiste\\,carpeta que falta\r\nCUENTAS.DAT,SoloLectura\\,carpeta de solo lectura\r\n");
+  list.close();
+  Open({"1", "INT", "LOG"});
+  ShowActive();
+  ASSERT_TRUE(form->RadioBP[3]->isChecked()) << "Panama, whose files are listed";
+  NextUntilFinishThenFinish();
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+  EXPECT_FALSE(form->Image1->isVisible()) << "no check of a save that went through";
+  const auto *warning = form->GroupBox10->findChild<QLabel *>(QStringLiteral("ImageInstalacionIncompleta"));
+  ASSERT_NE(warning, nullptr);
+  EXPECT_TRUE(warning->isVisible());
+  const auto *summary = form->GroupBox10->findChild<QLabel *>(QStringLiteral("LResumen"));
+  ASSERT_NE(summary, nullptr);
+  const QString text = summary->text();
+  EXPECT_TRUE(text.startsWith(S("La instalación quedó incompleta: no se copiaron todos los archivos.\n")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(S("no copiados\n"))) << text.toStdString();
+  EXPECT_TRUE(
+      text.contains(S("• No copiados: 1 (no existe la carpeta de destino), 1 (de solo lectura); la lista, en "
+                      "q7Folder/LOGINSTALL.txt")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(S("• Instalados en: DataSistema/"))) << text.toStdString();
+  if (const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR"); !shots.isEmpty())
+    form->grab().save(shots + QStringLiteral("/final-instalacion-incompleta.png"));
+  QFile::setPermissions(work + QStringLiteral("/SoloLectura"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Keys pressed during the copy that reach the window only after it (held in
+// the queue while the save went on, as a window system holds them) are
+// dropped too: they never land on the final panel, whose "&Salir" Escape
+// would press. Each pass of the copy's repaint posts an Escape to the window
+// that it takes from its queue at its next look, the last one after the copy.
+TEST_F(WizardTypingTest, KeysHeldDuringTheCopyDoNotReachTheFinalPanel) {
+  Open({"1", "INT"});
+  ShowActive();
+  Key(Qt::Key_Up), Key(Qt::Key_Up), Key(Qt::Key_Up);  // Colombia, whose files are listed
+  ASSERT_TRUE(form->RadioBP[0]->isChecked());
+  NextUntilFinish();
+  int posted = 0;
+  QWindow *window = form->windowHandle();
+  ASSERT_NE(window, nullptr);
+  std::function<void()> hold = [&] {
+    if (!form->Deploying) return;
+    // To the window, as the window system hands a key over: it goes to
+    // whatever has the focus when the window takes it.
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    ++posted;
+    QTimer::singleShot(0, form.get(), hold);
+  };
+  QTimer::singleShot(0, form.get(), hold);
+  form->BGrabar001->click();
+  QTest::qWait(300);
+  ASSERT_GT(posted, 0) << "the copy let the window look at its queue";
+  EXPECT_FALSE(form->PanelFinal->isHidden()) << messages.Texts().join(u'|').toStdString();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(q7::ProgramEndRequested()) << "a held Escape pressed Salir";
   q7::ResetProgramEnd();
 }
 

@@ -102,12 +102,20 @@ void Tq7UpdateModuloForm::BAnterior032Click() {
 bool Tq7UpdateModuloForm::ConfirmCancel() {
   // The box shows "&&" as one "&" ("Alimentos && Bebidas" reads "Alimentos &
   // Bebidas"), so the name goes in as stored.
-  // Years already stored from the price-index page are written: the question
-  // says they stay, and how to take them back.
-  const QString kept = Session.HasPoint() ? QStringLiteral(
-                                                " Los años del I.P.C. ya guardados se quedan guardados; "
-                                                "«q7UpdateModulo --undo» los deshace.")
-                                          : QString();
+  // What the run wrote already (price-index years stored from their page, a
+  // failed save's copies) stays written: the question says what, and how
+  // the window itself takes it back, "&Deshacer" after "&Finalizar" undoing
+  // the whole run.
+  QString kept;
+  if (Session.HasPoint()) {
+    const QStringList written = Session.Summary().Lines();
+    kept = QStringLiteral(" Lo que esta ejecución ya grabó se queda grabado") +
+           (written.isEmpty() ? QString() : QStringLiteral(" (") + written.join(QStringLiteral("; ")) + u')') +
+           QStringLiteral(
+               ": para deshacerlo, responda «No», pulse «Finalizar» y luego «Deshacer» en el panel "
+               "final, que deshace todo lo de esta ejecución (cerrada la ventana, lo deshace "
+               "«q7UpdateModulo --undo»).");
+  }
   const QString question = QStringLiteral("Si cancela la aplicación no se actualizará el Módulo ") + ModuleName + u'.' +
                            kept + QStringLiteral(" ¿Desea cancelar la aplicación?");
   return q7::ShowMessage(q7::MsgType::Confirmation, q7::MbYes | q7::MbNo, question) == q7::MbYes;

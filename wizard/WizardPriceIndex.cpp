@@ -71,10 +71,20 @@ q7::PriceIndexStore StoreShownYear(Tq7UpdateModuloForm &form, bool insert) {
     locked[k] = !form.IndexMonths[k]->isEnabled();
   }
   const int year = form.IndexYear->AsInteger();
+  // The year as the store writes it, for a preview to store it again with
+  // its save.
+  const q7::MonthValues values =
+      q7::ValuesToStore(Editor(form).Shown() ? *Editor(form).Shown() : q7::PriceIndexYear{}, year, typed, locked);
   const q7::PriceIndexStore stored = Editor(form).Store(year, typed, locked, insert);
   // Stored as shown: nothing of that year is waiting for the save any more.
   if (stored == q7::PriceIndexStore::Stored || stored == q7::PriceIndexStore::Unchanged)
     form.TypedIndexYears.erase(year);
+  if (stored == q7::PriceIndexStore::Stored && form.Preview()) {
+    // Written into the preview's own copy: the year included once stays an
+    // inclusion for the save that stores it for real.
+    q7::PriceIndexEntry &kept = form.PreviewStoredIndexYears[year];
+    kept = {year, values, insert || kept.insert};
+  }
   if (stored == q7::PriceIndexStore::Stored && !form.Preview()) {
     // What the run changed so far, recorded in its restore point at once: a
     // run left with "&Cancelar" now is undone with the year.

@@ -112,7 +112,9 @@ q7::PriceIndexEntry PriceIndexOnScreen(Tq7UpdateModuloForm &form) {
 
 // The values of the save, read once from the window: its fields through
 // their rows, the wizard's today and periods, and the price-index years.
-// onScreen: the price-index year on the page, when the module has one.
+// onScreen: the price-index year on the page, when the module has one. The
+// files are the module's own tables; a preview runs it on copies of them
+// (PlanOf).
 q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScreen) {
   const q7::ModuleDescription &module = *form.Description();
   std::vector<q7::PriceIndexEntry> years;
@@ -128,11 +130,31 @@ q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScr
           std::any_of(years.begin(), years.end(), [year](const q7::PriceIndexEntry &e) { return e.year == year; });
       if (!listed) years.push_back({year, typed.second, false});
     }
+    // A preview's page stored its years into copies of the table alone: the
+    // save stores them in its transaction, the year as typed since then
+    // where it is listed already, an inclusion staying one.
+    for (const auto &kept : form.PreviewStoredIndexYears) {
+      const q7::PriceIndexEntry &stored = kept.second;
+      const auto listed = std::find_if(years.begin(), years.end(),
+                                       [&stored](const q7::PriceIndexEntry &e) { return e.year == stored.year; });
+      if (listed == years.end())
+        years.push_back(stored);
+      else
+        listed->insert = listed->insert || stored.insert;
+    }
   }
-  // The table files the module's save writes: its own, or in a preview the
-  // private copies of them.
   return q7::DescribeSave(form.Run(), form.ReadFields(), QDate(form.TodayYear, form.TodayMonth, form.TodayDay),
-                          form.PeriodsImage, std::move(years), form.Preview() ? form.PreviewTables.get() : nullptr);
+                          form.PeriodsImage, std::move(years), nullptr);
+}
+
+// The save run as a preview on copies of its tables made for this run of it
+// alone: what it would change, with nothing of the suite's written (no
+// table, no copy, no log, no restore point).
+q7::SaveOutcome PlanOf(q7::SaveDescription save) {
+  save.run.preview = true;
+  q7::PreviewCopies copies;
+  for (q7::TableFile &file : save.request.files) file.folder = copies.FolderOf(file.Path());
+  return q7::SaveSession().Save(save);
 }
 
 // What the save wrote, as the window keeps it.
@@ -185,8 +207,15 @@ namespace {
 
 void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
   form.PanelMensaje->hide();
-  // The label shows its text as typed: "&&" is turned into the "&" it stands for.
-  form.LMensaje->setText(form.LMensaje->text() + u' ' + q7::DisplayText(moduleLabel) + u'.');
+  // The label shows its text as typed: "&&" is turned into the "&" it stands
+  // for. The message of a save is kept with the label, so a preview's panel,
+  // which says otherwise, can give it back after "&Grabar".
+  QString message = form.LMensaje->property("mensajeGrabado").toString();
+  if (message.isEmpty()) {
+    message = form.LMensaje->text() + u' ' + q7::DisplayText(moduleLabel) + u'.';
+    form.LMensaje->setProperty("mensajeGrabado", message);
+  }
+  form.LMensaje->setText(message);
   form.PanelFinal->show();
   form.PanelFinal->raise();
   form.PanelBotones->hide();
@@ -199,6 +228,39 @@ void ShowFinalPanel(Tq7UpdateModuloForm &form, const QString &moduleLabel) {
   // The pages behind the panel are out of reach: "&Salir" takes the focus,
   // so Enter ends the program.
   form.FocusWithHint(form.BSalir005);
+}
+
+// A second button beside "&Salir", both centred on the group; without one
+// "&Salir" alone is centred.
+void PlaceBesideSalir(Tq7UpdateModuloForm &form, QPushButton *second) {
+  const QRect exit = form.BSalir005->geometry();
+  const int middle = form.GroupBox10->width() / 2;
+  if (!second) {
+    form.BSalir005->move(middle - exit.width() / 2, exit.y());
+    return;
+  }
+  form.BSalir005->move(middle - exit.width() - 4, exit.y());
+  second->setGeometry(middle + 4, exit.y(), exit.width(), exit.height());
+  second->show();
+}
+
+// A preview's final panel offers "&Grabar" beside "&Salir" when the save
+// would change something: it saves what the panel lists.
+void OfferToSave(Tq7UpdateModuloForm &form) {
+  if (!form.BGrabarVistaPrevia) {
+    form.BGrabarVistaPrevia = new QPushButton(QStringLiteral("&Grabar"), form.GroupBox10);
+    form.BGrabarVistaPrevia->setObjectName(QStringLiteral("BGrabarVistaPrevia"));
+    form.BGrabarVistaPrevia->setAutoDefault(false);
+    form.BGrabarVistaPrevia->setToolTip(QStringLiteral("Grabar lo que muestra la vista previa"));
+    QObject::connect(form.BGrabarVistaPrevia, &QPushButton::clicked, &form,
+                     &Tq7UpdateModuloForm::BGrabarVistaPreviaClick);
+  }
+  if (form.LastSummary.IsEmpty()) {
+    form.BGrabarVistaPrevia->hide();
+    PlaceBesideSalir(form, nullptr);
+  } else {
+    PlaceBesideSalir(form, form.BGrabarVistaPrevia);
+  }
 }
 
 // The price-index years, as answers, that the failed save would have stored
@@ -256,12 +318,16 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
                 .arg(kept, q7::ReplayCommand(form, kept));
   QString detail = cause;
   if (!detail.isEmpty()) detail += detail.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ");
-  detail += QStringLiteral("Lo escrito sigue en la ventana: corregida la causa, pulse «Finalizar» otra vez. ");
+  detail += form.PanelFinal->isHidden()
+                ? QStringLiteral("Lo escrito sigue en la ventana: corregida la causa, pulse «Finalizar» otra vez. ")
+                : QStringLiteral("Lo escrito sigue en la ventana: corregida la causa, pulse «Grabar» otra vez. ");
   detail += answers[0].toUpper() + answers.mid(1);
   q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), ShortenedPaths(detail));
-  // After "Aceptar": the last page, "&Finalizar" ready again.
+  // After "Aceptar": the last page, "&Finalizar" ready again; or the
+  // preview's final panel, "&Grabar" ready again.
   form.BGrabar001->setEnabled(true);
-  form.FocusWithHint(form.BGrabar001);
+  const bool fromPreview = !form.PanelFinal->isHidden() && form.BGrabarVistaPrevia;
+  form.FocusWithHint(fromPreview ? form.BGrabarVistaPrevia : form.BGrabar001);
 }
 
 }  // namespace
@@ -293,21 +359,24 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   Tables->TbActivosCont.Close();
 
   q7::PriceIndexEntry onScreen;
-  const q7::SaveDescription save = SaveOf(*this, onScreen);
+  RunSave(SaveOf(*this, onScreen), onScreen);
+}
 
+bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::PriceIndexEntry &onScreen) {
   // The installation copy may replace a table the window keeps open (the
   // accounting company and the price-index table): it runs with every table
   // handle closed, so it is not refused as a file in use, and the kept
   // handles are opened again after it. A long list keeps the window alive:
   // the notice counts the files copied, a bar under it shows how far the
   // copy is, and the window repaints about ten times a second. Meanwhile the
-  // wizard's buttons are disabled, every key and click is dropped (never
-  // held back for the final panel), and a close request is refused (see
-  // closeEvent).
+  // wizard's buttons are disabled and a close request is refused (see
+  // closeEvent). Every key and click of the whole save is dropped, those the
+  // window takes during the copy and those still waiting for it when the
+  // save ends: none is held back to land on the final panel or a box.
   bool companyOpen = false, indexOpen = false;
   const QString notice = PanelMensaje->text();
   QElapsedTimer shown;
-  std::unique_ptr<InputDropper> dropper;
+  auto dropper = std::make_unique<InputDropper>();
   QList<QPair<QPushButton *, bool>> buttons;
   auto *bar = findChild<QProgressBar *>(QStringLiteral("BarraCopia"));
   if (!bar) {
@@ -324,7 +393,6 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
     Tables->CloseAll();
     shown.start();
     Deploying = true;
-    dropper = std::make_unique<InputDropper>();
     for (QPushButton *button : {BAnterior032, BSiguiente033, BCancelar002, BGrabar001}) {
       buttons.append({button, button->isEnabled()});
       button->setEnabled(false);
@@ -336,8 +404,6 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
     bar->hide();
     if (companyOpen) Reopen(Tables->TbEmpresaCont, QString::fromLatin1(q7::kDemoCompany));
     if (indexOpen) Reopen(Tables->TbIPC);
-    // What was pressed during the copy has been dropped by now.
-    dropper.reset();
     for (const auto &[button, enabled] : buttons) button->setEnabled(enabled);
   };
   hooks.progress = [&](qint64 done, qint64 listed) {
@@ -355,28 +421,86 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   };
 
   q7::SaveOutcome outcome;
+  std::optional<q7::SaveStepError> failed;
   try {
-    outcome = Session.Save(save, hooks);
+    // A preview writes nothing of the suite's: it runs on copies of the
+    // tables made for it.
+    outcome = save.run.preview ? PlanOf(save) : Session.Save(save, hooks);
   } catch (const q7::SaveStepError &error) {
-    return FailSave(*this, error.Table(), error.Cause());
+    failed = error;
   } catch (const std::exception &error) {
-    return FailSave(*this, SettingsTable, q7::ErrorCause(error));
+    failed = q7::SaveStepError(SettingsTable, q7::ErrorCause(error));
   }
-  TypedIndexYears.clear();  // stored with the save
+  // Keys and clicks that reached the window while the save ran and wait in
+  // its queue are taken now and dropped, before the box or the final panel
+  // could receive them.
+  QCoreApplication::processEvents();
+  dropper.reset();
+  if (failed) {
+    FailSave(*this, failed->Table(), failed->Cause());
+    return false;
+  }
   SaveFailed = false;
+  if (!save.run.preview) {
+    // Stored with the save.
+    TypedIndexYears.clear();
+    PreviewStoredIndexYears.clear();
+  }
   KeepSaved(*this, outcome.result, onScreen);
   Tables->Tabla.Close();
   LastChanged = outcome.changed;
   LastSummary = outcome.summary;
+  LastInstall = outcome.installation;
   ShowFinalPanel(*this, Description()->Name());
-  ShowChangeSummary(*this, LastSummary, Preview());
-  // A save that kept a restore point can be taken back from here.
-  if (!Preview() && Session.HasPoint()) {
-    const QRect exit = BSalir005->geometry();
-    BSalir005->move(GroupBox10->width() / 2 - exit.width() - 4, exit.y());
-    BDeshacer->setGeometry(GroupBox10->width() / 2 + 4, exit.y(), exit.width(), exit.height());
-    BDeshacer->show();
+  ShowChangeSummary(*this, LastSummary, save.run.preview);
+  if (save.run.preview) {
+    OfferToSave(*this);
+  } else {
+    if (BGrabarVistaPrevia) BGrabarVistaPrevia->hide();
+    // A save that kept a restore point can be taken back from here.
+    PlaceBesideSalir(*this, Session.HasPoint() ? BDeshacer : nullptr);
   }
+  return true;
+}
+
+void Tq7UpdateModuloForm::BGrabarVistaPreviaClick() {
+  if (!Preview() || !Module) return;
+  q7::PriceIndexEntry onScreen;
+  q7::SaveDescription save = SaveOf(*this, onScreen);
+  save.run.preview = false;
+  // The plan is made again against the tables as they stand: what is saved
+  // is what the panel lists, or, when the tables changed since the preview,
+  // the panel lists the new plan and nothing is saved yet.
+  try {
+    const q7::ChangeSummary planned = PlanOf(save).summary;
+    if (!(planned == LastSummary)) {
+      LastSummary = planned;
+      ShowChangeSummary(*this, LastSummary, true);
+      OfferToSave(*this);
+      q7::ShowMessage(q7::MsgType::Warning, q7::MbOK,
+                      QStringLiteral("Los datos cambiaron desde la vista previa: no se grabó nada."),
+                      QStringLiteral("El panel muestra ahora lo que se grabaría; revíselo y pulse «Grabar» otra vez."));
+      FocusWithHint(LastSummary.IsEmpty() ? BSalir005 : BGrabarVistaPrevia);
+      return;
+    }
+  } catch (const q7::SaveStepError &error) {
+    FailSave(*this, error.Table(), error.Cause());
+    return;
+  } catch (const std::exception &error) {
+    FailSave(*this, SettingsTable, q7::ErrorCause(error));
+    return;
+  }
+  PanelMensaje->move(118, 196);
+  PanelMensaje->show();
+  PanelMensaje->raise();
+  PanelMensaje->repaint();
+  Tables->Tabla.Close();
+  Tables->Tablasempresas.Close();
+  Tables->TbActivosCont.Close();
+  BGrabarVistaPrevia->setEnabled(false);
+  const bool saved = RunSave(save, onScreen);
+  BGrabarVistaPrevia->setEnabled(true);
+  if (saved) LeavePreview();
 }
 
 void Tq7UpdateModuloForm::BDeshacerClick() {
@@ -432,11 +556,7 @@ void Tq7UpdateModuloForm::ShowPlannedChanges() {
   q7::ChangeSummary planned;
   try {
     q7::PriceIndexEntry onScreen;
-    q7::SaveDescription save = SaveOf(*this, onScreen);
-    save.run.preview = true;
-    q7::PreviewCopies copies;
-    for (q7::TableFile &file : save.request.files) file.folder = copies.FolderOf(file.Path());
-    planned = q7::SaveSession().Save(save).summary;
+    planned = PlanOf(SaveOf(*this, onScreen)).summary;
   } catch (const q7::SaveStepError &error) {
     q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(error.Table()), error.Cause());
     return;

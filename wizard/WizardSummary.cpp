@@ -41,6 +41,27 @@ QString SummaryLines(const q7::ChangeSummary &summary) {
   return lines.join(u'\n');
 }
 
+namespace {
+
+// A mark of the system's in the place of the check of a save (made on first
+// use), shown or hidden.
+void ShowMark(Tq7UpdateModuloForm &form, const char *name, QStyle::StandardPixmap icon, bool shown) {
+  auto *mark = form.GroupBox10->findChild<QLabel *>(QLatin1String(name));
+  if (!shown) {
+    if (mark) mark->hide();
+    return;
+  }
+  if (!mark) {
+    mark = new QLabel(form.GroupBox10);
+    mark->setObjectName(QLatin1String(name));
+    mark->setPixmap(form.style()->standardIcon(icon).pixmap(48, 48));
+    mark->setGeometry(form.Image1->geometry());
+  }
+  mark->show();
+}
+
+}  // namespace
+
 void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summary, bool preview) {
   QGroupBox *group = form.GroupBox10;
   // The lines sit in a scroll area that takes no room of its own: a long
@@ -64,10 +85,14 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
     area->viewport()->setAutoFillBackground(false);
     label->setAutoFillBackground(false);
   }
-  label->setText(summary.IsEmpty()
-                     ? (preview ? QStringLiteral("Nada que cambiar: todo está ya como se pide.")
-                                : QStringLiteral("No hubo que cambiar nada: todo estaba ya como se pide."))
-                     : SummaryLines(summary));
+  // An installation that left files behind is said first, in words of its
+  // own: the lines under it say how many, why, and where the list is.
+  const bool partial = !preview && form.LastInstall && form.LastInstall->Partial();
+  label->setText(
+      (partial ? QStringLiteral("La instalación quedó incompleta: no se copiaron todos los archivos.\n") : QString()) +
+      (summary.IsEmpty() ? (preview ? QStringLiteral("Nada que cambiar: todo está ya como se pide.")
+                                    : QStringLiteral("No hubo que cambiar nada: todo estaba ya como se pide."))
+                         : SummaryLines(summary)));
 
   // Message as the panel lays it out, the summary under it across the group,
   // then the button; the group never grows past the panel.
@@ -102,17 +127,13 @@ void ShowChangeSummary(Tq7UpdateModuloForm &form, const q7::ChangeSummary &summa
   const int panelHeight = form.PanelFinal->height();
   group->setGeometry(group->x(), std::max(0, (panelHeight - groupHeight) / 2), group->width(),
                      std::min(groupHeight, panelHeight));
-  if (preview) {
-    form.LMensaje->setText(PreviewMessage(form.ModuleName));
-    // Nothing was saved: the information mark in place of the check of a save.
-    form.Image1->hide();
-    auto *mark = form.GroupBox10->findChild<QLabel *>(QStringLiteral("ImageVistaPrevia"));
-    if (!mark) {
-      mark = new QLabel(form.GroupBox10);
-      mark->setObjectName(QStringLiteral("ImageVistaPrevia"));
-      mark->setPixmap(form.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
-      mark->setGeometry(form.Image1->geometry());
-    }
-    mark->show();
-  }
+  if (preview) form.LMensaje->setText(PreviewMessage(form.ModuleName));
+  // The mark beside the message: the check of a save; a warning for a save
+  // whose installation left files behind; the information mark of a preview,
+  // where nothing was saved.
+  form.Image1->setVisible(!preview && !partial);
+  ShowMark(form, "ImageVistaPrevia", QStyle::SP_MessageBoxInformation, preview);
+  ShowMark(form, "ImageInstalacionIncompleta", QStyle::SP_MessageBoxWarning, partial);
+  form.GroupBox10->setAccessibleName(partial ? QStringLiteral("Datos guardados; instalación incompleta")
+                                             : QStringLiteral("Datos guardados"));
 }

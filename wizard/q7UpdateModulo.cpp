@@ -27,6 +27,13 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+namespace {
+
+// What the caption of a preview adds to the window's name.
+const QString kPreviewCaption = QStringLiteral(" — vista previa, no se guardará nada");
+
+}  // namespace
+
 Tq7UpdateModuloForm::Tq7UpdateModuloForm(const QStringList &args, QWidget *parent)
     : TEForm(parent), Tables(std::make_unique<WizardTables>()) {
   const q7::CommandLine line = q7::ParseCommandLine(args);
@@ -130,7 +137,7 @@ bool Tq7UpdateModuloForm::UserChanged() const {
 
 void Tq7UpdateModuloForm::SetCaption(const QString &caption) {
   // A preview says so in the caption for the whole run: nothing will be written.
-  setWindowTitle(m_preview ? caption + QStringLiteral(" — vista previa, no se guardará nada") : caption);
+  setWindowTitle(m_preview ? caption + kPreviewCaption : caption);
 }
 
 void Tq7UpdateModuloForm::ShowPreviewBanner() {
@@ -148,6 +155,15 @@ void Tq7UpdateModuloForm::ShowPreviewBanner() {
   banner->adjustSize();
   banner->move(PanelCabecera->width() - banner->width() - 4, 3);
   banner->show();
+}
+
+void Tq7UpdateModuloForm::LeavePreview() {
+  if (!m_preview) return;
+  QString caption = windowTitle();
+  if (caption.endsWith(kPreviewCaption)) caption.chop(kPreviewCaption.size());
+  m_preview = false;
+  SetCaption(caption);
+  delete findChild<QLabel *>(QStringLiteral("LVistaPrevia"));
 }
 
 void Tq7UpdateModuloForm::FormDestroy() {

@@ -92,6 +92,9 @@ class Tq7UpdateModuloForm : public TEForm {
   void SetCaption(const QString &caption);
   // In a preview, "Vista previa: no se guardará nada" on the header band.
   void ShowPreviewBanner();
+  // "&Grabar" saved what a preview showed: the run is a save from now on,
+  // and the caption and the header band no longer call it a preview.
+  void LeavePreview();
 
   // ---- The module of this run ----------------------------------------------
   // The window's part of a module's description (q7::ModuleDescription holds
@@ -125,6 +128,9 @@ class Tq7UpdateModuloForm : public TEForm {
   q7::ChangeSummary LastSummary;
   // Whether the run changed anything (in a preview: whether the save would).
   bool LastChanged = false;
+  // What the last "&Finalizar" installed and did not (in a preview: would);
+  // nullopt when it deployed no country folder.
+  std::optional<q7::InstallOutcome> LastInstall;
   // The last "&Finalizar" failed and none has succeeded since: leaving the
   // window now ends with the failure's status.
   bool SaveFailed = false;
@@ -142,8 +148,13 @@ class Tq7UpdateModuloForm : public TEForm {
   // person moves between years, leaves the page and comes back, or answers
   // "No" to a question; "&Finalizar" stores them with the module's save.
   std::map<int, q7::MonthValues> TypedIndexYears;
-  // In a preview, the private copies the price-index editor and the save write.
+  // In a preview, the private copies the price-index editor writes.
   std::shared_ptr<q7::PreviewCopies> PreviewTables;
+  // In a preview, the price-index years the page's "Guardar" or "Incluir"
+  // stored into those copies, by year, each year whole: the preview's
+  // summary and "&Grabar" store them with the module's save, as a save
+  // would have stored them from the page.
+  std::map<int, q7::PriceIndexEntry> PreviewStoredIndexYears;
 
   // ---- System date --------------------------------------------------------
   // The date PrepareModule takes as "today". Tests pin it with
@@ -202,6 +213,11 @@ class Tq7UpdateModuloForm : public TEForm {
   // ends as one left without saving.
   void BDeshacerClick();
   bool SaveUndone = false;
+  // "&Grabar" of a preview's final panel: saves what was previewed, as
+  // "&Finalizar" would have saved it, once the plan is found to be the one
+  // shown; the window then leaves the preview and shows the final panel of
+  // a save (WizardSaving.cpp).
+  void BGrabarVistaPreviaClick();
   // Character typed into a drop-down box; set to null to drop it.
   void DBComboImpuesto2KeyPress(QChar &key);
   // Leaving the hotel's current date: it must lie inside the period.
@@ -331,6 +347,8 @@ class Tq7UpdateModuloForm : public TEForm {
   QLabel *LMensaje = nullptr;
   QPushButton *BSalir005 = nullptr;
   QPushButton *BDeshacer = nullptr;  // "&Deshacer" of the final panel
+  // "&Grabar" of a preview's final panel; made when that panel first shows.
+  QPushButton *BGrabarVistaPrevia = nullptr;
 
   // Page controls and pages.
   QTabWidget *PControlModulos = nullptr;
@@ -463,4 +481,8 @@ class Tq7UpdateModuloForm : public TEForm {
 
   QStringList m_args;  // positional: module, company, "LOG"
   bool m_preview = false;
+  // The save as "&Finalizar" starts it and "&Grabar" of a preview repeats
+  // it: the copy's input dropping and progress, the session's save, the
+  // final panel or the failure (WizardSaving.cpp). False when it failed.
+  bool RunSave(const q7::SaveDescription &save, const q7::PriceIndexEntry &onScreen);
 };
