@@ -1,6 +1,7 @@
 #include "app/UndoCommand.h"
 
 #include "store/history/RestorePoint.h"
+#include "store/history/RestorePointCheck.h"
 #include "store/sqlite/Sqlite.h"
 #include "store/history/Undo.h"
 
@@ -91,6 +92,17 @@ int List() {
   if (UndoUnfinished(QString()))
     Say(QStringLiteral(
         "Hay un deshacer sin terminar: «q7UpdateModulo --undo» lo termina; hasta entonces no se graba."));
+  // A link among the restore points is neither read nor listed, and the
+  // undo refuses to run while it is there: said before the list.
+  QString linked;
+  try {
+    RefuseLinkedRestorePoints(QString());
+  } catch (const RestorePointRefused &refused) {
+    linked = QStringLiteral("q7Folder/Respaldos/") + refused.Point();
+    Say(QStringLiteral("Aviso: %1 es un enlace simbólico: no se lee ni se lista, y «q7UpdateModulo --undo» no "
+                       "deshace nada mientras esté.")
+            .arg(linked));
+  }
   const QList<RestorePointInfo> points = ListRestorePoints(QString());
   if (points.isEmpty()) {
     Say(QStringLiteral("No hay puntos de restauración en q7Folder/Respaldos/."));
@@ -104,7 +116,7 @@ int List() {
   // The entry the next --undo takes back: the newest not undone.
   const RestorePointInfo *next = nullptr;
   for (const RestorePointInfo &point : points)
-    if (!point.undone && (!next || point.sequence > next->sequence)) next = &point;
+    if (linked.isEmpty() && !point.undone && (!next || point.sequence > next->sequence)) next = &point;
   for (const RestorePointInfo &point : points) {
     // A save is undone or not; an undo's own entry is in force until it is
     // itself undone.
@@ -123,6 +135,8 @@ int List() {
   }
   if (next)
     Print(QStringLiteral("El próximo «q7UpdateModulo --undo» deshace ") + Which(*next) + u'.');
+  else if (!linked.isEmpty())
+    Print(QStringLiteral("«q7UpdateModulo --undo» no deshace nada mientras %1 sea un enlace.").arg(linked));
   else
     Print(QStringLiteral("No queda nada que deshacer con «q7UpdateModulo --undo»."));
   return kUndoDone;
@@ -136,7 +150,8 @@ int RunRestoreCommand(bool undo, bool force) {
   } catch (const StoreError &error) {
     Say(QStringLiteral("No se pudo ") +
         (undo ? QStringLiteral("deshacer") : QStringLiteral("leer los puntos de restauración")) + QStringLiteral(": ") +
-        error.Message() + (error.File().isEmpty() ? QString() : QStringLiteral(" (") + error.File() + u')'));
+        error.Message() +
+        (error.File().isEmpty() ? QString() : QStringLiteral(" (") + UndoShownPath(QString(), error.File()) + u')'));
     return kUndoFailed;
   } catch (const std::exception &error) {
     Say(QStringLiteral("No se pudo completar la operación: ") + QString::fromUtf8(error.what()));

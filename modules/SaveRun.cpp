@@ -127,15 +127,16 @@ void SaveSession::FinishPoint() {
   }
 }
 
-void SaveSession::Record(const QList<ChangeItem> &changes, const WrittenFiles &written) {
+QString SaveSession::RecordPoint(const QList<ChangeItem> &changes, const WrittenFiles &written) {
   m_summary.items += changes;
-  if (!m_point) return;
+  if (!m_point) return {};
   try {
     RecordSaveResult(*m_point, m_summary, written);
+    m_unrecorded = false;
     if (ChangedNothing(*m_point)) {
       DiscardRestorePoint(*m_point);
       m_point.reset();
-      return;
+      return {};
     }
     // The summary is the plan the save wrote, line for line; copies an undo
     // cannot take back are said once.
@@ -146,12 +147,23 @@ void SaveSession::Record(const QList<ChangeItem> &changes, const WrittenFiles &w
       WriteManifest(*m_point);
     }
   } catch (const std::exception &error) {
-    std::fprintf(stderr, "%s\n",
-                 (QStringLiteral("Advertencia: no se pudo anotar el resultado en el punto de restauración (") +
-                  ErrorCause(error) + u')')
-                     .toLocal8Bit()
-                     .constData());
+    // Without the files as they stand after the save, an undo refuses the
+    // point as one whose files changed since.
+    m_unrecorded = true;
+    return ErrorCause(error);
   }
+  return {};
+}
+
+void SaveSession::Record(const QList<ChangeItem> &changes, const WrittenFiles &written) {
+  const QString why = RecordPoint(changes, written);
+  if (why.isEmpty()) return;
+  std::fprintf(stderr, "%s\n",
+               (QStringLiteral("Advertencia: los datos quedaron grabados, pero esta grabación no se puede deshacer: "
+                               "no se pudo anotar su resultado en el punto de restauración (") +
+                why + u')')
+                   .toLocal8Bit()
+                   .constData());
 }
 
 SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hooks) {
@@ -177,7 +189,12 @@ SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hook
   // Whatever failed, the point records the files as they stand, so an undo
   // takes back what was written before the failure.
   const auto failed = [&](const QString &table, const QString &cause) {
-    Record({}, written);
+    if (const QString why = RecordPoint({}, written); !why.isEmpty())
+      std::fprintf(
+          stderr, "%s\n",
+          (QStringLiteral("Advertencia: no se pudo anotar el resultado en el punto de restauración (") + why + u')')
+              .toLocal8Bit()
+              .constData());
     if (!pointFailure.isEmpty())
       throw SaveStepError(
           settingsTable,

@@ -96,7 +96,8 @@ class SaveSession {
   // After a write: adds what it changed to the run's summary and records the
   // files as they stand in the point. written: files the installation copied,
   // with their hashes as copied. A failure to record is a warning on
-  // standard error; what was written stays written.
+  // standard error saying that what was written stays written and cannot be
+  // undone; the run then has no point to offer (HasPoint).
   void Record(const QList<ChangeItem> &changes, const WrittenFiles &written = {});
 
   // The save. A failure records the point as the files stand and throws
@@ -105,8 +106,9 @@ class SaveSession {
   // write and is named as the module's settings table's failure.
   SaveOutcome Save(const SaveDescription &save, const SaveHooks &hooks = {});
 
-  // The run has a restore point holding a change.
-  bool HasPoint() const { return m_point.has_value(); }
+  // The run has a restore point holding a change, recorded after the run's
+  // last write, so that an undo takes it back.
+  bool HasPoint() const { return m_point.has_value() && !m_unrecorded; }
   // Its folder; empty without one.
   QString PointFolder() const { return m_point ? m_point->folder : QString(); }
   // What the run changed so far.
@@ -115,11 +117,15 @@ class SaveSession {
  private:
   // Waits for the point started beside the copy; throws when it failed.
   void FinishPoint();
+  // Record without the warning: the cause when the point could not be
+  // recorded, empty otherwise.
+  QString RecordPoint(const QList<ChangeItem> &changes, const WrittenFiles &written);
 
   std::optional<RestorePointInfo> m_point;
   std::unique_ptr<PendingRestorePoint> m_pending;  // the save's point while it is finished beside the copy
   ChangeSummary m_summary;
-  int m_outside = 0;  // installation copies outside the working folder, not in the point
+  bool m_unrecorded = false;  // the last write's files could not be recorded in the point
+  int m_outside = 0;          // installation copies outside the working folder, not in the point
 };
 
 }  // namespace q7

@@ -12,10 +12,12 @@
 //
 // The kill points are spread over the whole run; Q7_KILL_EVERY_POINT=1 takes
 // every one of them (a few minutes). The same library also fails every such
-// call from a chosen one on, as a disk that fills up and stays full: the save
-// then ends in its error and status 2 with the tables as they were, or, when
-// the disk filled after the tables were written, as saved with status 0;
-// never in a crash.
+// call from a chosen one on, as a disk that fills up and stays full, tried
+// from every step of the save (the steps shift with the environment, so a
+// spread would miss some): the save then ends in its error and status 2 with
+// the tables as they were, or, when the disk filled once the commit could no
+// longer be taken back, as saved with status 0, undoable when it names its
+// restore point and said not to be when it names none; never in a crash.
 #include "store/sqlite/Sqlite.h"
 #include "tools/SampleData.h"
 
@@ -178,11 +180,12 @@ class KillPoints : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLong() : 0;
   }
 
-  // The kill points tried among `steps`: all of them when asked, else about
-  // 25 spread over the run (the first and the last always among them).
-  static std::vector<long> Points(long steps) {
+  // The kill points tried among `steps`: all of them when asked (or when
+  // `all`), else about 25 spread over the run (the first and the last always
+  // among them).
+  static std::vector<long> Points(long steps, bool all = false) {
     std::vector<long> points;
-    const bool every = qEnvironmentVariableIntValue("Q7_KILL_EVERY_POINT") == 1;
+    const bool every = all || qEnvironmentVariableIntValue("Q7_KILL_EVERY_POINT") == 1;
     const long stride = every ? 1 : std::max(1L, steps / 25);
     for (long n = 1; n <= steps; n += stride) points.push_back(n);
     if (points.back() != steps) points.push_back(steps);
@@ -244,7 +247,7 @@ TEST_F(KillPoints, ADiskThatStaysFullEndsInTheErrorNeverInACrash) {
     const Tables after = Read();
     const long steps = Steps(countFile);
     ASSERT_GT(steps, 0);
-    for (const long from : Points(steps)) {
+    for (const long from : Points(steps, true)) {
       SCOPED_TRACE("full from step " + std::to_string(from) + " of " + std::to_string(steps));
       FreshWork();
       failFrom = from;
@@ -255,11 +258,22 @@ TEST_F(KillPoints, ADiskThatStaysFullEndsInTheErrorNeverInACrash) {
       ASSERT_FALSE(run.killed) << "the program crashed: " << run.output.toStdString();
       EXPECT_FALSE(run.output.contains(QStringLiteral("terminate called"))) << run.output.toStdString();
       const Tables now = Read();
-      if (run.exitCode == 0) {
-        EXPECT_EQ(Differing(now, after), QStringList()) << "saved: " << run.output.toStdString();
-      } else {
+      if (run.exitCode != 0) {
         EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
         EXPECT_EQ(Differing(now, before), QStringList()) << run.output.toStdString();
+        continue;
+      }
+      EXPECT_EQ(Differing(now, after), QStringList()) << "saved: " << run.output.toStdString();
+      EXPECT_TRUE(run.output.contains(QStringLiteral("\"saved\":true"))) << run.output.toStdString();
+      // A save that names its restore point is undone by the next --undo; one
+      // that names none says it cannot be.
+      if (run.output.contains(QStringLiteral("\"restorePoint\":null"))) {
+        EXPECT_TRUE(run.output.contains(QStringLiteral("esta grabación no se puede deshacer")))
+            << run.output.toStdString();
+      } else {
+        const Outcome undo = Undo();
+        EXPECT_EQ(undo.exitCode, 0) << undo.output.toStdString();
+        EXPECT_EQ(Differing(Read(), before), QStringList()) << "after --undo";
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "store/Paths.h"
 #include "store/moduledata/PayrollPeriods.h"
 #include "store/sqlite/TableHandle.h"
+#include "store/sqlite/ValueKinds.h"
 #include "support/FailingVfs.h"
 #include "support/MessageRecorder.h"
 #include "tools/SampleData.h"
@@ -195,7 +196,11 @@ class SaveTransactionTest : public ::testing::Test {
 
 // ---- a failure at each step on disk ------------------------------------------
 
-TEST_F(SaveTransactionTest, AFailureAtAnyStepLeavesEveryTableOld) {
+// A failure at any step leaves every table old and is said, unless it came
+// once the commit could no longer be taken back (the super-journal of a save
+// of several files removed): then the save is done, every table new, and
+// nothing is said to have failed.
+TEST_F(SaveTransactionTest, AFailureAtAnyStepLeavesEveryTableOldUnlessTheCommitStood) {
   for (const ModuleSave &m : Saves()) {
     SCOPED_TRACE(m.module);
     LayOut();
@@ -231,7 +236,11 @@ TEST_F(SaveTransactionTest, AFailureAtAnyStepLeavesEveryTableOld) {
             break;
           }
         }
-        ASSERT_TRUE(failed) << "a failed write went unnoticed";
+        if (!failed) {
+          EXPECT_TRUE(DumpAll(m.files) == saved) << "a failure went unnoticed and not every table is new";
+          LayOut();
+          continue;
+        }
         ++failures;
         // Nothing stays behind that the next open does not clean up.
         EXPECT_TRUE(DumpAll(m.files) == old) << "not every table old";
@@ -348,6 +357,35 @@ TEST_F(SaveTransactionTest, AMissingColumnRefusesTheSaveBeforeAnythingIsWritten)
 }
 
 // ---- what was read is written back as it was -------------------------------------
+
+// A date is stored only inside the calendar's years (1 to 9999): the first
+// and the last day of them are taken, a day beyond either is refused with
+// the column named, before anything is written.
+TEST_F(SaveTransactionTest, ADateOutsideTheCalendarsYearsIsRefused) {
+  const struct {
+    QDate date;
+    bool stored;
+  } cases[] = {
+      {QDate(1, 1, 1), true},
+      {QDate(9999, 12, 31), true},
+      {QDate(10000, 1, 1), false},
+      {QDate(-1, 12, 31), false},  // the day before year 1: the calendar has no year 0
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+    LayOut();
+    SaveTransaction save(AdministrativoFiles("DataDemo/DATA/"), {QStringLiteral("ssistema.dat")});
+    const ColumnValues values{{QStringLiteral("FECHA_INICIOPERIODO"), FieldKind::Date, DateToSerial(c.date)}};
+    try {
+      EXPECT_FALSE(save.PlanFirstRecord(QStringLiteral("ssistema.dat"), values).changes.empty());
+      EXPECT_TRUE(c.stored);
+    } catch (const SaveStepError &e) {
+      EXPECT_FALSE(c.stored);
+      EXPECT_TRUE(e.Cause().contains(QStringLiteral("FECHA_INICIOPERIODO"))) << e.Cause().toStdString();
+      EXPECT_FALSE(save.Wrote());
+    }
+  }
+}
 
 TEST_F(SaveTransactionTest, AStoredTextTheUserDidNotChangeIsWrittenBackAsItWas) {
   // FE_NIT holds bytes that are no UTF-8 text (a Windows-1252 "Ñ" written

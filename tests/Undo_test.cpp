@@ -21,8 +21,10 @@
 #include <functional>
 #include <map>
 
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -338,7 +340,7 @@ TEST_F(Undo, ATamperedRestorePointIsRefusedWholeAndNothingIsWritten) {
          QDir().rename(p.folder, moved);
          QFile::link(moved, p.folder);
        },
-       "no es una carpeta"},
+       "enlace simbólico"},
       {"copy whose bytes changed",
        [&](Undo &, const q7::RestorePointInfo &p) {
          QByteArray bytes = Bytes(p.folder + firstCopy);
@@ -387,6 +389,84 @@ TEST_F(Undo, ATamperedRestorePointIsRefusedWholeAndNothingIsWritten) {
     }
     QFile::remove(work + QStringLiteral("/enlace"));
   }
+}
+
+// The undo names a file to a person by its path in the working folder, and
+// the hotel's table, kept beside the program (here outside the working
+// folder), by its path there: never by an absolute path. Both when the file
+// changed since the save and when the point itself is refused.
+TEST_F(Undo, RefusalsNameTheHotelTableByItsPathBesideTheProgram) {
+  const QString hotel = program + QStringLiteral("/EMPRE003/DATA/q7Config.dat");
+  const auto change = [&] {
+    q7::Connection(hotel).Exec(QStringLiteral("UPDATE q7Config SET FCO_AUTOCODE = FCO_AUTOCODE + 1"));
+  };
+  q7::RestorePointInfo point = Make({{hotel, q7::SavedFileKind::Table}}, 5, QStringLiteral("001"));
+  change();  // the save
+  q7::RecordSaveResult(point, {});
+  change();  // another program, after it
+
+  const UndoResult refused = q7::UndoLatest(work, false);
+  EXPECT_EQ(refused.outcome, UndoResult::Outcome::Refused);
+  EXPECT_EQ(refused.changedFiles, QStringList{QStringLiteral("EMPRE003/DATA/q7Config.dat")});
+
+  ASSERT_TRUE(QFile::remove(point.folder + QStringLiteral("/copias/") + point.files[0].copy));
+  try {
+    q7::UndoLatest(work, true);
+    ADD_FAILURE() << "undone without its copy";
+  } catch (const q7::RestorePointRefused &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("(files[0] EMPRE003/DATA/q7Config.dat: ")))
+        << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains(program)) << e.Message().toStdString();
+  }
+}
+
+// A restore point whose folder is a link to a folder elsewhere, holding a
+// point's manifest and copies, is refused before anything is read or written
+// through the link: nothing under the folder it leads to is opened, listed or
+// changed, by the undo (forced or not) nor by the listing of the points.
+TEST_F(Undo, ALinkedPointFolderIsRefusedBeforeAnythingIsReadThroughIt) {
+  const q7::RestorePointInfo point = MakeAndSave();
+  const QString moved = dir.path() + QStringLiteral("/fuera/punto");
+  ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/fuera")));
+  ASSERT_TRUE(QDir().rename(point.folder, moved));
+  ASSERT_TRUE(QFile::link(moved, point.folder));
+  // A replacement of the manifest left half-made: a listing removes those.
+  Write(moved + QStringLiteral("/manifest.json.tmp"), "{}");
+  const auto saved = Snapshot();
+
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const QString &folder : {moved, moved + QStringLiteral("/copias")})
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_ALL_EVENTS), 0);
+  // What anyone did under the folder the link leads to since the last call.
+  const auto touched = [watch] {
+    alignas(inotify_event) char buffer[8192];
+    QStringList names;
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+        names << (event->len ? QString::fromUtf8(event->name) : QStringLiteral("(la carpeta)"));
+        at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
+      }
+    return names.join(u' ').toStdString();
+  };
+
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "");
+    try {
+      q7::UndoLatest(work, force);
+      ADD_FAILURE() << "undone";
+    } catch (const q7::RestorePointRefused &e) {
+      EXPECT_EQ(e.Point(), point.name);
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8("es un enlace simbólico"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(touched(), "");
+  }
+  for (const q7::RestorePointInfo &listed : q7::ListRestorePoints(work)) EXPECT_NE(listed.name, point.name);
+  EXPECT_EQ(touched(), "");
+  ExpectState(saved);
+  EXPECT_TRUE(QFileInfo::exists(moved + QStringLiteral("/manifest.json.tmp")));
+  ::close(watch);
 }
 
 TEST_F(Undo, WithoutRestorePointsThereIsNothingToUndo) {

@@ -564,7 +564,9 @@ bool IsTemporaryName(const QString &name) { return name.startsWith(QLatin1String
 
 QStringList PointFolders(const QString &root) {
   QStringList names;
-  for (const QString &name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+  // A link is never a point: nothing is read through it (an undo refuses it).
+  for (const QString &name :
+       QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
     if (!IsTemporaryName(name) && QFileInfo::exists(root + name + u'/' + QLatin1String(kManifestName))) names << name;
   return names;
 }
@@ -631,7 +633,7 @@ QList<RestorePointInfo> ReadAll(const QString &root, bool withFiles = true) {
 
 void RemoveHalfMadeIn(const QString &root) {
   const QDir dir(root);
-  for (const QString &name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+  for (const QString &name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
     if (IsTemporaryName(name)) QDir(root + name).removeRecursively();
   // A manifest replacement that did not reach its rename.
   for (const QString &name : PointFolders(root))

@@ -278,6 +278,31 @@ bool UndoReach::CanReach(const QString &lookedUpPath, const KnownStatus &status)
   return at == Entry::Missing || at == Entry::File;
 }
 
+void RefuseLinkedRestorePoints(const QString &workFolder) {
+  QString root = RestorePointsFolder(WorkFolderPath(workFolder));
+  if (root.endsWith(u'/')) root.chop(1);  // the link itself, not where it leads
+  const QString why = QStringLiteral("es un enlace simbólico, y nada se lee a través de él");
+  struct stat st {};
+  if (::lstat(QFile::encodeName(root).constData(), &st) != 0) return;
+  if (S_ISLNK(st.st_mode))
+    throw StoreError(QStringLiteral("la carpeta q7Folder/Respaldos ") + why + QStringLiteral("; no se escribió nada"));
+  const QStringList names =
+      QDir(root).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString &name : names)
+    if (::lstat(QFile::encodeName(root + u'/' + name).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+      throw RestorePointRefused(name, QStringLiteral("carpeta"), why);
+}
+
+QString UndoShownPath(const QString &workFolder, const QString &path) {
+  if (!QDir::isAbsolutePath(path)) return path;
+  QString clean = QDir::cleanPath(path);
+  const QString work = WorkFolderPath(workFolder) + u'/';
+  if (clean.startsWith(work)) return clean.mid(work.size());
+  const QString hotel = QDir::cleanPath(ProgramFolder() + QLatin1String(kHotelSubfolder)) + u'/';
+  if (clean.startsWith(hotel)) return QLatin1String(kHotelSubfolder) + clean.mid(hotel.size());
+  return clean;
+}
+
 RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QString &name) {
   const QString work = WorkFolderPath(workFolder);
   CheckPointName(name, QStringLiteral("nombre"));
@@ -306,7 +331,7 @@ RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QStrin
   QSet<QString> seen;
   for (qsizetype i = 0; i < point.files.size(); ++i) {
     const RestoreFile &file = point.files[i];
-    const QString entry = QStringLiteral("files[%1] %2").arg(i).arg(file.path);
+    const QString entry = QStringLiteral("files[%1] %2").arg(i).arg(UndoShownPath(work, file.path));
     const QString target = CheckedUndoTarget(work, name, entry, file.path);
     if (seen.contains(target)) refuse(entry, QStringLiteral("el archivo aparece dos veces"));
     seen.insert(target);

@@ -37,6 +37,20 @@ class RestorePointRefused : public StoreError {
   QString m_point, m_entry, m_reason;
 };
 
+// Refuses a restore points' folder that is itself a symbolic link, or that
+// holds one (a point's folder, a journal or anything else), before anything
+// is read or written through it: this program never puts a link there, and
+// what one points to lies outside the working folder's restore points.
+// Throws RestorePointRefused naming the link; StoreError when the folder
+// itself is one.
+void RefuseLinkedRestorePoints(const QString &workFolder);
+
+// A file of a restore point as the undo names it to a person: its path in
+// the working folder ("DataSistema/q7CEmpresas.dat"), the hotel's table by
+// its path beside the program ("EMPRE003/DATA/q7Config.dat"); any other
+// path as it is (one a tampered manifest sends elsewhere).
+QString UndoShownPath(const QString &workFolder, const QString &path);
+
 // Reads the restore point named `name` of workFolder's restore points and
 // checks all of it as above; throws RestorePointRefused.
 RestorePointInfo ReadCheckedRestorePoint(const QString &workFolder, const QString &name);

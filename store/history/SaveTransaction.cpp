@@ -1,5 +1,6 @@
 #include "store/history/SaveTransaction.h"
 
+#include "store/Checks.h"
 #include "store/Paths.h"
 #include "store/sqlite/ValueKinds.h"
 
@@ -7,6 +8,11 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace q7 {
 
@@ -48,6 +54,62 @@ bool HeldByAnother(const QString &path) {
   return held;
 }
 
+// The file change counter in the header of a database file (bytes 24..27,
+// big-endian), read from the disk through the connection's own handle: a
+// file of another handle would drop the locks of the connection when closed.
+// Every commit of a rollback journal raises it by one; none when unreadable.
+std::optional<quint32> ChangeCounter(sqlite3 *db, const QString &schema) {
+  sqlite3_file *file = nullptr;
+  const QByteArray name = schema.toUtf8();
+  if (!db || sqlite3_file_control(db, name.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    return std::nullopt;
+  unsigned char bytes[4] = {};
+  if (file->pMethods->xRead(file, bytes, sizeof bytes, 24) != SQLITE_OK) return std::nullopt;
+  return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
+}
+
+quint32 BigEndian32(const QByteArray &bytes, qsizetype at) {
+  quint32 value = 0;
+  for (qsizetype i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
+// Whether the rollback journal beside a database file is one the next open
+// plays back, putting the file's pages back as they were before the
+// transaction. Not when there is none, when it is empty or its header is
+// not a journal's (a committed journal kept by "persist" or "truncate"), or
+// when it names a super-journal that no longer exists: a transaction over
+// several files is committed the moment its super-journal is removed, and
+// its journals are then only left-overs. A journal that cannot be read is
+// taken as one that rolls back.
+bool RollsBack(const QString &databasePath) {
+  QFile journal(databasePath + QStringLiteral("-journal"));
+  if (!journal.exists()) return false;
+  if (!journal.open(QIODevice::ReadOnly)) return true;
+  const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  if (journal.read(8) != magic) return false;
+  // The super-journal record at the end: the name, its length, its
+  // checksum, the magic again.
+  const qint64 size = journal.size();
+  if (size < 24 || !journal.seek(size - 16)) return true;
+  const QByteArray tail = journal.read(16);
+  if (tail.size() != 16 || tail.mid(8) != magic) return true;
+  const quint32 length = BigEndian32(tail, 0);
+  if (length == 0 || length > quint32(std::min<qint64>(size - 16, 512))) return true;
+  if (!journal.seek(size - 16 - length)) return true;
+  const QByteArray name = journal.read(length);
+  if (name.size() != qsizetype(length)) return true;
+  // The checksum adds the name's characters as the engine's char holds
+  // them, signed or not as the platform has it.
+  quint32 sum = BigEndian32(tail, 4);
+  for (const char c : name)
+    sum -= std::numeric_limits<char>::is_signed ? quint32(std::int32_t(static_cast<signed char>(c)))
+                                                : quint32(static_cast<unsigned char>(c));
+  if (sum != 0) return true;
+  return QFileInfo::exists(QFile::decodeName(name));
+}
+
 QVariant StoredValue(const ColumnValue &c, const QString &table) {
   const QVariant &v = c.value;
   switch (c.kind) {
@@ -66,7 +128,7 @@ QVariant StoredValue(const ColumnValue &c, const QString &table) {
       const int serial = v.toInt();
       if (serial == kNoDate) return {};
       const QDate date = SerialToDate(serial);
-      if (date.year() < 1 || date.year() > 9999)
+      if (!IsYear(date.year()))
         throw StoreError(QStringLiteral("fecha fuera de rango para el campo %1").arg(c.column), table);
       return SerialToIsoText(serial);
     }
@@ -149,6 +211,9 @@ SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &nam
   } catch (const StoreError &e) {
     throw SaveStepError(BusyFile(), ErrorCause(e));
   }
+  // The transaction holds every file now: no other program commits to them
+  // until it ends, so a counter that differs later is this save's commit.
+  for (File &f : m_files) f.counterBefore = ChangeCounter(m_db->Handle(), f.schema);
 }
 
 SaveTransaction::~SaveTransaction() {
@@ -329,10 +394,29 @@ void SaveTransaction::Commit() {
     m_transaction->Commit();
   } catch (const StoreError &e) {
     CleanUpAfterFailure();
+    // The engine reports what failed after the point where the commit could
+    // no longer be taken back (the super-journal removed, then a journal
+    // that could not be): the save is written, and saying otherwise would
+    // be false.
+    if (CommitStood()) {
+      m_committed = true;
+      return;
+    }
     const bool busy = (e.Code() & 0xFF) == SQLITE_BUSY || (e.Code() & 0xFF) == SQLITE_LOCKED;
     throw SaveStepError(busy ? BusyFile() : m_files.front().name, ErrorCause(e));
   }
   m_committed = true;
+}
+
+bool SaveTransaction::CommitStood() const noexcept {
+  bool written = false;
+  for (const File &f : m_files) {
+    if (RollsBack(f.path)) return false;
+    const std::optional<quint32> now = ChangeCounter(m_db->Handle(), f.schema);
+    if (!now || !f.counterBefore) return false;
+    written = written || *now != *f.counterBefore;
+  }
+  return written;
 }
 
 void SaveTransaction::CleanUpAfterFailure() noexcept {

@@ -165,20 +165,28 @@ class SaveTransaction {
   bool Wrote() const { return m_wrote; }
 
   // COMMIT. A failure rolls everything back and is a SaveStepError. A
-  // transaction that wrote nothing ends without touching any file.
+  // transaction that wrote nothing ends without touching any file. An error
+  // the engine reports after the commit can no longer be taken back (every
+  // file written, the journals left over as the next open discards them) is
+  // no failure: the save is written, and Commit returns.
   void Commit();
 
  private:
   struct File {
-    QString name;    // as the save names it
-    QString path;    // absolute
-    QString schema;  // "main" or the alias attached
-    QString table;   // the table inside, as stored
+    QString name;                          // as the save names it
+    QString path;                          // absolute
+    QString schema;                        // "main" or the alias attached
+    QString table;                         // the table inside, as stored
+    std::optional<quint32> counterBefore;  // the file change counter as the transaction began
   };
   const File &Find(const QString &name) const;
   QString DisplayName(const QString &name) const;
   QString BusyFile() const;
   void CleanUpAfterFailure() noexcept;
+  // After a failed COMMIT and its clean-up: whether the files hold the
+  // transaction for good (a file written, no journal that the next open
+  // plays back). Unknown counts as not.
+  bool CommitStood() const noexcept;
 
   std::vector<File> m_files;
   std::unique_ptr<Connection> m_db;

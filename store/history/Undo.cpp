@@ -50,8 +50,10 @@ std::optional<Journal> ReadJournal(const QString &work) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
   const QString entry = QStringLiteral("diario");
+  // Never read through a link or from something that is no file.
+  if (!S_ISREG(st.st_mode)) throw RestorePointRefused(QString(), entry, QStringLiteral("no es un archivo regular"));
   const BoundedInput input = ReadBoundedInput(path, qint64{64} * 1024);
-  if (input.status != BoundedInput::Read || !S_ISREG(st.st_mode))
+  if (input.status != BoundedInput::Read)
     throw RestorePointRefused(QString(), entry,
                               input.why.isEmpty() ? QStringLiteral("no es un archivo regular") : input.why);
   QJsonParseError error{};
@@ -220,7 +222,7 @@ UndoResult Carry(const QString &work, const Journal &journal) {
 
   for (qsizetype i = 0; i < target.files.size(); ++i) {
     const RestoreFile &file = target.files[i];
-    const QString entry = QStringLiteral("files[%1] %2").arg(i).arg(file.path);
+    const QString entry = QStringLiteral("files[%1] %2").arg(i).arg(UndoShownPath(work, file.path));
     const QString path = Existing(work, file);
     if (file.existed && file.kind == SavedFileKind::Attributes) {
       PutModeBack(work, target, entry, file);
@@ -280,7 +282,7 @@ QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &
       const int mode = exists ? static_cast<int>(st.st_mode & 07777) : 0;
       const bool same = file.afterRecorded ? exists == file.existsAfter && mode == file.modeAfter
                                            : exists == file.existed && mode == file.mode;
-      if (!same) changed << file.path;
+      if (!same) changed << UndoShownPath(work, file.path);
       continue;
     }
     const QString now = exists ? FileSha256(path, file.kind) : QString();
@@ -292,7 +294,7 @@ QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &
       // when it is still as it was before (a save is all or nothing).
       same = exists == file.existed && now == file.sha256Before;
     }
-    if (!same) changed << file.path;
+    if (!same) changed << UndoShownPath(work, file.path);
   }
   return changed;
 }
@@ -301,6 +303,9 @@ UndoResult UndoLatest(const QString &workFolder, bool force) {
   const QString work = WorkFolderPath(workFolder);
   const QString root = RestorePointsFolder(work);
   if (!QFileInfo(root).isDir()) return {};
+  // Before the lock, whose file lies in that folder: nothing is read or
+  // written through a link.
+  RefuseLinkedRestorePoints(work);
   RestorePointLock lock(work);
   RemoveHalfMadeRestorePoints(work);
 

@@ -41,20 +41,23 @@ struct UndoResult {
   Outcome outcome = Outcome::Nothing;
   RestorePointInfo point;    // the restore point put back (or refused)
   QString ownPoint;          // name of the restore point the undo made of its own
-  QStringList changedFiles;  // Refused: the files as the manifest names them
+  QStringList changedFiles;  // Refused: the files, as UndoShownPath names them
   int restored = 0;          // files put back
   int removed = 0;           // files the save had created, removed
 };
 
 // Undoes the newest restore point not yet undone in workFolder ("" = the
 // current working folder), or finishes an undo left half-way. Throws
-// StoreError with the cause when something cannot be read or written.
+// StoreError with the cause when something cannot be read or written, and
+// RestorePointRefused, before anything is read through it, when a link lies
+// among the restore points.
 UndoResult UndoLatest(const QString &workFolder, bool force);
 
 // True while an undo left half-way waits to be finished.
 bool UndoUnfinished(const QString &workFolder);
 
-// The files of a restore point that are no longer as the save left them.
+// The files of a restore point that are no longer as the save left them, as
+// UndoShownPath names them.
 QStringList ChangedSinceSave(const QString &workFolder, const RestorePointInfo &point);
 
 }  // namespace q7

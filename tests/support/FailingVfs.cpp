@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace q7test {
 
@@ -92,7 +97,21 @@ int Open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, in
   shim->base.pMethods = shim->real->pMethods ? &kMethods : nullptr;
   return rc;
 }
-int Delete(sqlite3_vfs *, const char *name, int syncDir) { return g_state.real->xDelete(g_state.real, name, syncDir); }
+// A removal is one operation and the sync of its folder another: the file
+// may be gone while the folder's sync fails, as after a super-journal is
+// removed on a disk that then fails.
+int Delete(sqlite3_vfs *, const char *name, int syncDir) {
+  if (FailsNow()) return g_state.code;
+  const int rc = g_state.real->xDelete(g_state.real, name, 0);
+  if (rc != SQLITE_OK || !syncDir) return rc;
+  if (FailsNow()) return g_state.code;
+  const std::string folder = std::filesystem::path(name).parent_path().string();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return SQLITE_OK;
+  const int synced = ::fsync(fd);
+  ::close(fd);
+  return synced == 0 ? SQLITE_OK : SQLITE_IOERR_DIR_FSYNC;
+}
 int Access(sqlite3_vfs *, const char *name, int flags, int *out) {
   return g_state.real->xAccess(g_state.real, name, flags, out);
 }
