@@ -1,15 +1,14 @@
 #include "app/AnswersCommand.h"
 
+#include "controls/LibrarySettings.h"
 #include "controls/ProgramEnd.h"
-#include "resources/DataModuleMenus.h"
-#include "store/moduledata/Answers.h"
+#include "modules/AnswersReplay.h"
+#include "modules/ModulePreparation.h"
+#include "modules/Registry.h"
 #include "store/BoundedInput.h"
 #include "store/Messages.h"
+#include "store/moduledata/Answers.h"
 #include "store/moduledata/ModuleData.h"
-#include "modules/Registry.h"
-#include "store/history/RestorePoint.h"
-#include "wizard/WizardAnswers.h"
-#include "wizard/q7UpdateModulo.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -162,47 +161,43 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
     ~Restore() { SetMessageHandler(handler); }
   } restore{previous};
 
+  // A first argument that is no module prepares nothing: the program says
+  // so and ends as the window would.
+  if (!isNumber || !DescribeModule(module)) {
+    ShowMessage(MsgType::Error, MbOK, PreparationErrorText());
+    return Finish(report, ExitBadModule, {}, shown, options.answers, out, err);
+  }
   int status = ExitFailed;
-  ReplayResult result;
-  bool dryRun = false;
-  {
-    // The picture lists, as the program creates them before the window
-    // (a test may have made them already).
-    std::unique_ptr<TMenuDataModule> menus;
-    if (!TMenuDataModule::Instance()) menus = std::make_unique<TMenuDataModule>();
-    Tq7UpdateModuloForm form(args);
-    if (ProgramEndRequested()) {
-      status = ProgramEndStatus() == ExitSaved ? ExitFailed : ProgramEndStatus();
-    } else {
-      try {
-        result = ReplayAnswers(form, read.answers);
-        if (!result.problems.isEmpty())
-          status = kExitRefused;
-        else if (result.failed || asked)
-          status = ExitFailed;
-        else
-          status = ExitSaved;
-        // What the save changed (in a dry run: would change), and where the
-        // files it changed were kept before it.
-        if (result.saved) {
-          // true whenever anything was written (in a dry run: would be).
-          report[QStringLiteral("changed")] = form.LastChanged;
-          report[QStringLiteral("summary")] = form.LastSummary.ToJson();
-          // An installation: the files copied, those not copied by reason,
-          // where they went, the log that lists them.
-          if (form.LastInstall) report[QStringLiteral("installation")] = form.LastInstall->ToJson();
-          if (form.Session.HasPoint())
-            report[QStringLiteral("restorePoint")] = QDir::current().relativeFilePath(form.Session.PointFolder());
-        }
-        dryRun = form.Preview();
-      } catch (const std::exception &error) {
-        result.failed = true;
-        result.failure = QString::fromUtf8(error.what());
-      }
+  AnswersReplayOutcome result;
+  try {
+    AnswersReplayStyle style;
+    style.writeDate = [](int serial) { return SerialToDate(serial).toString(LocaleSettings().shortDateFormat); };
+    style.decimalMark = RegionalNumbers().decimal;
+    result = ReplayAnswersWithoutWindow(args, read.answers, style);
+    if (!result.problems.isEmpty())
+      status = kExitRefused;
+    else if (result.failed || asked)
+      status = ExitFailed;
+    else
+      status = ExitSaved;
+    // What the save changed (in a dry run: would change), and where the
+    // files it changed were kept before it.
+    if (result.saved) {
+      // true whenever anything was written (in a dry run: would be).
+      report[QStringLiteral("changed")] = result.changed;
+      report[QStringLiteral("summary")] = result.summary.ToJson();
+      // An installation: the files copied, those not copied by reason,
+      // where they went, the log that lists them.
+      if (result.installation) report[QStringLiteral("installation")] = result.installation->ToJson();
+      if (!result.pointFolder.isEmpty())
+        report[QStringLiteral("restorePoint")] = QDir::current().relativeFilePath(result.pointFolder);
     }
+  } catch (const std::exception &error) {
+    result.failed = true;
+    result.failure = QString::fromUtf8(error.what());
   }
   // A dry run that went through saved nothing: it reports what it would have.
-  report[QStringLiteral("saved")] = result.saved && !dryRun;
+  report[QStringLiteral("saved")] = result.saved && !result.preview;
   QList<AnswerProblem> problems = result.problems;
   if (!result.failure.isEmpty()) problems.append({{}, {}, result.failure, 0});
   return Finish(report, status, problems, shown, options.answers, out, err);

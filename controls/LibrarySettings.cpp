@@ -3,7 +3,7 @@
 #include "store/NumberFormat.h"
 
 #include <QLocale>
-#include <QWidget>
+#include <QPointer>
 
 namespace q7 {
 

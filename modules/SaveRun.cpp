@@ -6,6 +6,7 @@
 #include "store/ErrorCause.h"
 #include "store/NumberFormat.h"
 #include "store/history/RestorePointCheck.h"
+#include "store/history/SavePreview.h"
 #include "store/sqlite/Sqlite.h"
 
 #include <QDir>
@@ -55,6 +56,23 @@ QList<SaveTarget> UndoableInstallation(const InstallPlan &plan, int &outside) {
 }
 
 }  // namespace
+
+SaveDescription DescribeSave(const RunDescription &run, const FieldValues &fields, const QDate &today,
+                             const PeriodsImage &periods, std::vector<PriceIndexEntry> priceIndexYears,
+                             PreviewCopies *copies) {
+  SaveDescription save;
+  save.run = run;
+  SaveRequest &request = save.request;
+  request.company = run.company;
+  request.files = run.module->SaveTables(run.dataFolder, run.company);
+  if (copies)
+    for (TableFile &file : request.files) file.folder = copies->FolderOf(file.Path());
+  request.fields = fields;
+  request.today = today;
+  request.periods = periods;
+  request.priceIndexYears = std::move(priceIndexYears);
+  return save;
+}
 
 ChangeItem CopiedOutsideItem(int files) {
   return {QString(), files,

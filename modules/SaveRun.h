@@ -44,6 +44,17 @@ struct SaveDescription {
   SaveRequest request;
 };
 
+class PreviewCopies;
+
+// The save of a run from plain values, as the window and a replay hand it to
+// SaveSession::Save: the table files the module's save writes (in a preview,
+// the private copies made by `copies`), the fields by their rows, the
+// wizard's today, the accounting periods and the price-index years to store
+// with the save. Throws StoreError when a copy cannot be made.
+SaveDescription DescribeSave(const RunDescription &run, const FieldValues &fields, const QDate &today,
+                             const PeriodsImage &periods, std::vector<PriceIndexEntry> priceIndexYears,
+                             PreviewCopies *copies);
+
 // What the window does around the save. Each may be empty.
 struct SaveHooks {
   // Before the installation copy: the window closes the table handles the

@@ -15,8 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -170,6 +172,27 @@ TEST_F(AnswersCommandTest, RefusedAnswersEndBeforeAnythingIsWritten) {
        "[q7UpdateModulo]\nModulo=1\n[Campos]\nETelefEmpre=\xE2\x98\x8E 555\n",
        65,
        "línea 4: ETelefEmpre=\xE2\x98\x8E 555: Este carácter no se puede guardar: «\xE2\x98\x8E»"},
+      {"address of four lines",
+       {"1"},
+       "[q7UpdateModulo]\nModulo=1\n[Campos]\nEDirEmpre=Calle 1\\nPiso 2\\nOficina 3\\nCaracas\n",
+       65,
+       "línea 4: EDirEmpre=Calle 1\\nPiso 2\\nOficina 3\\nCaracas: el texto no cabe en el campo (3 líneas de su "
+       "ancho, sin líneas vacías)"},
+      {"address with an empty line",
+       {"1"},
+       "[q7UpdateModulo]\nModulo=1\n[Campos]\nEDirEmpre=Calle 1\\n\\nCaracas\n",
+       65,
+       "línea 4: EDirEmpre=Calle 1\\n\\nCaracas: el texto no cabe en el campo"},
+      {"two lines in a one-line field",
+       {"1"},
+       "[q7UpdateModulo]\nModulo=1\n[Campos]\nETelefEmpre=555\\n556\n",
+       65,
+       "línea 4: ETelefEmpre=555\\n556: el campo no admite este texto"},
+      {"identity the country's template hides",
+       {"1", "INT"},
+       "[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Honduras\nERifEmpre=J-1\n",
+       65,
+       "línea 5: ERifEmpre=J-1: el campo no admite entrada en esta ejecución (oculto o inactivo)"},
       {"check box neither on nor off",
        {"5"},
        "[q7UpdateModulo]\nModulo=5\n[Campos]\nCheckHabita=tal vez\n",
@@ -633,6 +656,50 @@ TEST_F(AnswersCommandTest, ReplayNeedsNoDisplay) {
   EXPECT_EQ(Text(QStringLiteral("DataSistema/q7CEmpresas.dat"),
                  QStringLiteral("SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'")),
             S("2026-01-01"));
+}
+
+// The replay loads nothing of the toolkit's GUI: with Qt's plugin folder out
+// of reach (an empty folder mounted over it, in a mount namespace of the run's
+// own) it reports what a replay reports with the folder in place.
+TEST_F(AnswersCommandTest, ReplayNeedsNoToolkitPlugin) {
+  if (::geteuid() != 0) GTEST_SKIP() << "hiding Qt's plugin folder needs a mount namespace, made as root";
+  const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+  if (unshare.isEmpty()) GTEST_SKIP() << "unshare is not installed";
+  if (QProcess::execute(unshare, {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "this machine refuses a mount namespace (unshare -m)";
+  const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  ASSERT_TRUE(QFileInfo(plugins).isDir()) << plugins.toStdString();
+  const QString empty = dir.path() + QStringLiteral("/vacio");
+  ASSERT_TRUE(QDir().mkpath(empty));
+  const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=2025\n");
+
+  // Each run on a fresh sample; the restore point is named by the time.
+  const auto run = [&](const QStringList &command) {
+    FreshFolders();
+    QProcess process;
+    process.setWorkingDirectory(work);
+    process.start(command.first(), command.mid(1));
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QJsonObject report = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    EXPECT_TRUE(report.value(QStringLiteral("restorePoint")).isString());
+    report.remove(QStringLiteral("restorePoint"));
+    return report;
+  };
+  const QStringList replay{QStringLiteral(Q7_PROGRAM_FILE), QStringLiteral("2"), QStringLiteral("--answers"), path};
+  const QJsonObject normal = run(replay);
+  const QStringList hide{
+      unshare,
+      QStringLiteral("-m"),
+      QStringLiteral("sh"),
+      QStringLiteral("-c"),
+      QStringLiteral("mount --bind \"$1\" \"$2\" && test -z \"$(ls -A \"$2\")\" && shift 2 && exec \"$@\""),
+      QStringLiteral("sh"),
+      empty,
+      plugins};
+  const QJsonObject hidden = run(hide + replay);
+  EXPECT_TRUE(normal.value(QStringLiteral("saved")).toBool());
+  EXPECT_EQ(hidden, normal) << QJsonDocument(hidden).toJson().toStdString();
 }
 
 }  // namespace

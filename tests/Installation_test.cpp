@@ -71,6 +71,7 @@ TEST_F(InstallationTest, PutsTheProgramItsEntryIconManualAndDocumentsInThePrefix
   files.sort();
   const QString collection = QStringLiteral("share/ansible/collections/ansible_collections/q7/inicializacion/");
   const QStringList expected = {"bin/q7UpdateModulo",
+                                "bin/q7UpdateModuloVentana",
                                 collection + "FILES.json",
                                 collection + "LICENSE",
                                 collection + "MANIFEST.json",
@@ -87,6 +88,7 @@ TEST_F(InstallationTest, PutsTheProgramItsEntryIconManualAndDocumentsInThePrefix
                                 "share/man/man1/q7UpdateModulo.1.gz"};
   EXPECT_EQ(files, expected);
   EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/q7UpdateModulo")).isExecutable());
+  EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/q7UpdateModuloVentana")).isExecutable());
 
   // Hidden from the menus, since the suite starts it with its arguments.
   const QString entry = S(Bytes(prefix + QStringLiteral("/share/applications/q7UpdateModulo.desktop")));

@@ -1,7 +1,10 @@
 // The program as the suite starts it: without a first argument it ends at
-// once, without a window and without needing a display.
+// once, without a window and without needing a display; the window it starts
+// lies beside it.
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +55,30 @@ TEST(Program, WithoutADisplayOneSpanishLineAndStatus2) {
     EXPECT_TRUE(err.startsWith(QString::fromUtf8("q7 Inicialización necesita un escritorio gráfico")))
         << err.toStdString();
   }
+}
+
+// The window is a program of its own beside q7UpdateModulo: copied without it,
+// q7UpdateModulo says so in one line and ends with the failure status, while
+// what needs no window still runs.
+TEST(Program, WithoutItsWindowBesideItSaysSoAndEndsWithStatus2) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString alone = dir.filePath(QStringLiteral("q7UpdateModulo"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(Q7_PROGRAM_FILE), alone));
+  const auto run = [&](const QStringList &args, int status) {
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    program.start(alone, args);
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), status) << args.join(u' ').toStdString();
+    return QString::fromLocal8Bit(program.readAllStandardError());
+  };
+  const QString err = run({QStringLiteral("2")}, 2);
+  EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+  EXPECT_TRUE(err.startsWith(QStringLiteral("q7UpdateModulo: no se pudo abrir la ventana (") + dir.path() +
+                             QStringLiteral("/q7UpdateModuloVentana: ")))
+      << err.toStdString();
+  EXPECT_TRUE(run({QStringLiteral("--version")}, 0).isEmpty());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Answers recorded in a run typed by a person and replayed on a copy of the
 // same working folder give the same tables, record for record, and the same
 // installation log. The interactive run is driven with real key events and
-// clicks on a shown window; the replay types into a window that is never on
-// screen.
+// clicks on a shown window; the replay judges and saves the same answers
+// without any window.
 #include "modules/Registry.h"
+#include "controls/LibrarySettings.h"
 #include "controls/ProgramEnd.h"
+#include "controls/TarvoDateEdit.h"
+#include "modules/AnswersReplay.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/moduledata/Answers.h"
@@ -80,19 +83,20 @@ class WizardAnswersTest : public q7test::WizardFixture {
     form.reset();
   }
 
-  // The replay on a fresh copy of the sample, as the interactive run found it.
+  // The replay on a fresh copy of the sample, as the interactive run found it,
+  // without a window.
   void Replay(const QStringList &args) {
     const q7::AnswersRead read = q7::ReadAnswersFile(answersFile, q7::ModuleNumbers());
     ASSERT_EQ(read.status, q7::AnswersRead::Read);
     FreshFolders();
     if (prepare) prepare();
-    Open(args);
-    ASSERT_FALSE(q7::ProgramEndRequested());
-    const q7::ReplayResult result = q7::ReplayAnswers(*form, read.answers);
+    q7::AnswersReplayStyle style;
+    style.writeDate = [](int serial) { return q7::DateText(serial); };
+    style.decimalMark = q7::LocaleSettings().decimalSeparator;
+    const q7::AnswersReplayOutcome result = q7::ReplayAnswersWithoutWindow(args, read.answers, style);
     for (const q7::AnswerProblem &p : result.problems) ADD_FAILURE() << q7::ProblemLine(p).toStdString();
     EXPECT_FALSE(result.failed) << result.failure.toStdString() << messages.Texts().join(u'|').toStdString();
     EXPECT_TRUE(result.saved);
-    form.reset();
   }
 
   // Every record of every table and every other file of the working and

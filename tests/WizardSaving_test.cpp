@@ -16,6 +16,7 @@
 #include "support/WizardFixture.h"
 #include "tools/SampleData.h"
 #include "wizard/WizardAnswers.h"
+#include "modules/AnswersReplay.h"
 #include "wizard/WizardSummary.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"
@@ -548,8 +549,9 @@ TEST_F(WizardSavingTest, AFailedSaveKeepsTheAnswersAndTheyReplay) {
     messages.Clear();
     const q7::AnswersRead read = q7::ReadAnswersFile(kept, q7::ModuleNumbers());
     ASSERT_EQ(read.status, q7::AnswersRead::Read);
-    Open({"2"});
-    const q7::ReplayResult replay = q7::ReplayAnswers(*form, read.answers);
+    q7::AnswersReplayStyle style;
+    style.writeDate = [](int serial) { return q7::DateText(serial); };
+    const q7::AnswersReplayOutcome replay = q7::ReplayAnswersWithoutWindow({"2"}, read.answers, style);
     EXPECT_TRUE(replay.problems.isEmpty() && !replay.failed) << replay.failure.toStdString();
     EXPECT_TRUE(replay.saved);
     EXPECT_EQ(Text("DataSistema/q7CEmpresas.dat", "SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'"),

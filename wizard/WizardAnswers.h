@@ -1,14 +1,8 @@
 #pragma once
 // Recording and replaying the answers of a run (store/moduledata/Answers.h gives the
 // file). The window side knows which controls each module's pages walk; it
-// reads them into an answers file at a successful "&Finalizar", and it applies
-// an answers file to the same controls the way a person types: the field is
-// entered, its text selected and deleted, the value typed key by key through
-// the field's own filters, and the field left, so its own checks (a rate
-// above its maximum, a year outside its range, a date outside the hotel's
-// period) refuse what typing would refuse. Pages are walked with the window's
-// own buttons, so the country templates, the price-index page and the save
-// run exactly as in a window.
+// reads them into an answers file at a successful "&Finalizar" (or after a
+// save that failed). A replay needs no window: modules/AnswersReplay.h.
 #include "store/moduledata/Answers.h"
 
 #include <QList>
@@ -51,19 +45,5 @@ QString KeepAnswersOfFailedSave(const Tq7UpdateModuloForm &form, const QList<Pri
 // arguments: "q7UpdateModulo 2 INT LOG --answers FILE" (FILE quoted for the
 // shell when it needs it).
 QString ReplayCommand(const Tq7UpdateModuloForm &form, const QString &file);
-
-struct ReplayResult {
-  // Unknown keys and refused values: nothing was written.
-  QList<AnswerProblem> problems;
-  // A step of the walk or the save failed (its message was shown).
-  bool failed = false;
-  QString failure;     // why, when failed without a message of its own
-  bool saved = false;  // the final panel shows
-};
-
-// Applies the answers to a prepared window and, when every answer was taken,
-// stores the price-index years and runs "&Finalizar". The window is not shown
-// on any screen.
-ReplayResult ReplayAnswers(Tq7UpdateModuloForm &form, const AnswersFile &answers);
 
 }  // namespace q7

@@ -87,8 +87,5 @@ QWidget *Tq7UpdateModuloForm::FirstFieldOfPage(int page) const {
 }
 
 void Tq7UpdateModuloForm::ProposePeriod() {
-  const Period period = DefaultPeriod(TodayYear, TodayMonth);
-  if (auto *start = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodStart)) start->SetQDate(period.start);
-  if (auto *end = FieldWith<TTarvoDateEdit>(q7::FieldRule::PeriodEnd)) end->SetQDate(period.end);
-  if (auto *name = FieldWith<TTarvoEdit>(q7::FieldRule::PeriodName)) name->setText(period.description);
+  if (Description()) SetFields(q7::ProposedPeriod(*Description(), QDate(TodayYear, TodayMonth, 1)));
 }

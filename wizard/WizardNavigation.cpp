@@ -22,14 +22,6 @@ int Tq7UpdateModuloForm::DaysInMonth(std::uint16_t month, std::uint16_t year) { 
 
 QString Tq7UpdateModuloForm::MonthNames(int month) { return q7::MonthNames(month); }
 
-Tq7UpdateModuloForm::Period Tq7UpdateModuloForm::DefaultPeriod(std::uint16_t year, std::uint16_t month) {
-  Period period;
-  period.start = QDate(year, month, 1);
-  period.end = QDate(year, month, DaysInMonth(month, year));
-  period.description = MonthNames(month);
-  return period;
-}
-
 void Tq7UpdateModuloForm::EnableUnlessAt(std::uint8_t index, std::uint8_t limit, QAbstractButton *button) {
   if (button) button->setEnabled(index != limit);
 }

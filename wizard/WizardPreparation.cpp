@@ -7,6 +7,7 @@
 #include "controls/TarvoDateEdit.h"
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
+#include "modules/ModulePreparation.h"
 #include "modules/ModuleValues.h"
 #include "modules/RecordFields.h"
 #include "modules/Registry.h"
@@ -35,8 +36,6 @@
 
 namespace {
 
-const QString kInitError = QStringLiteral("Error al inicializar la aplicación.");
-
 // The preparation ran into a failure it has already reported.
 struct PreparationStopped {};
 
@@ -59,9 +58,15 @@ void Tq7UpdateModuloForm::PrepareModule(std::uint8_t module, const QString &comp
       PrepareDescribed(company);
   } catch (const PreparationStopped &) {
     // Reported and ended by the step itself.
+  } catch (const q7::PreparationFailure &failure) {
+    FailPreparation(failure.Message(), failure.Cause());
   } catch (const std::exception &error) {
-    FailPreparation(kInitError, q7::ErrorCause(error));
+    FailPreparation(q7::PreparationErrorText(), q7::ErrorCause(error));
   }
+}
+
+q7::PreparedModule Tq7UpdateModuloForm::Prepared(const QString &company) const {
+  return q7::PrepareModuleValues(*Description(), company, QDate(TodayYear, TodayMonth, TodayDay));
 }
 
 void Tq7UpdateModuloForm::FailPreparation(const QString &message, const QString &cause) {
@@ -89,34 +94,21 @@ void Tq7UpdateModuloForm::ShowModuleHeader(const QString &name, QLabel *picture,
 }
 
 void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
-  const bool demo = company.toUpper() == QLatin1String(q7::kDemoCompany);
+  const q7::PreparedModule prepared = Prepared(company);
   QTabWidget *pages = InnerPageControl(Module->module->Page());
-  if (demo) {
+  FirstAdminPage = static_cast<std::uint8_t>(prepared.firstPage);
+  if (FirstAdminPage > 0) {
     // The demonstration company's data are not asked for: its walk starts
     // on the period page.
-    FirstAdminPage = static_cast<std::uint8_t>(RowWith(q7::FieldRule::PeriodStart)->page);
     pages->setCurrentIndex(FirstAdminPage);
     for (int page = 0; page < FirstAdminPage; ++page) pages->setTabVisible(page, false);
     pages->setCurrentIndex(FirstAdminPage);
-  } else {
-    FirstAdminPage = 0;
   }
   ShowDescribedModule();
-
-  DataFolder = q7::ReadAdministrativoDataFolder(Tables->Tablasempresas);
   // The pages show what is stored: the save writes these fields back, and
-  // untouched pages must not blank the company's record or the settings. The
-  // company list lies in the working folder, the settings in the data
-  // folder; the period is proposed, not read.
-  const std::vector<q7::FieldRow> &rows = Module->module->fields;
-  const QString companies = QString::fromLatin1(q7::kCompanyListTable);
-  SetFields(q7::StoredRecordFields(rows, QString(), [&](const q7::FieldRow &row) {
-    return row.table.compare(companies, Qt::CaseInsensitive) == 0;
-  }));
-  ProposePeriod();
-  SetFields(q7::StoredRecordFields(rows, DataFolder, [&](const q7::FieldRow &row) {
-    return row.table.compare(companies, Qt::CaseInsensitive) != 0 && row.rule == q7::FieldRule::None;
-  }));
+  // untouched pages must not blank the company's record or the settings.
+  DataFolder = prepared.dataFolder;
+  SetFields(prepared.values);
 
   FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
@@ -124,19 +116,21 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
 
 void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
   ShowDescribedModule();
-  DataFolder = Module->module->DataFolder();
-  YearField()->SetInitText(TodayYear);
-
-  if (!q7::PriceIndexTableExists(DataFolder)) {
-    FailPreparation(kInitError, q7::FileCause(DataFolder + QLatin1String(q7::kPriceIndexTable) + ".dat"));
-    throw PreparationStopped{};
-  }
-  // Found, TbEmpresaCont stays open on the record "DEMO" for the save; a
-  // failed read of PERIODOS is reported and the image keeps what was read.
-  if (!q7::OpenDemoCompany(Tables->TbEmpresaCont, DataFolder, PeriodsImage)) {
-    FailPreparation(QStringLiteral("No existe empresa DEMO en esta contabilidad."),
-                    q7::CauseText(q7::CauseKind::RecordMissing, Tables->TbEmpresaCont.FilePath(), q7::kDemoCompany));
-    throw PreparationStopped{};
+  const q7::PreparedModule prepared = Prepared(QString());
+  DataFolder = prepared.dataFolder;
+  SetFields(prepared.values);
+  // The periods as the preparation read them (a failed read of PERIODOS was
+  // reported there, and the image keeps what was read); TbEmpresaCont stays
+  // open on the record "DEMO" for the save.
+  PeriodsImage = prepared.periods;
+  q7::TableHandle &company = Tables->TbEmpresaCont;
+  company.Close();
+  company.SetFolder(DataFolder);
+  company.SetTableName(QString::fromLatin1(q7::kAccountingCompanyTable));
+  company.Open();
+  if (!company.FindKey(QString::fromLatin1(q7::kDemoCompany))) {
+    company.Close();
+    throw q7::NoDemoCompany(company.FilePath());
   }
   // Stays open for the price-index page until the window goes. A preview
   // edits a private copy, which its save then writes.
@@ -154,10 +148,11 @@ void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
 }
 
-void Tq7UpdateModuloForm::PrepareNomina(const QString &) {
+void Tq7UpdateModuloForm::PrepareNomina(const QString &company) {
   ShowDescribedModule();
-  DataFolder = Module->module->DataFolder();
-  YearField()->SetInitText(TodayYear);
+  const q7::PreparedModule prepared = Prepared(company);
+  DataFolder = prepared.dataFolder;
+  SetFields(prepared.values);
   ShowStoredYear();
   FocusWithHint(YearField());
   Tables->Tabla.Close();
@@ -174,7 +169,7 @@ void Tq7UpdateModuloForm::PrepareNomina(const QString &) {
   }
 }
 
-void Tq7UpdateModuloForm::PrepareAlimentos(const QString &) {
+void Tq7UpdateModuloForm::PrepareAlimentos(const QString &company) {
   LMensaje->setText(QStringLiteral("Se guardaron los datos exitosamente, ya puede inicializar el") + QString(29, u' ') +
                     QStringLiteral("Módulo"));
   DataFolder = Module->module->DataFolder();
@@ -200,25 +195,19 @@ void Tq7UpdateModuloForm::PrepareAlimentos(const QString &) {
       Field<QCheckBox>(row.name)->setText(QString::fromUtf8(bit->caption));
   }
 
-  ProposePeriod();
-  SetFields(q7::StoredRecordFields(Module->module->fields, DataFolder,
-                                   [](const q7::FieldRow &row) { return row.rule == q7::FieldRule::None; }));
+  SetFields(Prepared(company).values);
 
   FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
 }
 
-void Tq7UpdateModuloForm::PrepareHoteleria(const QString &) {
+void Tq7UpdateModuloForm::PrepareHoteleria(const QString &company) {
   ShowDescribedModule();
-  DataFolder = Module->module->DataFolder();
-  ProposePeriod();
-  FieldWith<TTarvoDateEdit>(q7::FieldRule::CurrentDate)->SetQDate(QDate(TodayYear, TodayMonth, TodayDay));
   // The save writes the hotel's code options back: the page shows them as
   // stored, or as it designs them when the table cannot be read.
-  try {
-    SetFields(q7::StoredRecordFields(Module->module->fields, DataFolder,
-                                     [](const q7::FieldRow &row) { return row.value == q7::ValueKind::Bit; }));
-  } catch (const std::exception &) {}
+  const q7::PreparedModule prepared = Prepared(company);
+  DataFolder = prepared.dataFolder;
+  SetFields(prepared.values);
   Tables->Tabla.Close();
   Tables->Tabla.SetFolder(DataFolder);
   Tables->Tabla.SetTableName(SettingsTable);
@@ -226,18 +215,13 @@ void Tq7UpdateModuloForm::PrepareHoteleria(const QString &) {
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
 }
 
-void Tq7UpdateModuloForm::PrepareDescribed(const QString &) {
+void Tq7UpdateModuloForm::PrepareDescribed(const QString &company) {
   const q7::ModuleDescription &module = *Description();
   ShowDescribedModule();
-  DataFolder = module.DataFolder();
-  if (TTarvoNumberEdit *year = YearField()) {
-    year->SetInitText(TodayYear);
-    ShowStoredYear();
-  }
-  ProposePeriod();
-  if (auto *current = FieldWith<TTarvoDateEdit>(q7::FieldRule::CurrentDate))
-    current->SetQDate(QDate(TodayYear, TodayMonth, TodayDay));
-  if (module.storedValues) SetFields(module.storedValues(DataFolder));
+  const q7::PreparedModule prepared = Prepared(company);
+  DataFolder = prepared.dataFolder;
+  SetFields(prepared.values);
+  if (YearField()) ShowStoredYear();
   FocusWithHint(FirstFieldOfPage(0));
   if (IsInstallationRun()) {
     PControlModulos->setCurrentIndex(q7::CountryPage());

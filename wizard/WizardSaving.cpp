@@ -117,44 +117,34 @@ q7::PriceIndexEntry PriceIndexOnScreen(Tq7UpdateModuloForm &form) {
 // (PlanOf).
 q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScreen) {
   const q7::ModuleDescription &module = *form.Description();
-  q7::SaveDescription save;
-  save.run = form.Run();
-  q7::SaveRequest &request = save.request;
-  request.company = form.CompanyCode();
-  request.files = module.SaveTables(form.DataFolder, form.CompanyCode());
-  request.fields = form.ReadFields();
-  request.today = QDate(form.TodayYear, form.TodayMonth, form.TodayDay);
-  request.periods = form.PeriodsImage;
+  std::vector<q7::PriceIndexEntry> years;
   if (module.priceIndexPage >= 0) {
-    // A replay's price-index years come first; the year on the page follows
-    // unless one of them is that year.
+    // The year on the page first.
     onScreen = PriceIndexOnScreen(form);
-    request.priceIndexYears = form.PendingIndexYears;
-    const bool pending = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
-                                     [&](const q7::PriceIndexEntry &e) { return e.year == onScreen.year; });
-    if ((onScreen.year != 0 || onScreen.insert) && !pending) request.priceIndexYears.push_back(onScreen);
+    if (onScreen.year != 0 || onScreen.insert) years.push_back(onScreen);
     // The other years whose months were typed in this run, in the same
     // transaction.
     for (const auto &typed : form.TypedIndexYears) {
       const int year = typed.first;
-      const bool listed = std::any_of(request.priceIndexYears.begin(), request.priceIndexYears.end(),
-                                      [year](const q7::PriceIndexEntry &e) { return e.year == year; });
-      if (!listed) request.priceIndexYears.push_back({year, typed.second, false});
+      const bool listed =
+          std::any_of(years.begin(), years.end(), [year](const q7::PriceIndexEntry &e) { return e.year == year; });
+      if (!listed) years.push_back({year, typed.second, false});
     }
     // A preview's page stored its years into copies of the table alone: the
     // save stores them in its transaction, the year as typed since then
     // where it is listed already, an inclusion staying one.
     for (const auto &kept : form.PreviewStoredIndexYears) {
       const q7::PriceIndexEntry &stored = kept.second;
-      const auto listed = std::find_if(request.priceIndexYears.begin(), request.priceIndexYears.end(),
+      const auto listed = std::find_if(years.begin(), years.end(),
                                        [&stored](const q7::PriceIndexEntry &e) { return e.year == stored.year; });
-      if (listed == request.priceIndexYears.end())
-        request.priceIndexYears.push_back(stored);
+      if (listed == years.end())
+        years.push_back(stored);
       else
         listed->insert = listed->insert || stored.insert;
     }
   }
-  return save;
+  return q7::DescribeSave(form.Run(), form.ReadFields(), QDate(form.TodayYear, form.TodayMonth, form.TodayDay),
+                          form.PeriodsImage, std::move(years), nullptr);
 }
 
 // The save run as a preview on copies of its tables made for this run of it

@@ -3,6 +3,7 @@
 
 #include "controls/MemoTarvo.h"
 #include "controls/ProgramEnd.h"
+#include "modules/AnswersReplay.h"
 #include "controls/TarvoNumberEdit.h"
 #include "store/Messages.h"
 #include "store/moduledata/Countries.h"
@@ -25,8 +26,6 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
-
-QDate Tq7UpdateModuloForm::s_systemDate;
 
 namespace {
 
@@ -73,8 +72,8 @@ bool Tq7UpdateModuloForm::IsInstallationRun() const { return CompanyCode() == QL
 bool Tq7UpdateModuloForm::IsDemoCompany() const { return CompanyCode().toUpper() == QLatin1String("DEMO"); }
 bool Tq7UpdateModuloForm::LogRequested() const { return m_args.value(2) == QLatin1String("LOG"); }
 
-QDate Tq7UpdateModuloForm::SystemDate() { return s_systemDate.isValid() ? s_systemDate : QDate::currentDate(); }
-void Tq7UpdateModuloForm::SetSystemDateForTests(const QDate &date) { s_systemDate = date; }
+QDate Tq7UpdateModuloForm::SystemDate() { return q7::PreparationToday(); }
+void Tq7UpdateModuloForm::SetSystemDateForTests(const QDate &date) { q7::PinPreparationToday(date); }
 
 void Tq7UpdateModuloForm::FormCreate() {
   TEForm::FormCreate();

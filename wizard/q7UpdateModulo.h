@@ -25,6 +25,7 @@
 // buttons, labels the window changes) are also members below.
 #include "controls/EnterForms.h"
 #include "modules/FieldRow.h"
+#include "modules/ModulePreparation.h"
 #include "modules/SaveRun.h"
 #include "store/sqlite/BlobImages.h"
 #include "store/moduledata/AccountingRollover.h"
@@ -162,9 +163,6 @@ class Tq7UpdateModuloForm : public TEForm {
   // The run as the save and its restore point take it: module, company,
   // arguments, data folder, the installation's country and log, preview.
   q7::RunDescription Run() const;
-  // Price-index years an answers replay stores with the module's save, in
-  // the same transaction (the page's "Guardar" writes at once instead).
-  std::vector<q7::PriceIndexEntry> PendingIndexYears;
   // The months typed into stored price-index years and not stored yet, by
   // year, each year whole (its locked months as stored): kept while the
   // person moves between years, leaves the page and comes back, or answers
@@ -190,14 +188,6 @@ class Tq7UpdateModuloForm : public TEForm {
   static int DaysInMonth(std::uint16_t month, std::uint16_t year);
   // "Enero" .. "Diciembre" for 1..12; empty text otherwise.
   static QString MonthNames(int month);
-  // The proposed period of the month of a date: first day, last calendar
-  // day, month name. Pure, for tests.
-  struct Period {
-    QDate start;
-    QDate end;
-    QString description;
-  };
-  static Period DefaultPeriod(std::uint16_t year, std::uint16_t month);
   // Enables button unless index equals limit (compared as 8-bit values).
   static void EnableUnlessAt(std::uint8_t index, std::uint8_t limit, QAbstractButton *button);
 
@@ -503,6 +493,8 @@ class Tq7UpdateModuloForm : public TEForm {
   // ShowModuleHeader, ModulePage and SettingsTable from the module's description.
   void ShowDescribedModule();
   void FailPreparation(const QString &message, const QString &cause = {});
+  // The values the module's preparation gives its fields (modules/ModulePreparation.h).
+  q7::PreparedModule Prepared(const QString &company) const;
   void CloseAllTables();
 
   int StepInnerPage(int outer, int delta);
@@ -517,5 +509,4 @@ class Tq7UpdateModuloForm : public TEForm {
   // it: the copy's input dropping and progress, the session's save, the
   // final panel or the failure (WizardSaving.cpp). False when it failed.
   bool RunSave(const q7::SaveDescription &save, const q7::PriceIndexEntry &onScreen);
-  static QDate s_systemDate;
 };
