@@ -6,7 +6,7 @@
 #include "store/ErrorCause.h"
 #include "store/NumberFormat.h"
 #include "store/history/RestorePointCheck.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -53,12 +53,6 @@ QString QuoteIdentifier(const QString &name) {
   return u'"' + quoted + u'"';
 }
 
-StoreError::StoreError(const QString &message, const QString &file, int code)
-    : std::runtime_error((file.isEmpty() ? message : message + QStringLiteral(" (") + file + u')').toStdString()),
-      m_message(message),
-      m_file(file),
-      m_code(code) {}
-
 QString ReadOnlyReason(const QString &path) {
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
@@ -70,8 +64,6 @@ QString ReadOnlyReason(const QString &path) {
   if (OwnerWriteBitClear(info.absoluteFilePath())) return CauseText(CauseKind::ReadOnly, info.absoluteFilePath());
   return {};
 }
-
-bool StoreError::IsNotADatabase() const { return (m_code & 0xff) == SQLITE_NOTADB; }
 
 // ---------------------------------------------------------------- Connection
 

@@ -2,37 +2,19 @@
 // A thin RAII layer over SQLite: connections that only ever open existing
 // files, prepared statements, and an IMMEDIATE transaction guard. Every engine
 // failure becomes a q7::StoreError carrying SQLite's message and the file.
+#include "store/StoreError.h"
+
 #include <QByteArray>
 #include <QString>
 
 class QVariant;
 
 #include <cstdint>
-#include <stdexcept>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace q7 {
-
-// Failure of the table layer: the engine's (or the layer's) message and the
-// file it concerns (may be empty).
-class StoreError : public std::runtime_error {
- public:
-  explicit StoreError(const QString &message, const QString &file = {}, int code = 0);
-  const QString &Message() const { return m_message; }
-  const QString &File() const { return m_file; }
-  // SQLite's extended result code when the engine raised it; 0 otherwise.
-  int Code() const { return m_code; }
-  // The file is no SQLite database (or its header is damaged): the engine's
-  // primary result code, whatever words its message uses.
-  bool IsNotADatabase() const;
-
- private:
-  QString m_message;
-  QString m_file;
-  int m_code = 0;
-};
 
 // Why a file cannot be written, in plain Spanish, or "" when it can: the file
 // or the folder holding it has its owner write bit clear (the read-only
