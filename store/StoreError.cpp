@@ -1,6 +1,6 @@
 #include "store/StoreError.h"
 
-#include <sqlite3.h>
+#include "store/sqlite/ResultCodes.h"
 
 namespace q7 {
 
@@ -10,6 +10,6 @@ StoreError::StoreError(const QString &message, const QString &file, int code)
       m_file(file),
       m_code(code) {}
 
-bool StoreError::IsNotADatabase() const { return (m_code & 0xff) == SQLITE_NOTADB; }
+bool StoreError::IsNotADatabase() const { return SqliteResultOf(m_code) == SqliteResult::NotADatabase; }
 
 }  // namespace q7

@@ -4,7 +4,8 @@
 #include "store/FileSystem.h"
 #include "store/Paths.h"
 #include "store/history/Sha256.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/sqlite/Backup.h"
+#include "store/sqlite/ReadSnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,6 @@
 #include <QSet>
 #include <QElapsedTimer>
 #include <QMutex>
-
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,54 +76,6 @@ void RemoveFolderAtomically(const QString &folder) {
   SyncFolder(info.absolutePath());
   QDir(doomed).removeRecursively();
 }
-
-// ------------------------------------------------------------ SQLite reading
-
-// A table opened through SQLite with a read transaction held: nothing can
-// write the file until it ends, and the bytes are read through SQLite's own
-// file handle (opening a second handle on a file SQLite holds, and closing
-// it, would drop SQLite's locks).
-class TableReader {
- public:
-  explicit TableReader(const QString &path) : m_db(path) {
-    m_db.Exec(QStringLiteral("BEGIN"));
-    // Takes the shared lock (and rolls a hot journal back first).
-    m_db.Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    if (sqlite3_file_control(m_db.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file ||
-        !m_file->pMethods)
-      throw StoreError(QStringLiteral("No se puede leer el archivo de la tabla"), m_db.Path());
-    sqlite3_int64 size = 0;
-    if (m_file->pMethods->xFileSize(m_file, &size) != SQLITE_OK)
-      throw StoreError(QStringLiteral("No se puede medir el archivo de la tabla"), m_db.Path());
-    m_size = size;
-  }
-  ~TableReader() {
-    if (m_db.Handle() && !m_db.InAutocommit()) sqlite3_exec(m_db.Handle(), "COMMIT", nullptr, nullptr, nullptr);
-  }
-
-  qint64 Size() const { return m_size; }
-  Connection &Db() { return m_db; }
-
-  // Reads [offset, offset + length) of the file as it stands.
-  QByteArray Read(qint64 offset, qint64 length) {
-    QByteArray buffer(static_cast<qsizetype>(length), '\0');
-    const int rc = m_file->pMethods->xRead(m_file, buffer.data(), static_cast<int>(length), offset);
-    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-      throw StoreError(QStringLiteral("No se puede leer el archivo de la tabla"), m_db.Path());
-    return buffer;
-  }
-
-  // Streams the whole file to `sink`.
-  template <typename Sink>
-  void ReadAll(Sink &&sink) {
-    for (qint64 offset = 0; offset < m_size; offset += kChunk) sink(Read(offset, std::min(kChunk, m_size - offset)));
-  }
-
- private:
-  Connection m_db;
-  sqlite3_file *m_file = nullptr;
-  qint64 m_size = 0;
-};
 
 QString PlainSha256(const QString &path) {
   QFile file(path);
@@ -292,7 +243,7 @@ int KeepRank(SavedFileKind kind) {
 // change counter, library version); those 100 bytes are taken from the
 // source, so the copy is the file byte for byte. Should the copy still differ
 // from the file, it is rewritten from the file's bytes as read through SQLite.
-CopyResult CopyTable(TableReader &reader, const QString &copy) {
+CopyResult CopyTable(ReadSnapshot &reader, const QString &copy) {
   CopyResult result;
   result.size = reader.Size();
   {
@@ -301,26 +252,7 @@ CopyResult CopyTable(TableReader &reader, const QString &copy) {
       throw StoreError(QStringLiteral("No se puede crear la copia: ") + create.errorString(), copy);
   }
   if (reader.Size() >= 100) {
-    sqlite3 *dest = nullptr;
-    const QByteArray copyName = QFile::encodeName(copy);
-    int rc = sqlite3_open_v2(copyName.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK)
-      rc = sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_backup *backup = sqlite3_backup_init(dest, "main", reader.Db().Handle(), "main");
-      if (!backup) {
-        rc = sqlite3_errcode(dest);
-      } else {
-        do {
-          rc = sqlite3_backup_step(backup, 256);
-        } while (rc == SQLITE_OK);
-        const int finish = sqlite3_backup_finish(backup);
-        if (rc == SQLITE_DONE) rc = finish;
-      }
-    }
-    const QString engine = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
-    sqlite3_close_v2(dest);
-    if (rc != SQLITE_OK) throw StoreError(QStringLiteral("No se puede copiar la tabla: ") + engine, reader.Db().Path());
+    BackupDatabase(reader.Db(), copy);
 
     QFile patch(copy);
     if (!patch.open(QIODevice::ReadWrite) || patch.write(reader.Read(0, 100)) != 100 || !patch.flush())
@@ -897,7 +829,7 @@ QString FileSha256(const QString &path, SavedFileKind kind) {
   if (!QFileInfo(path).isFile()) return {};
   if (kind == SavedFileKind::Table) {
     try {
-      TableReader reader(path);
+      ReadSnapshot reader(path);
       Sha256 hash;
       reader.ReadAll([&](const QByteArray &chunk) { hash.Add(chunk); });
       return hash.Hex();
@@ -910,7 +842,7 @@ QString FileSha256(const QString &path, SavedFileKind kind) {
 }
 
 QString CopyTableFile(const QString &source, const QString &copy) {
-  TableReader reader(source);
+  ReadSnapshot reader(source);
   return CopyTable(reader, copy).sha256;
 }
 
@@ -970,7 +902,7 @@ RestoreFile KeepFile(const QString &work, const QString &copies, const QString &
     bool asTable = kind == SavedFileKind::Table;
     if (asTable) {
       try {
-        TableReader reader(absolute);
+        ReadSnapshot reader(absolute);
         copied = CopyTable(reader, copy);
       } catch (const StoreError &e) {
         if (!e.IsNotADatabase()) throw;

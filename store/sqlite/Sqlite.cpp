@@ -53,6 +53,19 @@ QString QuoteIdentifier(const QString &name) {
   return u'"' + quoted + u'"';
 }
 
+bool IsHeldByAnother(const QString &path) {
+  sqlite3 *db = nullptr;
+  const QByteArray native = QFile::encodeName(path);
+  bool held = false;
+  if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    held = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+  return held;
+}
+
 QString ReadOnlyReason(const QString &path) {
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
@@ -330,9 +343,22 @@ QByteArray Statement::ColumnBlob(int column) const {
 
 // --------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Connection &connection) : m_connection(connection) {
-  m_connection.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+Transaction::Transaction(Connection &connection, Kind kind) : m_connection(connection) {
+  switch (kind) {
+    case Kind::Immediate: m_connection.Exec(QStringLiteral("BEGIN IMMEDIATE")); break;
+    case Kind::Exclusive: m_connection.Exec(QStringLiteral("BEGIN EXCLUSIVE")); break;
+    case Kind::Read: m_connection.Exec(QStringLiteral("BEGIN")); break;
+  }
   m_open = true;
+  if (kind != Kind::Read) return;
+  // The shared lock is taken by the first read. A failure leaves no
+  // transaction open: the destructor of an object never made does not run.
+  try {
+    m_connection.Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+  } catch (...) {
+    Rollback();
+    throw;
+  }
 }
 
 Transaction::~Transaction() { Rollback(); }

@@ -1,6 +1,6 @@
 #pragma once
 // A thin RAII layer over SQLite: connections that only ever open existing
-// files, prepared statements, and an IMMEDIATE transaction guard. Every engine
+// files, prepared statements, and a transaction guard. Every engine
 // failure becomes a q7::StoreError carrying SQLite's message and the file.
 #include "store/StoreError.h"
 
@@ -20,6 +20,11 @@ namespace q7 {
 // or the folder holding it has its owner write bit clear (the read-only
 // attribute, which holds for root as for anyone).
 QString ReadOnlyReason(const QString &path);
+
+// Whether another connection holds the file, reading or writing: an
+// exclusive lock cannot be taken on it at once (no busy wait). False when the
+// file cannot be opened at all.
+bool IsHeldByAnother(const QString &path);
 
 // A table or column name as an SQL identifier: in double quotes, inner
 // quotes doubled.
@@ -118,11 +123,21 @@ class Statement {
   sqlite3_stmt *m_stmt = nullptr;
 };
 
-// BEGIN IMMEDIATE in the constructor (waits for the busy timeout, then fails).
-// The destructor rolls back unless Commit succeeded, and never throws.
+// A transaction begun in the constructor (waiting for the busy timeout, then
+// failing) and rolled back by the destructor unless Commit succeeded; the
+// destructor never throws.
 class Transaction {
  public:
-  explicit Transaction(Connection &connection);
+  enum class Kind {
+    // BEGIN IMMEDIATE: the write lock at once; readers still read.
+    Immediate,
+    // BEGIN EXCLUSIVE: no other connection reads or writes until it ends.
+    Exclusive,
+    // BEGIN and a first read: the shared lock at once (a hot journal beside
+    // the file is rolled back first), so no writer commits until it ends.
+    Read,
+  };
+  explicit Transaction(Connection &connection, Kind kind = Kind::Immediate);
   ~Transaction();
   Transaction(const Transaction &) = delete;
   Transaction &operator=(const Transaction &) = delete;
