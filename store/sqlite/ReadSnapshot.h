@@ -2,16 +2,13 @@
 // A database file held still for reading: it is opened with a read
 // transaction held (the shared lock, a hot journal rolled back first), so no
 // writer can commit to it until the snapshot ends, and its bytes are read
-// through SQLite's own file handle: opening a second handle on a file SQLite
-// holds, and closing it, would drop SQLite's locks.
+// through the connection's own file handle (Connection::ReadFile).
 #include "store/sqlite/Sqlite.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <algorithm>
-
-struct sqlite3_file;
 
 namespace q7 {
 
@@ -40,7 +37,6 @@ class ReadSnapshot {
  private:
   Connection m_db;
   Transaction m_read;
-  sqlite3_file *m_file = nullptr;
   qint64 m_size = 0;
 };
 

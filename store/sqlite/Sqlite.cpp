@@ -213,6 +213,38 @@ int Connection::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
 QString Connection::LastErrorMessage() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(); }
 
+namespace {
+
+// The engine's handle on the file of a schema, or null.
+sqlite3_file *FileOf(sqlite3 *db, const QString &schema) {
+  sqlite3_file *file = nullptr;
+  const QByteArray name = schema.toUtf8();
+  if (!db || sqlite3_file_control(db, name.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    return nullptr;
+  return file;
+}
+
+}  // namespace
+
+std::optional<qint64> Connection::FileSize(const QString &schema) const {
+  sqlite3_file *file = FileOf(m_db, schema);
+  sqlite3_int64 size = 0;
+  if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return std::nullopt;
+  return size;
+}
+
+std::optional<QByteArray> Connection::ReadFile(const QString &schema, qint64 offset, qint64 length,
+                                               bool *shortRead) const {
+  sqlite3_file *file = FileOf(m_db, schema);
+  if (!file) return std::nullopt;
+  QByteArray buffer(static_cast<qsizetype>(length), '\0');
+  const int rc = file->pMethods->xRead(file, buffer.data(), static_cast<int>(length), offset);
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
+  if (shortRead) *shortRead = rc == SQLITE_IOERR_SHORT_READ;
+  return buffer;
+}
+
 // ----------------------------------------------------------------- Statement
 
 Statement::Statement(Connection &connection, const QString &sql) : m_connection(&connection) {
@@ -339,6 +371,16 @@ QByteArray Statement::ColumnBlob(int column) const {
   const void *data = sqlite3_column_blob(m_stmt, column);
   const int bytes = sqlite3_column_bytes(m_stmt, column);
   return data ? QByteArray(static_cast<const char *>(data), bytes) : QByteArray();
+}
+
+QVariant Statement::ColumnValue(int column) const {
+  switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER: return QVariant::fromValue<qlonglong>(ColumnInt64(column));
+    case SQLITE_FLOAT: return QVariant(ColumnDouble(column));
+    case SQLITE_TEXT: return QVariant(ColumnText(column));
+    case SQLITE_BLOB: return QVariant(ColumnBlob(column));
+    default: return {};
+  }
 }
 
 // --------------------------------------------------------------- Transaction

@@ -10,6 +10,7 @@
 class QVariant;
 
 #include <cstdint>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -69,6 +70,16 @@ class Connection {
   // The engine's latest error message.
   QString LastErrorMessage() const;
 
+  // The size of the file of `schema` ("main" or an attached alias), and
+  // `length` bytes of it from `offset`, from the disk through the
+  // connection's own file handle: opening a second handle on a file the
+  // engine holds, and closing it, would drop the engine's locks on it. A read
+  // past the end gives zeros there and sets *shortRead. None when the file
+  // cannot be measured or read.
+  std::optional<qint64> FileSize(const QString &schema) const;
+  std::optional<QByteArray> ReadFile(const QString &schema, qint64 offset, qint64 length,
+                                     bool *shortRead = nullptr) const;
+
  private:
   void CloseHandle() noexcept;
 
@@ -113,6 +124,10 @@ class Statement {
   double ColumnDouble(int column) const;
   QString ColumnText(int column) const;
   QByteArray ColumnBlob(int column) const;
+  // The value by the kind the engine holds it in, read without converting
+  // it: an integer as qlonglong, a real as double, a text as QString, a blob
+  // as QByteArray, NULL as an invalid QVariant.
+  QVariant ColumnValue(int column) const;
 
   sqlite3_stmt *Handle() const { return m_stmt; }
 
