@@ -2,7 +2,7 @@
 
 #include "store/history/RestorePoint.h"
 #include "store/history/RestorePointCheck.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 #include "store/history/Undo.h"
 
 #include <QString>

@@ -19,7 +19,7 @@
 #include "store/ErrorCause.h"
 #include "store/FileSystem.h"
 #include "store/Paths.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 #include "store/history/Sha256.h"
 #include "store/sqlite/TableHandle.h"
 

@@ -8,7 +8,7 @@
 // restore point is kept by the store's BeforeFirstWrite hook, right before
 // the first statement that changes a value.
 #include "modules/FieldRow.h"
-#include "store/history/RestorePoint.h"
+#include "store/history/ChangePlan.h"
 #include "store/history/SaveTransaction.h"
 #include "store/moduledata/AccountingRollover.h"
 #include "store/moduledata/PayrollPeriods.h"

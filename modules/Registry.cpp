@@ -1,6 +1,6 @@
 #include "modules/Registry.h"
 
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 
 namespace q7 {
 

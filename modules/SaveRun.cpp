@@ -6,6 +6,7 @@
 #include "store/ErrorCause.h"
 #include "store/NumberFormat.h"
 #include "store/history/RestorePointCheck.h"
+#include "store/StoreError.h"
 #include "store/history/SavePreview.h"
 #include "store/sqlite/Sqlite.h"
 

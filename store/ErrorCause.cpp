@@ -1,6 +1,7 @@
 #include "store/ErrorCause.h"
 
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
+#include "store/sqlite/ResultCodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace q7 {
@@ -81,18 +81,19 @@ QString CauseText(CauseKind kind, const QString &file, const QString &detail) {
 }
 
 CauseKind CauseKindFromSqlite(int code) {
-  switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return CauseKind::Locked;
-    case SQLITE_READONLY: return CauseKind::ReadOnly;
-    case SQLITE_PERM:
-    case SQLITE_AUTH: return CauseKind::NoPermission;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return CauseKind::NotATable;
-    case SQLITE_FULL: return CauseKind::DiskFull;
-    case SQLITE_CANTOPEN: return CauseKind::Missing;
-    default: return CauseKind::Other;
+  switch (SqliteResultOf(code)) {
+    case SqliteResult::Busy:
+    case SqliteResult::Locked: return CauseKind::Locked;
+    case SqliteResult::ReadOnly: return CauseKind::ReadOnly;
+    case SqliteResult::Permission: return CauseKind::NoPermission;
+    case SqliteResult::NotADatabase:
+    case SqliteResult::Corrupt: return CauseKind::NotATable;
+    case SqliteResult::Full: return CauseKind::DiskFull;
+    case SqliteResult::CantOpen: return CauseKind::Missing;
+    case SqliteResult::IoError:
+    case SqliteResult::Other: break;
   }
+  return CauseKind::Other;
 }
 
 CauseKind CauseKindFromErrno(int error) {
@@ -143,7 +144,7 @@ QString ErrorCause(const StoreError &error) {
     if (kind == CauseKind::Locked || kind == CauseKind::DiskFull || kind == CauseKind::ReadOnly ||
         kind == CauseKind::NoPermission || kind == CauseKind::NotATable)
       return CauseText(kind, file);
-    if ((error.Code() & 0xff) == SQLITE_IOERR)
+    if (SqliteResultOf(error.Code()) == SqliteResult::IoError)
       return CauseText(CauseKind::Other, file, QStringLiteral("error de lectura o escritura en el disco"));
   }
   if (Says(message, {"database is locked", "database table is locked", "busy"}))

@@ -8,7 +8,7 @@
 
 namespace q7 {
 
-class StoreError;
+class StoreError;  // store/StoreError.h
 
 enum class CauseKind {
   Missing,        // the file does not exist

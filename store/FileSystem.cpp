@@ -1,6 +1,6 @@
 #include "store/FileSystem.h"
 
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "modules/RecordFields.h"
 #include "modules/Registry.h"
 #include "store/moduledata/ModuleData.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 #include "support/WizardFixture.h"
 #include "wizard/q7UpdateModulo.h"
 

@@ -10,27 +10,29 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace q7;
 
 namespace {
 
-// ------------------------------------------------------------ raw SQLite
+// ------------------------------------------------------------ raw SQL
 
+// Runs sql in a table file, made first when missing (an empty file is an
+// empty database).
 void Exec(const QString &path, const QString &sql) {
-  sqlite3 *db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-            SQLITE_OK);
-  char *error = nullptr;
-  const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-  const QString message = error ? QString::fromUtf8(error) : QString();
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
+  if (!QFileInfo::exists(path)) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  }
+  try {
+    Connection(path).Exec(sql);
+  } catch (const StoreError &e) {
+    FAIL() << e.what();
+  }
 }
 
 // ------------------------------------------------------------ schemas

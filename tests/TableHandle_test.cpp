@@ -1,6 +1,8 @@
-// The table handle over SQLite files, and the connection and transaction
-// guards under it. Tables are built here with raw SQL.
+// The table handle over SQLite files, and the connection, transaction,
+// snapshot and function pieces under it. Tables are built here with raw SQL.
 #include "store/Paths.h"
+#include "store/sqlite/ReadSnapshot.h"
+#include "store/sqlite/SqlFunction.h"
 #include "store/sqlite/Sqlite.h"
 #include "store/sqlite/TableHandle.h"
 #include "store/sqlite/ValueKinds.h"
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <optional>
 
 using namespace q7;
 
@@ -483,4 +486,58 @@ TEST_F(TableHandleTest, BusyFileIsWaitedForThenFails) {
   hold.Rollback();
   t.Post();
   EXPECT_EQ(Scalar(Path("t.dat"), "SELECT X FROM t").toInt(), 2);
+}
+
+// A read snapshot holds the shared lock until it ends (no writer can commit
+// meanwhile) and reads the file's bytes through the engine's own handle, the
+// bytes past the end as zeros.
+TEST_F(TableHandleTest, ReadSnapshotHoldsTheFileAndReadsItsBytes) {
+  MakeTable(Path("t.dat"), "CREATE TABLE t (X INTEGER); INSERT INTO t VALUES (1);");
+  EXPECT_FALSE(IsHeldByAnother(Path("t.dat")));
+  {
+    ReadSnapshot snapshot(Path("t.dat"));
+    EXPECT_TRUE(IsHeldByAnother(Path("t.dat")));
+    EXPECT_EQ(snapshot.Size(), QFileInfo(Path("t.dat")).size());
+    EXPECT_EQ(snapshot.Read(0, 16), QByteArray("SQLite format 3\0", 16));
+    bool shortRead = false;
+    const std::optional<QByteArray> end =
+        snapshot.Db().ReadFile(QStringLiteral("main"), snapshot.Size() - 2, 4, &shortRead);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(shortRead);
+    EXPECT_EQ(end->right(2), QByteArray(2, '\0'));
+    EXPECT_FALSE(snapshot.Db().ReadFile(QStringLiteral("nada"), 0, 4).has_value());
+  }
+  EXPECT_FALSE(IsHeldByAnother(Path("t.dat")));
+}
+
+// A function of the program's own hands back values of every kind as they
+// came, and one that throws fails its statement with its words instead of
+// throwing through the engine.
+TEST_F(TableHandleTest, ScalarFunctionReturnsItsArgumentOrFailsTheStatement) {
+  MakeTable(Path("t.dat"), "CREATE TABLE t (X);");
+  Connection db(Path("t.dat"));
+  DefineScalarFunction(db, QStringLiteral("q7_same"), 1, [](FunctionCall &call) {
+    if (call.IsText(0) && call.TextBytes(0) == "falla") throw StoreError(QStringLiteral("no se puede"));
+    call.ReturnArgument(0);
+  });
+  struct Case {
+    const char *sql;
+    const char *type;
+  } const cases[] = {
+      {"SELECT typeof(q7_same(1))", "integer"}, {"SELECT typeof(q7_same(1.5))", "real"},
+      {"SELECT typeof(q7_same('a'))", "text"},  {"SELECT typeof(q7_same(X'00'))", "blob"},
+      {"SELECT typeof(q7_same(NULL))", "null"},
+  };
+  for (const Case &c : cases) {
+    Statement s(db, QString::fromLatin1(c.sql));
+    ASSERT_TRUE(s.Step()) << c.sql;
+    EXPECT_EQ(s.ColumnText(0).toStdString(), c.type) << c.sql;
+  }
+  try {
+    Statement s(db, QStringLiteral("SELECT q7_same('falla')"));
+    s.Step();
+    FAIL() << "the function's failure did not fail the statement";
+  } catch (const StoreError &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("no se puede"))) << e.Message().toStdString();
+  }
 }

@@ -4,7 +4,7 @@
 #include "deploy/InstallPlan.h"
 #include "store/moduledata/AccountingRollover.h"
 #include "store/history/RestorePoint.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 #include "store/history/RestorePointCheck.h"
 #include "store/history/Undo.h"
 #include "support/RestoreFixture.h"

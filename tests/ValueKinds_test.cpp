@@ -1,5 +1,5 @@
 // Value kinds of the tables: currency, day serials, OLE dates, Windows-1252.
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 #include "store/sqlite/ValueKinds.h"
 
 #include <gtest/gtest.h>

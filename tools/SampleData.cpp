@@ -1,6 +1,7 @@
 #include "tools/SampleData.h"
 
 #include "store/sqlite/BlobImages.h"
+#include "store/sqlite/Sqlite.h"
 #include "store/sqlite/ValueKinds.h"
 
 #include <QByteArray>
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdint>
@@ -70,67 +69,58 @@ void WriteTable(const QString &folder, const QString &table, const std::vector<C
   fs::remove(NativePath(temporary), ignored);
   fs::remove(NativePath(temporary + QStringLiteral("-journal")), ignored);
 
-  sqlite3 *db = nullptr;
-  const QByteArray nativeTemporary = QFile::encodeName(temporary);
-  if (sqlite3_open_v2(nativeTemporary.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin memoria");
-    sqlite3_close(db);
-    Fail(QStringLiteral("No se pudo crear %1: %2").arg(path, why));
+  {
+    // An empty file is an empty database: the connection opens existing files only.
+    QFile create(temporary);
+    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      Fail(QStringLiteral("No se pudo crear %1: %2").arg(path, create.errorString()));
   }
-  auto check = [&](int rc, const char *what) {
-    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
-    const QString why = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_close(db);
-    fs::remove(NativePath(temporary), ignored);
-    Fail(QStringLiteral("%1 en %2: %3").arg(QString::fromLatin1(what), path, why));
-  };
-
-  QString create = QStringLiteral("CREATE TABLE \"%1\" (").arg(table);
-  QString insert = QStringLiteral("INSERT INTO \"%1\" (").arg(table);
-  QString marks;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const QString sep = i ? QStringLiteral(", ") : QString();
-    create += sep + QString::fromLatin1(columns[i].name) + u' ' + QString::fromLatin1(columns[i].type);
-    insert += sep + QString::fromLatin1(columns[i].name);
-    marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
-  }
-  create += u')';
-  insert += QStringLiteral(") VALUES (") + marks + u')';
-
-  check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN", nullptr, nullptr, nullptr),
-        "BEGIN");
-  check(sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr), "CREATE TABLE");
-  sqlite3_stmt *stmt = nullptr;
-  check(sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &stmt, nullptr), "INSERT");
-  for (const Row &row : rows) {
-    if (row.size() != columns.size()) {
-      sqlite3_finalize(stmt);
-      check(SQLITE_MISUSE, "INSERT");
+  const char *what = "CREATE";
+  try {
+    QString create = QStringLiteral("CREATE TABLE \"%1\" (").arg(table);
+    QString insert = QStringLiteral("INSERT INTO \"%1\" (").arg(table);
+    QString marks;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const QString sep = i ? QStringLiteral(", ") : QString();
+      create += sep + QString::fromLatin1(columns[i].name) + u' ' + QString::fromLatin1(columns[i].type);
+      insert += sep + QString::fromLatin1(columns[i].name);
+      marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
     }
-    sqlite3_reset(stmt);
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      const int at = static_cast<int>(i) + 1;
-      const Value &value = row[i];
-      if (std::holds_alternative<qint64>(value)) {
-        sqlite3_bind_int64(stmt, at, std::get<qint64>(value));
-      } else if (std::holds_alternative<QString>(value)) {
-        const QByteArray utf8 = std::get<QString>(value).toUtf8();
-        sqlite3_bind_text(stmt, at, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-      } else if (std::holds_alternative<QByteArray>(value)) {
-        const QByteArray &blob = std::get<QByteArray>(value);
-        sqlite3_bind_blob(stmt, at, blob.constData(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
-      } else {
-        sqlite3_bind_null(stmt, at);
+    create += u')';
+    insert += QStringLiteral(") VALUES (") + marks + u')';
+
+    q7::Connection db(temporary);
+    what = "BEGIN";
+    db.Exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN"));
+    what = "CREATE TABLE";
+    db.Exec(create);
+    what = "INSERT";
+    q7::Statement statement(db, insert);
+    for (const Row &row : rows) {
+      if (row.size() != columns.size())
+        throw q7::StoreError(QStringLiteral("número de valores distinto del de columnas"));
+      statement.Reset();
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        const int at = static_cast<int>(i) + 1;
+        const Value &value = row[i];
+        if (std::holds_alternative<qint64>(value))
+          statement.BindInt64(at, std::get<qint64>(value));
+        else if (std::holds_alternative<QString>(value))
+          statement.BindText(at, std::get<QString>(value));
+        else if (std::holds_alternative<QByteArray>(value))
+          statement.BindBlob(at, std::get<QByteArray>(value));
+        else
+          statement.BindNull(at);
       }
+      statement.Run();
     }
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) sqlite3_finalize(stmt);
-    check(rc, "INSERT");
+    what = "COMMIT";
+    db.Exec(QStringLiteral("COMMIT"));
+  } catch (const q7::StoreError &e) {
+    fs::remove(NativePath(temporary), ignored);
+    fs::remove(NativePath(temporary + QStringLiteral("-journal")), ignored);
+    Fail(QStringLiteral("%1 en %2: %3").arg(QString::fromLatin1(what), path, e.Message()));
   }
-  sqlite3_finalize(stmt);
-  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "COMMIT");
-  check(sqlite3_close(db), "CLOSE");
 
   // A journal left beside an earlier sample file belongs to that file.
   fs::remove(NativePath(path + QStringLiteral("-journal")), ignored);

@@ -11,7 +11,7 @@
 #include "store/moduledata/ModuleData.h"
 #include "store/moduledata/PriceIndex.h"
 #include "store/history/RestorePoint.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 #include "store/sqlite/ValueKinds.h"
 #include "wizard/WizardTables.h"
 #include "wizard/q7UpdateModulo.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The summary of what a save changed (or, in a preview, would change), shown
 // on the final panel below the final message, which keeps its words.
-#include "store/history/RestorePoint.h"
+#include "store/history/ChangePlan.h"
 
 class Tq7UpdateModuloForm;
 

@@ -16,7 +16,7 @@
 //  - modes: permission bits only (0 to 0777).
 // No widget header here.
 #include "store/history/RestorePoint.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 
 #include <QHash>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "store/Paths.h"
 #include "store/history/RestorePoint.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,12 +1,12 @@
 #pragma once
 // The summary's lines of the modules' own steps, per table, as plain data
-// (store/history/RestorePoint.h: ChangeSummary) with its text: the final panel shows
+// (store/history/ChangePlan.h: ChangeSummary) with its text: the final panel shows
 // it below the final message, the restore point's manifest keeps it, and a
 // preview shows the same lines before anything is written. Built from the
 // values the save writes and what the save reports, never from the window.
 #include "store/moduledata/ModuleSettings.h"
 #include "store/moduledata/PriceIndex.h"
-#include "store/history/RestorePoint.h"
+#include "store/history/ChangePlan.h"
 
 #include <QDate>
 

@@ -2,12 +2,11 @@
 
 #include "store/Checks.h"
 #include "store/Paths.h"
+#include "store/sqlite/ResultCodes.h"
 #include "store/sqlite/ValueKinds.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -39,40 +38,21 @@ QStringList SuperJournals(const QString &mainPath) {
   return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
 }
 
-// Whether another program holds the file, reading or writing: an exclusive
-// lock cannot be taken on it at once.
-bool HeldByAnother(const QString &path) {
-  sqlite3 *db = nullptr;
-  const QByteArray native = QFile::encodeName(path);
-  bool held = false;
-  if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    held = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
-    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  sqlite3_close_v2(db);
-  return held;
+quint32 BigEndian32(const QByteArray &bytes, qsizetype at) {
+  quint32 value = 0;
+  for (qsizetype i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  return value;
 }
 
 // The file change counter in the header of a database file (bytes 24..27,
 // big-endian), read from the disk through the connection's own handle: a
 // file of another handle would drop the locks of the connection when closed.
 // Every commit of a rollback journal raises it by one; none when unreadable.
-std::optional<quint32> ChangeCounter(sqlite3 *db, const QString &schema) {
-  sqlite3_file *file = nullptr;
-  const QByteArray name = schema.toUtf8();
-  if (!db || sqlite3_file_control(db, name.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-      !file->pMethods)
-    return std::nullopt;
-  unsigned char bytes[4] = {};
-  if (file->pMethods->xRead(file, bytes, sizeof bytes, 24) != SQLITE_OK) return std::nullopt;
-  return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
-}
-
-quint32 BigEndian32(const QByteArray &bytes, qsizetype at) {
-  quint32 value = 0;
-  for (qsizetype i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
-  return value;
+std::optional<quint32> ChangeCounter(const Connection &db, const QString &schema) {
+  bool shortRead = false;
+  const std::optional<QByteArray> bytes = db.ReadFile(schema, 24, 4, &shortRead);
+  if (!bytes || shortRead) return std::nullopt;
+  return BigEndian32(*bytes, 0);
 }
 
 // Whether the rollback journal beside a database file is one the next open
@@ -213,7 +193,7 @@ SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &nam
   }
   // The transaction holds every file now: no other program commits to them
   // until it ends, so a counter that differs later is this save's commit.
-  for (File &f : m_files) f.counterBefore = ChangeCounter(m_db->Handle(), f.schema);
+  for (File &f : m_files) f.counterBefore = ChangeCounter(*m_db, f.schema);
 }
 
 SaveTransaction::~SaveTransaction() {
@@ -224,7 +204,7 @@ SaveTransaction::~SaveTransaction() {
 
 QString SaveTransaction::BusyFile() const {
   for (const File &f : m_files)
-    if (HeldByAnother(f.path)) return f.name;
+    if (IsHeldByAnother(f.path)) return f.name;
   return m_files.front().name;
 }
 
@@ -300,15 +280,8 @@ RecordPlan SaveTransaction::PlanFirstRecord(const QString &name, const ColumnVal
           const int column = static_cast<int>(i) + 1;
           // The type first: reading a value as text turns the engine's copy
           // of it into text, and a blob would then compare as a text.
-          const int type = first.ColumnType(column);
-          stored[i] = type == SQLITE_BLOB ? QString() : first.ColumnText(column);
-          switch (type) {
-            case SQLITE_INTEGER: storedValue[i] = QVariant::fromValue<qlonglong>(first.ColumnInt64(column)); break;
-            case SQLITE_TEXT: storedValue[i] = stored[i]; break;
-            case SQLITE_BLOB: storedValue[i] = first.ColumnBlob(column); break;
-            case SQLITE_FLOAT: storedValue[i] = first.ColumnDouble(column); break;
-            default: break;  // NULL
-          }
+          storedValue[i] = first.ColumnValue(column);
+          stored[i] = storedValue[i].typeId() == QMetaType::QByteArray ? QString() : first.ColumnText(column);
         }
       }
       first.Reset();
@@ -402,7 +375,8 @@ void SaveTransaction::Commit() {
       m_committed = true;
       return;
     }
-    const bool busy = (e.Code() & 0xFF) == SQLITE_BUSY || (e.Code() & 0xFF) == SQLITE_LOCKED;
+    const SqliteResult result = SqliteResultOf(e.Code());
+    const bool busy = result == SqliteResult::Busy || result == SqliteResult::Locked;
     throw SaveStepError(busy ? BusyFile() : m_files.front().name, ErrorCause(e));
   }
   m_committed = true;
@@ -412,7 +386,7 @@ bool SaveTransaction::CommitStood() const noexcept {
   bool written = false;
   for (const File &f : m_files) {
     if (RollsBack(f.path)) return false;
-    const std::optional<quint32> now = ChangeCounter(m_db->Handle(), f.schema);
+    const std::optional<quint32> now = ChangeCounter(*m_db, f.schema);
     if (!now || !f.counterBefore) return false;
     written = written || *now != *f.counterBefore;
   }
@@ -425,9 +399,11 @@ void SaveTransaction::CleanUpAfterFailure() noexcept {
   // at its next read: read every file now, so the journals are played back
   // while the save still knows them.
   for (const File &f : m_files) {
-    const QByteArray sql =
-        QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(QuoteIdentifier(f.schema)).toUtf8();
-    sqlite3_exec(m_db->Handle(), sql.constData(), nullptr, nullptr, nullptr);
+    try {
+      m_db->Exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(QuoteIdentifier(f.schema)));
+    } catch (...) {
+      // A file that cannot be read now is rolled back at its next open.
+    }
   }
   // A super-journal that no journal refers to any more is a stray file: the
   // engine only removes it while rolling back a journal that names it. It is

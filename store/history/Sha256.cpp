@@ -1,6 +1,6 @@
 #include "store/history/Sha256.h"
 
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 
 #include <QByteArray>
 

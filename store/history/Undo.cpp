@@ -12,8 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <sqlite3.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,26 +96,21 @@ class LockedTable {
   explicit LockedTable(const QString &path) {
     try {
       m_db.emplace(path);
-      if (m_db->IsReadOnly())
-        m_db->Exec(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master;"));
-      else
-        m_db->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+      m_lock.emplace(*m_db, m_db->IsReadOnly() ? Transaction::Kind::Read : Transaction::Kind::Exclusive);
     } catch (const StoreError &e) {
       if (!e.IsNotADatabase()) throw;
       // Something that is no database (any more) is simply replaced; a journal
       // left beside it belongs to no database and would spoil the file put back.
+      m_lock.reset();
       m_db.reset();
       QFile::remove(path + QStringLiteral("-journal"));
     }
   }
-  ~LockedTable() {
-    // Nothing was written through it; never throw from a destructor.
-    if (m_db && m_db->Handle() && !m_db->InAutocommit())
-      sqlite3_exec(m_db->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-  }
 
  private:
   std::optional<Connection> m_db;
+  // Ends first, rolled back: nothing was written through it.
+  std::optional<Transaction> m_lock;
 };
 
 // Puts one file back from its copy: a temporary file in the destination's

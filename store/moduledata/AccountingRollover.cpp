@@ -4,11 +4,10 @@
 #include "store/moduledata/ModuleData.h"
 #include "store/Paths.h"
 #include "store/sqlite/Sqlite.h"
+#include "store/sqlite/SqlFunction.h"
 #include "store/sqlite/ValueKinds.h"
 
 #include <cstdio>
-
-#include <sqlite3.h>
 
 namespace q7 {
 
@@ -32,7 +31,8 @@ bool MoveYmd(Ymd &date, int years) {
 }
 
 // "YYYY-MM-DD", optionally followed by a time part, as the tables store dates.
-bool ParseIsoDate(const unsigned char *text, int length, Ymd &date) {
+bool ParseIsoDate(const QByteArray &text, Ymd &date) {
+  const qsizetype length = text.size();
   if (length < 10 || (length > 10 && text[10] != ' ' && text[10] != 'T')) return false;
   auto digits = [&](int from, int count, int &value) {
     value = 0;
@@ -50,39 +50,33 @@ bool ParseIsoDate(const unsigned char *text, int length, Ymd &date) {
 // by whole years; NULL and "" stay as they are. A date that cannot be moved
 // is returned unchanged when keep_on_failure is non-zero, otherwise it fails
 // the statement (and with it the whole save).
-void MoveDateFunction(sqlite3_context *context, int, sqlite3_value **args) {
-  sqlite3_value *value = args[0];
-  const int type = sqlite3_value_type(value);
-  if (type == SQLITE_NULL) {
-    sqlite3_result_null(context);
+void MoveDateFunction(FunctionCall &call) {
+  if (call.IsNull(0)) {
+    call.ReturnNull();
     return;
   }
-  const int years = sqlite3_value_int(args[1]);
-  const bool keepOnFailure = sqlite3_value_int(args[2]) != 0;
-  if (type == SQLITE_TEXT) {
-    const unsigned char *text = sqlite3_value_text(value);
-    const int length = sqlite3_value_bytes(value);
-    if (length == 0) {
-      sqlite3_result_value(context, value);
+  const int years = static_cast<int>(call.Int64(1));
+  const bool keepOnFailure = call.Int64(2) != 0;
+  if (call.IsText(0)) {
+    const QByteArray text = call.TextBytes(0);
+    if (text.isEmpty()) {
+      call.ReturnArgument(0);
       return;
     }
     Ymd date{};
-    if (ParseIsoDate(text, length, date) && MoveYmd(date, years)) {
+    if (ParseIsoDate(text, date) && MoveYmd(date, years)) {
       char out[11];
       std::snprintf(out, sizeof out, "%04d-%02d-%02d", date.year, date.month, date.day);
-      sqlite3_result_text(context, out, 10, SQLITE_TRANSIENT);
+      call.ReturnText(QByteArray(out, 10));
       return;
     }
   }
   if (keepOnFailure) {
-    sqlite3_result_value(context, value);
+    call.ReturnArgument(0);
     return;
   }
-  const QByteArray shown =
-      QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
-  const QByteArray message =
-      QStringLiteral("No se puede mover la fecha \"%1\" %2 años").arg(QString::fromUtf8(shown)).arg(years).toUtf8();
-  sqlite3_result_error(context, message.constData(), static_cast<int>(message.size()));
+  call.Fail(
+      QStringLiteral("No se puede mover la fecha \"%1\" %2 años").arg(QString::fromUtf8(call.TextBytes(0))).arg(years));
 }
 
 // Stores one price-index year; false when the year already held exactly
@@ -179,12 +173,7 @@ RolloverResult RollAccountingYear(const TableFiles &files, int year, const Perio
     save.RequireColumns(
         indexFile, {{QStringLiteral("ANO"), FieldKind::Integer, {}}, {QStringLiteral("VALORES"), FieldKind::Blob, {}}});
 
-  save.Step(assetFile, [&] {
-    if (sqlite3_create_function_v2(save.Db().Handle(), "q7_move_date", 3,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, &MoveDateFunction,
-                                   nullptr, nullptr, nullptr) != SQLITE_OK)
-      throw StoreError(save.Db().LastErrorMessage(), save.Db().Path());
-  });
+  save.Step(assetFile, [&] { DefineScalarFunction(save.Db(), QStringLiteral("q7_move_date"), 3, &MoveDateFunction); });
 
   if (storesIndex)
     save.Step(indexFile, [&] {

@@ -1,7 +1,7 @@
 #include "store/moduledata/ModuleData.h"
 
 #include "store/Paths.h"
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 
 #include <array>
 

@@ -53,11 +53,18 @@ QString QuoteIdentifier(const QString &name) {
   return u'"' + quoted + u'"';
 }
 
-StoreError::StoreError(const QString &message, const QString &file, int code)
-    : std::runtime_error((file.isEmpty() ? message : message + QStringLiteral(" (") + file + u')').toStdString()),
-      m_message(message),
-      m_file(file),
-      m_code(code) {}
+bool IsHeldByAnother(const QString &path) {
+  sqlite3 *db = nullptr;
+  const QByteArray native = QFile::encodeName(path);
+  bool held = false;
+  if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    held = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+  return held;
+}
 
 QString ReadOnlyReason(const QString &path) {
   const QFileInfo info(path);
@@ -70,8 +77,6 @@ QString ReadOnlyReason(const QString &path) {
   if (OwnerWriteBitClear(info.absoluteFilePath())) return CauseText(CauseKind::ReadOnly, info.absoluteFilePath());
   return {};
 }
-
-bool StoreError::IsNotADatabase() const { return (m_code & 0xff) == SQLITE_NOTADB; }
 
 // ---------------------------------------------------------------- Connection
 
@@ -208,6 +213,38 @@ int Connection::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
 QString Connection::LastErrorMessage() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(); }
 
+namespace {
+
+// The engine's handle on the file of a schema, or null.
+sqlite3_file *FileOf(sqlite3 *db, const QString &schema) {
+  sqlite3_file *file = nullptr;
+  const QByteArray name = schema.toUtf8();
+  if (!db || sqlite3_file_control(db, name.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    return nullptr;
+  return file;
+}
+
+}  // namespace
+
+std::optional<qint64> Connection::FileSize(const QString &schema) const {
+  sqlite3_file *file = FileOf(m_db, schema);
+  sqlite3_int64 size = 0;
+  if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return std::nullopt;
+  return size;
+}
+
+std::optional<QByteArray> Connection::ReadFile(const QString &schema, qint64 offset, qint64 length,
+                                               bool *shortRead) const {
+  sqlite3_file *file = FileOf(m_db, schema);
+  if (!file) return std::nullopt;
+  QByteArray buffer(static_cast<qsizetype>(length), '\0');
+  const int rc = file->pMethods->xRead(file, buffer.data(), static_cast<int>(length), offset);
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
+  if (shortRead) *shortRead = rc == SQLITE_IOERR_SHORT_READ;
+  return buffer;
+}
+
 // ----------------------------------------------------------------- Statement
 
 Statement::Statement(Connection &connection, const QString &sql) : m_connection(&connection) {
@@ -336,11 +373,34 @@ QByteArray Statement::ColumnBlob(int column) const {
   return data ? QByteArray(static_cast<const char *>(data), bytes) : QByteArray();
 }
 
+QVariant Statement::ColumnValue(int column) const {
+  switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER: return QVariant::fromValue<qlonglong>(ColumnInt64(column));
+    case SQLITE_FLOAT: return QVariant(ColumnDouble(column));
+    case SQLITE_TEXT: return QVariant(ColumnText(column));
+    case SQLITE_BLOB: return QVariant(ColumnBlob(column));
+    default: return {};
+  }
+}
+
 // --------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Connection &connection) : m_connection(connection) {
-  m_connection.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+Transaction::Transaction(Connection &connection, Kind kind) : m_connection(connection) {
+  switch (kind) {
+    case Kind::Immediate: m_connection.Exec(QStringLiteral("BEGIN IMMEDIATE")); break;
+    case Kind::Exclusive: m_connection.Exec(QStringLiteral("BEGIN EXCLUSIVE")); break;
+    case Kind::Read: m_connection.Exec(QStringLiteral("BEGIN")); break;
+  }
   m_open = true;
+  if (kind != Kind::Read) return;
+  // The shared lock is taken by the first read. A failure leaves no
+  // transaction open: the destructor of an object never made does not run.
+  try {
+    m_connection.Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+  } catch (...) {
+    Rollback();
+    throw;
+  }
 }
 
 Transaction::~Transaction() { Rollback(); }

@@ -1,43 +1,31 @@
 #pragma once
 // A thin RAII layer over SQLite: connections that only ever open existing
-// files, prepared statements, and an IMMEDIATE transaction guard. Every engine
+// files, prepared statements, and a transaction guard. Every engine
 // failure becomes a q7::StoreError carrying SQLite's message and the file.
+#include "store/StoreError.h"
+
 #include <QByteArray>
 #include <QString>
 
 class QVariant;
 
 #include <cstdint>
-#include <stdexcept>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace q7 {
 
-// Failure of the table layer: the engine's (or the layer's) message and the
-// file it concerns (may be empty).
-class StoreError : public std::runtime_error {
- public:
-  explicit StoreError(const QString &message, const QString &file = {}, int code = 0);
-  const QString &Message() const { return m_message; }
-  const QString &File() const { return m_file; }
-  // SQLite's extended result code when the engine raised it; 0 otherwise.
-  int Code() const { return m_code; }
-  // The file is no SQLite database (or its header is damaged): the engine's
-  // primary result code, whatever words its message uses.
-  bool IsNotADatabase() const;
-
- private:
-  QString m_message;
-  QString m_file;
-  int m_code = 0;
-};
-
 // Why a file cannot be written, in plain Spanish, or "" when it can: the file
 // or the folder holding it has its owner write bit clear (the read-only
 // attribute, which holds for root as for anyone).
 QString ReadOnlyReason(const QString &path);
+
+// Whether another connection holds the file, reading or writing: an
+// exclusive lock cannot be taken on it at once (no busy wait). False when the
+// file cannot be opened at all.
+bool IsHeldByAnother(const QString &path);
 
 // A table or column name as an SQL identifier: in double quotes, inner
 // quotes doubled.
@@ -81,6 +69,16 @@ class Connection {
   int Changes() const;
   // The engine's latest error message.
   QString LastErrorMessage() const;
+
+  // The size of the file of `schema` ("main" or an attached alias), and
+  // `length` bytes of it from `offset`, from the disk through the
+  // connection's own file handle: opening a second handle on a file the
+  // engine holds, and closing it, would drop the engine's locks on it. A read
+  // past the end gives zeros there and sets *shortRead. None when the file
+  // cannot be measured or read.
+  std::optional<qint64> FileSize(const QString &schema) const;
+  std::optional<QByteArray> ReadFile(const QString &schema, qint64 offset, qint64 length,
+                                     bool *shortRead = nullptr) const;
 
  private:
   void CloseHandle() noexcept;
@@ -126,6 +124,10 @@ class Statement {
   double ColumnDouble(int column) const;
   QString ColumnText(int column) const;
   QByteArray ColumnBlob(int column) const;
+  // The value by the kind the engine holds it in, read without converting
+  // it: an integer as qlonglong, a real as double, a text as QString, a blob
+  // as QByteArray, NULL as an invalid QVariant.
+  QVariant ColumnValue(int column) const;
 
   sqlite3_stmt *Handle() const { return m_stmt; }
 
@@ -136,11 +138,21 @@ class Statement {
   sqlite3_stmt *m_stmt = nullptr;
 };
 
-// BEGIN IMMEDIATE in the constructor (waits for the busy timeout, then fails).
-// The destructor rolls back unless Commit succeeded, and never throws.
+// A transaction begun in the constructor (waiting for the busy timeout, then
+// failing) and rolled back by the destructor unless Commit succeeded; the
+// destructor never throws.
 class Transaction {
  public:
-  explicit Transaction(Connection &connection);
+  enum class Kind {
+    // BEGIN IMMEDIATE: the write lock at once; readers still read.
+    Immediate,
+    // BEGIN EXCLUSIVE: no other connection reads or writes until it ends.
+    Exclusive,
+    // BEGIN and a first read: the shared lock at once (a hot journal beside
+    // the file is rolled back first), so no writer commits until it ends.
+    Read,
+  };
+  explicit Transaction(Connection &connection, Kind kind = Kind::Immediate);
   ~Transaction();
   Transaction(const Transaction &) = delete;
   Transaction &operator=(const Transaction &) = delete;

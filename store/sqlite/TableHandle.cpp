@@ -60,16 +60,6 @@ QString KindName(FieldKind kind) {
   return {};
 }
 
-QVariant Column(const Statement &statement, int column) {
-  switch (statement.ColumnType(column)) {
-    case 1: return QVariant::fromValue<qlonglong>(statement.ColumnInt64(column));  // SQLITE_INTEGER
-    case 2: return QVariant(statement.ColumnDouble(column));                       // SQLITE_FLOAT
-    case 3: return QVariant(statement.ColumnText(column));                         // SQLITE_TEXT
-    case 4: return QVariant(statement.ColumnBlob(column));                         // SQLITE_BLOB
-    default: return QVariant();                                                    // SQLITE_NULL
-  }
-}
-
 bool IsNullValue(const QVariant &value) { return !value.isValid() || value.isNull(); }
 
 }  // namespace
@@ -226,7 +216,7 @@ void TableHandle::StandOn(std::int64_t rowid) {
   if (!read.Step()) Throw(QStringLiteral("El registro ya no existe"));
   std::vector<QVariant> key;
   key.reserve(static_cast<std::size_t>(read.ColumnCount()));
-  for (int i = 0; i < read.ColumnCount(); ++i) key.push_back(Column(read, i));
+  for (int i = 0; i < read.ColumnCount(); ++i) key.push_back(read.ColumnValue(i));
   read.Reset();
   m_positionKey = std::move(key);
   m_rowid = rowid;
@@ -397,7 +387,7 @@ std::vector<QVariant> TableHandle::ReadRecord() {
                  QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?").arg(cols.join(QStringLiteral(", ")), Quoted()));
   read.BindInt64(1, m_rowid);
   if (!read.Step()) Throw(QStringLiteral("El registro ya no existe"));
-  for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) values[i] = Column(read, i);
+  for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) values[i] = read.ColumnValue(i);
   read.Reset();
   return values;
 }
@@ -409,7 +399,7 @@ QVariant TableHandle::ReadColumn(int index) {
       QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?").arg(QuoteIdentifier(m_fields[index].name), Quoted()));
   read.BindInt64(1, m_rowid);
   if (!read.Step()) Throw(QStringLiteral("El registro ya no existe"));
-  QVariant value = Column(read, 0);
+  QVariant value = read.ColumnValue(0);
   read.Reset();
   return value;
 }

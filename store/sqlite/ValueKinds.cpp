@@ -1,6 +1,6 @@
 #include "store/sqlite/ValueKinds.h"
 
-#include "store/sqlite/Sqlite.h"
+#include "store/StoreError.h"
 
 #include <array>
 #include <charconv>
