@@ -36,9 +36,7 @@ struct ShownMessage {
   QString cause;
 };
 
-QJsonObject Report(const QStringList &arguments, const AnswersOptions &options) {
-  const CommandLine line = ParseCommandLine(arguments);
-  const QStringList &args = line.positional;
+QJsonObject Report(const QStringList &args, const AnswersOptions &options) {
   QJsonObject report;
   bool ok = false;
   const int module = args.value(0).toInt(&ok);
@@ -48,7 +46,7 @@ QJsonObject Report(const QStringList &arguments, const AnswersOptions &options) 
   report[QStringLiteral("log")] = args.value(2) == QLatin1String("LOG");
   report[QStringLiteral("answers")] = options.answers;
   report[QStringLiteral("saved")] = false;
-  report[QStringLiteral("dryRun")] = line.dryRun;
+  report[QStringLiteral("dryRun")] = options.dryRun;
   report[QStringLiteral("restorePoint")] = QJsonValue::Null;
   report[QStringLiteral("changed")] = false;
   report[QStringLiteral("summary")] = QJsonArray();
@@ -133,7 +131,7 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
     return Finish(report, read.status == AnswersRead::Missing ? kExitMissing : kExitRefused, read.problems, shown,
                   options.answers, out, err);
   bool isNumber = false;
-  const int module = ParseCommandLine(args).positional.value(0).toInt(&isNumber);
+  const int module = args.value(0).toInt(&isNumber);
   if (isNumber && DescribeModule(module) && read.answers.module != module) {
     const AnswerProblem other{QStringLiteral("Modulo"), QString::number(read.answers.module),
                               QStringLiteral("las respuestas son del módulo %1 (%2), no del módulo %3 (%4)")
@@ -170,7 +168,7 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
     // (a test may have made them already).
     std::unique_ptr<TMenuDataModule> menus;
     if (!TMenuDataModule::Instance()) menus = std::make_unique<TMenuDataModule>();
-    Tq7UpdateModuloForm form(args);
+    Tq7UpdateModuloForm form(args, options.dryRun);
     if (ProgramEndRequested()) {
       status = ProgramEndStatus() == ExitSaved ? ExitFailed : ProgramEndStatus();
     } else {

@@ -138,14 +138,13 @@ int main(int argc, char *argv[]) {
   q7::PrepareApplication(app);
   q7::InstallMessageDialog();
 
-  const QStringList args = request.FormArguments();
   if (request.action == Action::Replay) {
     QTextStream out(stdout), err(stderr);
-    return q7::RunAnswersReplay(args, {request.answers, {}, {}}, out, err);
+    return q7::RunAnswersReplay(request.positional, {request.answers, {}, {}, request.dryRun}, out, err);
   }
 
   TMenuDataModule menus;
-  Tq7UpdateModuloForm form(args);
+  Tq7UpdateModuloForm form(request.positional, request.dryRun);
   if (q7::ProgramEndRequested()) return q7::ProgramEndStatus();
   if (!request.saveAnswers.isEmpty()) q7::RecordAnswersAtSave(form, request.saveAnswers);
 

@@ -60,8 +60,9 @@ class AnswersCommandTest : public q7test::WizardFixture {
     QStringList errLines;
     QJsonObject report;
   };
-  Run Replay(const QStringList &args, const QString &answers) {
-    const q7::AnswersOptions options{answers, {}, {}};
+  // args: MODULE [COMPANY [LOG]]; dryRun: with --dry-run.
+  Run Replay(const QStringList &args, const QString &answers, bool dryRun = false) {
+    const q7::AnswersOptions options{answers, {}, {}, dryRun};
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     Run run;
@@ -308,7 +309,7 @@ TEST_F(AnswersCommandTest, ADryRunWritesNothingAndReportsWhatTheSaveThenChanges)
     FreshFolders();
     const QString path = WriteAnswers(c.answers);
     const std::map<QString, QString> before = Files();
-    const Run dry = Replay(QStringList(c.args) << QStringLiteral("--dry-run"), path);
+    const Run dry = Replay(c.args, path, true);
     EXPECT_EQ(dry.status, 0) << QJsonDocument(dry.report).toJson().toStdString();
     EXPECT_TRUE(dry.report.value(QStringLiteral("dryRun")).toBool());
     EXPECT_FALSE(dry.report.value(QStringLiteral("saved")).toBool());
@@ -370,7 +371,7 @@ TEST_F(AnswersCommandTest, TheSameAnswersTwiceWriteNothingTheSecondTime) {
     EXPECT_EQ(Files(), after);  // bytes and modification times
 
     // A dry run finds the same: nothing would change.
-    const Run dry = Replay(QStringList(c.args) << QStringLiteral("--dry-run"), path);
+    const Run dry = Replay(c.args, path, true);
     EXPECT_EQ(dry.status, 0) << QJsonDocument(dry.report).toJson().toStdString();
     EXPECT_FALSE(dry.report.value(QStringLiteral("changed")).toBool());
     EXPECT_TRUE(dry.report.value(QStringLiteral("summary")).toArray().isEmpty())
@@ -563,9 +564,7 @@ TEST_F(AnswersCommandTest, ACountryWithoutItsFolderSaysNothingWasInstalled) {
   const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Nicaragua\n");
   for (const bool dryRun : {true, false}) {
     SCOPED_TRACE(dryRun ? "dry run" : "save");
-    QStringList args{"1", "INT", "LOG"};
-    if (dryRun) args << QStringLiteral("--dry-run");
-    const Run run = Replay(args, path);
+    const Run run = Replay({"1", "INT", "LOG"}, path, dryRun);
     EXPECT_EQ(run.status, 0) << run.errLines.join(u'|').toStdString();
     QStringList lines;
     for (const auto &item : run.report.value(QStringLiteral("summary")).toArray())
@@ -590,9 +589,7 @@ TEST_F(AnswersCommandTest, APartialInstallationIsCountedByReason) {
   const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Panama\n");
   for (const bool dryRun : {true, false}) {
     SCOPED_TRACE(dryRun ? "dry run" : "save");
-    QStringList args{"1", "INT", "LOG"};
-    if (dryRun) args << QStringLiteral("--dry-run");
-    const Run run = Replay(args, path);
+    const Run run = Replay({"1", "INT", "LOG"}, path, dryRun);
     EXPECT_EQ(run.status, 0) << run.errLines.join(u'|').toStdString();
     const QJsonObject installation = run.report.value(QStringLiteral("installation")).toObject();
     const QJsonObject notCopied = installation.value(QStringLiteral("notCopied")).toObject();

@@ -35,11 +35,8 @@ const QString kPreviewCaption = QStringLiteral(" — vista previa, no se guardar
 
 }  // namespace
 
-Tq7UpdateModuloForm::Tq7UpdateModuloForm(const QStringList &args, QWidget *parent)
-    : TEForm(parent), Tables(std::make_unique<WizardTables>()) {
-  const q7::CommandLine line = q7::ParseCommandLine(args);
-  m_args = line.positional;
-  m_preview = line.dryRun;
+Tq7UpdateModuloForm::Tq7UpdateModuloForm(const QStringList &args, bool preview, QWidget *parent)
+    : TEForm(parent), Tables(std::make_unique<WizardTables>()), m_args(args), m_preview(preview) {
   if (m_preview) PreviewTables = std::make_shared<q7::PreviewCopies>();
   setWindowTitle(QStringLiteral("q7 Inicialización"));
   // A single fixed border without border icons, on top of other windows.
