@@ -6,13 +6,13 @@
 #include "resources/DataModuleMenus.h"
 #include "store/FileSystem.h"
 #include "store/Messages.h"
+#include "store/sqlite/Sqlite.h"  // q7::StoreError
 
 #include <QAbstractSlider>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QAbstractSpinBox>
@@ -204,17 +204,11 @@ QWidget *ControlOf(QWidget *focused, const QWidget *window) {
 bool ComboListOpen(QComboBox *combo) { return combo && combo->view() && combo->view()->isVisible(); }
 
 // Controls that keep every key but Escape: an open drop-down list, a
-// calendar, a lookup combo when asked, and lists.
-bool KeepsOwnKeys(QWidget *control, bool lookupKeepsKeys) {
+// calendar, and lists.
+bool KeepsOwnKeys(QWidget *control) {
   if (auto *combo = qobject_cast<QComboBox *>(control)) return ComboListOpen(combo);
-  if (qobject_cast<QCalendarWidget *>(control) || control->inherits("TOvcCalendar")) return true;
-  if (control->inherits("TwwDBLookupCombo")) return lookupKeepsKeys;
-  if (qobject_cast<QListView *>(control)) return true;  // list boxes, TTarvoList, TTarvoHorizontalList
-  static const char *const kListClasses[] = {"TCheckListBox", "TOvcSearchListBox", "TOvcSearchEdit",
-                                             "TDirectoryListBox", "TFileListBox"};
-  for (const char *name : kListClasses)
-    if (control->inherits(name)) return true;
-  return false;
+  if (qobject_cast<QCalendarWidget *>(control)) return true;
+  return qobject_cast<QListView *>(control) != nullptr;  // list boxes, TTarvoList, TTarvoHorizontalList
 }
 
 bool IsEditLike(const QWidget *w) {
@@ -539,9 +533,10 @@ void TEForm::PrintWindow() {
 namespace {
 
 // Writes a printed PDF to its file whole: a regular file (or a new one) is
-// replaced only once every byte is on disk; anything else (a device, a pipe)
-// is written in place, and every write and the flush are checked. Returns
-// why it failed, empty when written.
+// replaced through WriteFileAtomically, only once every byte is on disk (a
+// link is followed, so its target is the file replaced); anything else (a
+// device, a pipe) is written in place, and every write and the flush are
+// checked. Returns why it failed, empty when written.
 QString WritePrintFile(const QString &path, const QByteArray &bytes) {
   const QByteArray native = QFile::encodeName(path);
   struct stat st {};
@@ -550,19 +545,11 @@ QString WritePrintFile(const QString &path, const QByteArray &bytes) {
   if (!exists || S_ISREG(st.st_mode)) {
     // The read-only attribute holds for root too.
     if (exists && !(st.st_mode & S_IWUSR)) return QStringLiteral("%1 es de sólo lectura").arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-      const QString why = file.errorString();
-      file.cancelWriting();
-      return QStringLiteral("%1: %2").arg(path, why);
+    try {
+      q7::WriteFileAtomically(exists ? QFileInfo(path).canonicalFilePath() : path, bytes);
+    } catch (const q7::StoreError &error) {
+      return QStringLiteral("%1: %2").arg(path, error.Message());
     }
-    if (::fsync(file.handle()) != 0) {
-      const QString why = q7::NativeErrorText();
-      file.cancelWriting();
-      return QStringLiteral("%1: %2").arg(path, why);
-    }
-    if (!file.commit()) return QStringLiteral("%1: %2").arg(path, file.errorString());
     return {};
   }
   QFile file(path);
@@ -799,7 +786,7 @@ void TEForm::HandleFormKey(int &key, Qt::KeyboardModifiers shift) {
     key = 0;
   }
 
-  if (KeepsOwnKeys(control, LookupKeepsKeys) && key != Qt::Key_Escape) return;
+  if (KeepsOwnKeys(control) && key != Qt::Key_Escape) return;
 
   auto *combo = qobject_cast<QComboBox *>(control);
   const bool listOpen = ComboListOpen(combo);
@@ -826,7 +813,6 @@ void TEForm::HandleFormKey(int &key, Qt::KeyboardModifiers shift) {
 
   switch (remembered) {
     case Qt::Key_Escape:
-      if (control->inherits("TwwDBLookupCombo") && LookupKeepsKeys) return;
       if (combo && listOpen) return;
       CloseByKey();
       return;
