@@ -380,6 +380,29 @@ TEST_F(AnswersCommandTest, TheSameAnswersTwiceWriteNothingTheSecondTime) {
   }
 }
 
+// The answers are read by their keys: a file that lists the code boxes of
+// Alimentos & Bebidas fill boxes of rows 8 to 1 first, then the record boxes,
+// then the fill box of row 9 (as files of earlier versions do) saves what
+// the same answers in the page's order save.
+TEST_F(AnswersCommandTest, AnswersInAnotherOrderSaveTheSame) {
+  QByteArray earlier = "[q7UpdateModulo]\nModulo=4\n[Campos]\n";
+  QByteArray pageOrder = earlier;
+  const auto record = [](int k) { return "chkCodigo" + QByteArray::number(k) + '=' + (k % 2 ? "1" : "0") + '\n'; };
+  const auto fill = [](int k) { return "CheckRellenarF" + QByteArray::number(k) + '=' + (k % 3 ? "0" : "1") + '\n'; };
+  for (int k = 8; k >= 1; --k) earlier += fill(k);
+  for (int k = 1; k <= 9; ++k) earlier += record(k);
+  earlier += fill(9);
+  for (int k = 1; k <= 9; ++k) pageOrder += record(k) + fill(k);
+
+  const Run first = Replay({"4"}, WriteAnswers(earlier));
+  ASSERT_EQ(first.status, 0) << QJsonDocument(first.report).toJson().toStdString();
+  EXPECT_TRUE(first.report.value(QStringLiteral("changed")).toBool());
+  const Run second = Replay({"4"}, WriteAnswers(pageOrder));
+  EXPECT_EQ(second.status, 0) << QJsonDocument(second.report).toJson().toStdString();
+  EXPECT_FALSE(second.report.value(QStringLiteral("changed")).toBool())
+      << QJsonDocument(second.report).toJson().toStdString();
+}
+
 // What a slip of the finger would do is never done by a replay unasked: a
 // year that moves the books backward or beyond next year (the system date is
 // 15 April 2024, the books stand in 2024) needs its confirmation in the file,
