@@ -7,6 +7,7 @@
 #include "controls/TarvoEdit.h"
 #include "controls/TarvoNumberEdit.h"
 #include "resources/DataModuleMenus.h"
+#include "store/moduledata/Countries.h"
 #include "support/MessageRecorder.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -140,7 +141,7 @@ TEST_F(WizardCatalogueTest, DesignStateOfButtonsPanelsAndCountry) {
   EXPECT_TRUE(form->CabeceraContabilidad->isHidden());
   EXPECT_TRUE(form->RadioBP[3]->isChecked());
   EXPECT_EQ(form->ComboPaises->currentIndex(), -1);
-  EXPECT_EQ(form->ComboPaises->count(), 6);
+  EXPECT_EQ(form->ComboPaises->count(), int(q7::Countries().size()));
   EXPECT_TRUE(form->GroupBox19->isHidden());
   EXPECT_EQ(form->LMensaje->text(),
             S("Se guardaron los datos exitosamente, ya puede inicializar el") + QString(34, u' ') + S("Módulo"));

@@ -91,7 +91,14 @@ TEST_F(WizardTest, CommandLineChoosesPageAndRun) {
     EXPECT_TRUE(form->RadioBP[3]->isChecked());
     EXPECT_FALSE(form->BAnterior032->isEnabled());
     EXPECT_TRUE(form->BCancelar002->isEnabled());
-    for (int n = 1; n <= 6; ++n) EXPECT_EQ(form->RadioBP[n - 1]->pos(), QPoint(167, 51 * n));
+    // The country buttons stand in one column, 51 pixels apart while six or
+    // fewer fit so, closer when there are more.
+    const int step = form->RadioBP[0]->y();
+    if (form->RadioBP.size() <= 6) {
+      EXPECT_EQ(step, 51);
+    }
+    EXPECT_LE(step, 51);
+    for (int n = 1; n <= int(form->RadioBP.size()); ++n) EXPECT_EQ(form->RadioBP[n - 1]->pos(), QPoint(167, step * n));
     EXPECT_EQ(form->findChild<QLabel *>("LRif")->text(), S("R.I.F. :"));
     EXPECT_EQ(form->OvcAttachedLabel2->text(), S("Alicuota:"));
     EXPECT_EQ(form->OvcAttachedLabel4->text(), S("Alicuota:"));
