@@ -103,10 +103,18 @@ void WriteTable(const QString &folder, const QString &table, const std::vector<C
   check(sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr), "CREATE TABLE");
   sqlite3_stmt *stmt = nullptr;
   check(sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &stmt, nullptr), "INSERT");
-  for (const Row &row : rows) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const Row &row = rows[r];
+    // A row is written in the columns' order: one value for each column.
     if (row.size() != columns.size()) {
       sqlite3_finalize(stmt);
-      check(SQLITE_MISUSE, "INSERT");
+      sqlite3_close(db);
+      fs::remove(NativePath(temporary), ignored);
+      Fail(QStringLiteral("La fila %1 de %2 tiene %3 valores para %4 columnas")
+               .arg(r + 1)
+               .arg(path)
+               .arg(row.size())
+               .arg(columns.size()));
     }
     sqlite3_reset(stmt);
     for (std::size_t i = 0; i < row.size(); ++i) {
