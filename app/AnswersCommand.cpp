@@ -35,9 +35,7 @@ struct ShownMessage {
   QString cause;
 };
 
-QJsonObject Report(const QStringList &arguments, const AnswersOptions &options) {
-  const CommandLine line = ParseCommandLine(arguments);
-  const QStringList &args = line.positional;
+QJsonObject Report(const QStringList &args, const AnswersOptions &options) {
   QJsonObject report;
   bool ok = false;
   const int module = args.value(0).toInt(&ok);
@@ -47,7 +45,7 @@ QJsonObject Report(const QStringList &arguments, const AnswersOptions &options) 
   report[QStringLiteral("log")] = args.value(2) == QLatin1String("LOG");
   report[QStringLiteral("answers")] = options.answers;
   report[QStringLiteral("saved")] = false;
-  report[QStringLiteral("dryRun")] = line.dryRun;
+  report[QStringLiteral("dryRun")] = options.dryRun;
   report[QStringLiteral("restorePoint")] = QJsonValue::Null;
   report[QStringLiteral("changed")] = false;
   report[QStringLiteral("summary")] = QJsonArray();
@@ -132,7 +130,7 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
     return Finish(report, read.status == AnswersRead::Missing ? kExitMissing : kExitRefused, read.problems, shown,
                   options.answers, out, err);
   bool isNumber = false;
-  const int module = ParseCommandLine(args).positional.value(0).toInt(&isNumber);
+  const int module = args.value(0).toInt(&isNumber);
   if (isNumber && DescribeModule(module) && read.answers.module != module) {
     const AnswerProblem other{QStringLiteral("Modulo"), QString::number(read.answers.module),
                               QStringLiteral("las respuestas son del módulo %1 (%2), no del módulo %3 (%4)")
@@ -173,7 +171,7 @@ int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTe
     AnswersReplayStyle style;
     style.writeDate = [](int serial) { return SerialToDate(serial).toString(LocaleSettings().shortDateFormat); };
     style.decimalMark = RegionalNumbers().decimal;
-    result = ReplayAnswersWithoutWindow(args, read.answers, style);
+    result = ReplayAnswersWithoutWindow(args, options.dryRun, read.answers, style);
     if (!result.problems.isEmpty())
       status = kExitRefused;
     else if (result.failed || asked)

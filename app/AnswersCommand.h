@@ -25,11 +25,12 @@ struct AnswersOptions {
   QString answers;       // --answers FILE
   QString saveAnswers;   // --save-answers FILE
   QStringList problems;  // refusals found before the replay
+  bool dryRun = false;   // --dry-run: the save only works out what it would change
   bool Replay() const { return !answers.isEmpty(); }
 };
 
 // Runs a replay in the running application and returns the exit status. args
-// are the window's arguments (app/CommandLine.h, FormArguments).
+// are MODULE [COMPANY [LOG]] as the command line gave them (app/CommandLine.h).
 int RunAnswersReplay(const QStringList &args, const AnswersOptions &options, QTextStream &out, QTextStream &err);
 
 }  // namespace q7

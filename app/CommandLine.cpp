@@ -146,12 +146,6 @@ QString ReadmePlace() {
 
 }  // namespace
 
-QStringList CommandLineRequest::FormArguments() const {
-  QStringList args = positional;
-  if (dryRun) args << Dashed(kDryRun);
-  return args;
-}
-
 CommandLineRequest ReadCommandLine(const QStringList &arguments) {
   using Action = CommandLineRequest::Action;
   if (const QString problem = ParseProblem(arguments); !problem.isEmpty()) return Refuse(problem);

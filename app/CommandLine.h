@@ -41,10 +41,6 @@ struct CommandLineRequest {
   bool dryRun = false;
   bool force = false;
   QString problem;  // Refused: what is wrong, in plain Spanish
-
-  // The arguments the wizard window reads: MODULE [COMPANY [LOG]], and
-  // "--dry-run" when a preview is asked for.
-  QStringList FormArguments() const;
 };
 
 // Reads the arguments (the program name excluded).

@@ -89,10 +89,8 @@ int main(int argc, char *argv[]) {
   q7::PrepareApplication(app);
   q7::InstallMessageDialog();
 
-  const QStringList args = request.FormArguments();
-
   TMenuDataModule menus;
-  Tq7UpdateModuloForm form(args);
+  Tq7UpdateModuloForm form(request.positional, request.dryRun);
   if (q7::ProgramEndRequested()) return q7::ProgramEndStatus();
   if (!request.saveAnswers.isEmpty()) q7::RecordAnswersAtSave(form, request.saveAnswers);
 

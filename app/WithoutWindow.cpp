@@ -50,7 +50,7 @@ int RunWithoutWindow(const CommandLineRequest &request, char *program) {
       const QCoreApplication core(coreArgc, coreArgv);
       InitLocaleSettingsFromSystem();
       QTextStream out(stdout), err(stderr);
-      return RunAnswersReplay(request.FormArguments(), {request.answers, {}, {}}, out, err);
+      return RunAnswersReplay(request.positional, {request.answers, {}, {}, request.dryRun}, out, err);
     }
     case Action::Window: break;
   }

@@ -98,7 +98,6 @@ class TEForm : public QWidget {
   bool NoArrowKeys = false;           // no arrow and Escape handling by the window
   bool ComboArrowCodes = false;       // Up/Down in a closed combo become KeyComboUp/KeyComboDown
   QPointer<QStatusBar> StatusBarRef;  // the status bar found for hint texts
-  bool LookupKeepsKeys = false;       // a lookup combo keeps all its keys
   bool Shown = false;                 // set when the window is shown
   bool KeepDecimals = false;          // the creation walk leaves numeric decimals as designed
 

@@ -29,86 +29,23 @@ namespace {
 constexpr QChar kPercent = u'%';
 
 QChar DecimalSeparator() { return q7::LocaleSettings().decimalSeparator; }
-QChar ThousandSeparator() { return q7::LocaleSettings().thousandSeparator; }
 
 // Fixed notation accepts 0 to 18 decimals; other counts are brought into range.
 int UsableDecimals(int decimals) { return std::clamp(decimals, 0, 18); }
-
-bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Conversions
 
-std::optional<double> TTarvoNumberEdit::ParseNumber(const QString &text) {
-  const QString t = text.trimmed();
-  const QChar dec = DecimalSeparator();
-  QString ascii;
-  int i = 0;
-  const int n = int(t.size());
-  if (i < n && (t[i] == u'+' || t[i] == u'-')) ascii += t[i++];
-  int digits = 0;
-  while (i < n && IsAsciiDigit(t[i])) {
-    ascii += t[i++];
-    ++digits;
-  }
-  if (i < n && t[i] == dec) {
-    ascii += u'.';
-    ++i;
-    while (i < n && IsAsciiDigit(t[i])) {
-      ascii += t[i++];
-      ++digits;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-    ascii += u'e';
-    ++i;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) ascii += t[i++];
-    int expDigits = 0;
-    while (i < n && IsAsciiDigit(t[i])) {
-      ascii += t[i++];
-      ++expDigits;
-    }
-    if (expDigits == 0) return std::nullopt;
-  }
-  if (i != n) return std::nullopt;
-  bool ok = false;
-  const double value = ascii.toDouble(&ok);  // C locale: "." and "e"
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 QString TTarvoNumberEdit::FormatNumber(double value, int decimals, bool thousandSeparators) {
   const q7::NumberStyle &style = q7::RegionalNumbers();
   return q7::FormatNumber(value, UsableDecimals(decimals), thousandSeparators ? style : style.WithoutGrouping());
 }
 
-QString TTarvoNumberEdit::GeneralText(double value) {
-  if (!std::isfinite(value)) value = 0;
-  QString text = QString::number(value, 'g', 15);
-  text.replace(u'.', DecimalSeparator());
-  return text;
-}
-
 double TTarvoNumberEdit::RoundTo(double value, int decimals) {
   if (!std::isfinite(value)) return value;
   return QString::number(value, 'f', UsableDecimals(decimals)).toDouble();
-}
-
-QString TTarvoNumberEdit::NumericCharsOnly(const QString &text) {
-  const QChar dec = DecimalSeparator();
-  QString result;
-  for (QChar c : text)
-    if (IsAsciiDigit(c) || c == u'-' || c == dec) result += c;
-  return result;
-}
-
-QString TTarvoNumberEdit::StripThousandSeparators(const QString &text) {
-  QString result = text;
-  result.remove(ThousandSeparator());
-  return result;
 }
 
 // ---------------------------------------------------------------------------

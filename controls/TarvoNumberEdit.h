@@ -183,18 +183,11 @@ class TTarvoNumberEdit : public QLineEdit {
   void OpenCalculator();
   bool CalculatorOpen() const;
 
-  // Conversions through LocaleSettings(), exposed for the wizard and tests.
-  // Parse: optional sign, digits with at most one decimal separator, optional
-  // exponent; blanks around are skipped; anything else fails.
-  static std::optional<double> ParseNumber(const QString &text);
-  // Fixed notation with d decimals, thousands separators unless hidden.
+  // Fixed notation with d decimals in the regional style, thousands
+  // separators unless hidden.
   static QString FormatNumber(double value, int decimals, bool thousandSeparators);
-  // Shortest text with at most 15 significant digits, no separators.
-  static QString GeneralText(double value);
+  // The value as the field keeps it: rounded to d decimals.
   static double RoundTo(double value, int decimals);
-  // Digits, "-" and the decimal separator of the text, in order.
-  static QString NumericCharsOnly(const QString &text);
-  static QString StripThousandSeparators(const QString &text);
 
  public slots:
   // Hide QLineEdit's slots so every route to them goes through the requests.

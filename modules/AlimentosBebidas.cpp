@@ -126,9 +126,8 @@ std::vector<FieldRow> Rows() {
        .value = ValueKind::Boolean,
        .spokenName = "Cargo por envío activo"},
   };
-  // The code page: row k a record box (off) and its fill box (on). The
-  // answers list them as designed: the fill boxes of rows 8 to 1, the record
-  // boxes 1 to 9, the fill box of row 9.
+  // The code page: row k a record box (off) and its fill box (on), row by
+  // row as the page shows them and the focus goes through them.
   static const char *const captions[kCodeRows] = {"Familias",
                                                   "SubFamilias",
                                                   "Tamaños",
@@ -168,9 +167,10 @@ std::vector<FieldRow> Rows() {
                     .spokenAbout = "Marcada, el código de " + kind + " se rellena automáticamente",
                     .on = true};
   };
-  for (int k = 8; k >= 1; --k) rows.push_back(fill(k));
-  for (int k = 1; k <= kCodeRows; ++k) rows.push_back(record(k));
-  rows.push_back(fill(kCodeRows));
+  for (int k = 1; k <= kCodeRows; ++k) {
+    rows.push_back(record(k));
+    rows.push_back(fill(k));
+  }
   return rows;
 }
 

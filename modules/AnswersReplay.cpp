@@ -572,13 +572,12 @@ NumberRule NumberRuleOf(const FieldRow &row) {
   return rule;
 }
 
-AnswersReplayOutcome ReplayAnswersWithoutWindow(const QStringList &args, const AnswersFile &answers,
+AnswersReplayOutcome ReplayAnswersWithoutWindow(const QStringList &args, bool dryRun, const AnswersFile &answers,
                                                 const AnswersReplayStyle &style) {
-  const CommandLine line = ParseCommandLine(args);
   bool isNumber = false;
-  const ModuleDescription *module = DescribeModule(line.positional.value(0).toInt(&isNumber));
-  if (!isNumber || !module) throw StoreError(QStringLiteral("no es un número de módulo: ") + line.positional.value(0));
-  PlainRun run(*module, line.positional, line.dryRun, style);
+  const ModuleDescription *module = DescribeModule(args.value(0).toInt(&isNumber));
+  if (!isNumber || !module) throw StoreError(QStringLiteral("no es un número de módulo: ") + args.value(0));
+  PlainRun run(*module, args, dryRun, style);
   return run.Run(answers);
 }
 

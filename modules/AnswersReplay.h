@@ -50,9 +50,10 @@ struct AnswersReplayStyle {
 };
 
 // Replays answers for the run the window arguments name (module, company,
-// "LOG", "--dry-run"). Every message a box would show goes through
-// ShowMessage. Throws StoreError when the arguments name no module.
-AnswersReplayOutcome ReplayAnswersWithoutWindow(const QStringList &args, const AnswersFile &answers,
+// "LOG" as the command line gave them); dryRun: "--dry-run" was given. Every
+// message a box would show goes through ShowMessage. Throws StoreError when the
+// arguments name no module.
+AnswersReplayOutcome ReplayAnswersWithoutWindow(const QStringList &args, bool dryRun, const AnswersFile &answers,
                                                 const AnswersReplayStyle &style);
 
 }  // namespace q7

@@ -34,15 +34,4 @@ std::vector<const FieldRow *> ModuleDescription::PageFields(int page) const {
   return rows;
 }
 
-CommandLine ParseCommandLine(const QStringList &args) {
-  CommandLine line;
-  for (const QString &arg : args) {
-    if (arg == QLatin1String("--dry-run"))
-      line.dryRun = true;
-    else
-      line.positional << arg;
-  }
-  return line;
-}
-
 }  // namespace q7

@@ -89,12 +89,4 @@ struct ModuleDescription {
   std::vector<const FieldRow *> PageFields(int page) const;
 };
 
-// The program's arguments: "--dry-run" anywhere asks for a preview and is
-// taken out; the rest keep their positions (module, company, "LOG").
-struct CommandLine {
-  QStringList positional;
-  bool dryRun = false;
-};
-CommandLine ParseCommandLine(const QStringList &args);
-
 }  // namespace q7

@@ -62,8 +62,9 @@ class AnswersCommandTest : public q7test::WizardFixture {
     QStringList errLines;
     QJsonObject report;
   };
-  Run Replay(const QStringList &args, const QString &answers) {
-    const q7::AnswersOptions options{answers, {}, {}};
+  // args: MODULE [COMPANY [LOG]]; dryRun: with --dry-run.
+  Run Replay(const QStringList &args, const QString &answers, bool dryRun = false) {
+    const q7::AnswersOptions options{answers, {}, {}, dryRun};
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     Run run;
@@ -331,7 +332,7 @@ TEST_F(AnswersCommandTest, ADryRunWritesNothingAndReportsWhatTheSaveThenChanges)
     FreshFolders();
     const QString path = WriteAnswers(c.answers);
     const std::map<QString, QString> before = Files();
-    const Run dry = Replay(QStringList(c.args) << QStringLiteral("--dry-run"), path);
+    const Run dry = Replay(c.args, path, true);
     EXPECT_EQ(dry.status, 0) << QJsonDocument(dry.report).toJson().toStdString();
     EXPECT_TRUE(dry.report.value(QStringLiteral("dryRun")).toBool());
     EXPECT_FALSE(dry.report.value(QStringLiteral("saved")).toBool());
@@ -393,13 +394,36 @@ TEST_F(AnswersCommandTest, TheSameAnswersTwiceWriteNothingTheSecondTime) {
     EXPECT_EQ(Files(), after);  // bytes and modification times
 
     // A dry run finds the same: nothing would change.
-    const Run dry = Replay(QStringList(c.args) << QStringLiteral("--dry-run"), path);
+    const Run dry = Replay(c.args, path, true);
     EXPECT_EQ(dry.status, 0) << QJsonDocument(dry.report).toJson().toStdString();
     EXPECT_FALSE(dry.report.value(QStringLiteral("changed")).toBool());
     EXPECT_TRUE(dry.report.value(QStringLiteral("summary")).toArray().isEmpty())
         << QJsonDocument(dry.report).toJson().toStdString();
     EXPECT_EQ(Files(), after);
   }
+}
+
+// The answers are read by their keys: a file that lists the code boxes of
+// Alimentos & Bebidas fill boxes of rows 8 to 1 first, then the record boxes,
+// then the fill box of row 9 (as files of earlier versions do) saves what
+// the same answers in the page's order save.
+TEST_F(AnswersCommandTest, AnswersInAnotherOrderSaveTheSame) {
+  QByteArray earlier = "[q7UpdateModulo]\nModulo=4\n[Campos]\n";
+  QByteArray pageOrder = earlier;
+  const auto record = [](int k) { return "chkCodigo" + QByteArray::number(k) + '=' + (k % 2 ? "1" : "0") + '\n'; };
+  const auto fill = [](int k) { return "CheckRellenarF" + QByteArray::number(k) + '=' + (k % 3 ? "0" : "1") + '\n'; };
+  for (int k = 8; k >= 1; --k) earlier += fill(k);
+  for (int k = 1; k <= 9; ++k) earlier += record(k);
+  earlier += fill(9);
+  for (int k = 1; k <= 9; ++k) pageOrder += record(k) + fill(k);
+
+  const Run first = Replay({"4"}, WriteAnswers(earlier));
+  ASSERT_EQ(first.status, 0) << QJsonDocument(first.report).toJson().toStdString();
+  EXPECT_TRUE(first.report.value(QStringLiteral("changed")).toBool());
+  const Run second = Replay({"4"}, WriteAnswers(pageOrder));
+  EXPECT_EQ(second.status, 0) << QJsonDocument(second.report).toJson().toStdString();
+  EXPECT_FALSE(second.report.value(QStringLiteral("changed")).toBool())
+      << QJsonDocument(second.report).toJson().toStdString();
 }
 
 // What a slip of the finger would do is never done by a replay unasked: a
@@ -586,9 +610,7 @@ TEST_F(AnswersCommandTest, ACountryWithoutItsFolderSaysNothingWasInstalled) {
   const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Nicaragua\n");
   for (const bool dryRun : {true, false}) {
     SCOPED_TRACE(dryRun ? "dry run" : "save");
-    QStringList args{"1", "INT", "LOG"};
-    if (dryRun) args << QStringLiteral("--dry-run");
-    const Run run = Replay(args, path);
+    const Run run = Replay({"1", "INT", "LOG"}, path, dryRun);
     EXPECT_EQ(run.status, 0) << run.errLines.join(u'|').toStdString();
     QStringList lines;
     for (const auto &item : run.report.value(QStringLiteral("summary")).toArray())
@@ -613,9 +635,7 @@ TEST_F(AnswersCommandTest, APartialInstallationIsCountedByReason) {
   const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=1\n[Campos]\nComboPaises=Panama\n");
   for (const bool dryRun : {true, false}) {
     SCOPED_TRACE(dryRun ? "dry run" : "save");
-    QStringList args{"1", "INT", "LOG"};
-    if (dryRun) args << QStringLiteral("--dry-run");
-    const Run run = Replay(args, path);
+    const Run run = Replay({"1", "INT", "LOG"}, path, dryRun);
     EXPECT_EQ(run.status, 0) << run.errLines.join(u'|').toStdString();
     const QJsonObject installation = run.report.value(QStringLiteral("installation")).toObject();
     const QJsonObject notCopied = installation.value(QStringLiteral("notCopied")).toObject();

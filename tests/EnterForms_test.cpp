@@ -383,6 +383,14 @@ TEST_F(EnterFormsTest, PrintingToPdfAndItsFailures) {
     file.write("%PDF-1.4 anterior");
   }
   ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  // A link to a PDF: the print replaces the file it points to, the link stays.
+  const QString link = dir.filePath(QStringLiteral("enlace.pdf"));
+  {
+    QFile target(dir.filePath(QStringLiteral("destino.pdf")));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("%PDF-1.4 anterior");
+  }
+  ASSERT_TRUE(QFile::link(QStringLiteral("destino.pdf"), link));
   struct Case {
     const char *name;
     bool confirm;
@@ -398,6 +406,7 @@ TEST_F(EnterFormsTest, PrintingToPdfAndItsFailures) {
       // Every write fails as on a full disk: no truncated file passes for a print.
       {"a full file system shows message 38", true, "/dev/full", false, true, "No space left on device"},
       {"a read-only file shows message 38", true, "solo-lectura.pdf", false, true, "sólo lectura"},
+      {"a link prints into the file it points to", true, "enlace.pdf", true, false, nullptr},
   };
   for (const Case &c : cases) {
     recorder.Clear();
@@ -439,6 +448,7 @@ TEST_F(EnterFormsTest, PrintingToPdfAndItsFailures) {
       EXPECT_TRUE(recorder.Messages().isEmpty()) << c.name;
     }
   }
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(EnterFormsTest, PrintItemOfTheWindowMenuPrints) {

@@ -145,67 +145,25 @@ QImage FocusLook(QWidget *w) {
 }
 
 struct PageCase {
-  const char *module;  // command line
-  int page;            // inner page reached with "&Siguiente"; -1: the country page
-  QStringList order;   // the catalogue's order of the page's controls
+  int module;  // the module's number on the command line
+  int page;    // inner page reached with "&Siguiente"; -1: the country page
 };
 
-QStringList Rows(const QStringList &records, const QStringList &fills) {
-  QStringList order;
-  for (int i = 0; i < records.size(); ++i) order << records[i] << fills[i];
-  return order;
-}
-
-QStringList Numbered(const char *prefix, int count) {
-  QStringList names;
-  for (int n = 1; n <= count; ++n) names << QString::fromLatin1(prefix) + QString::number(n);
-  return names;
-}
-
+// Every inner page of every module, and the country page.
 QList<PageCase> Pages() {
-  const QStringList adminRecords{"CheckDepartamentos", "CheckClientes", "CheckInventario", "CheckProveedores",
-                                 "CheckVendedores",    "CheckZonas",    "CheckConceptos",  "CheckBeneficiarios"};
-  const QStringList adminFills{"CheckRellenarDepa", "CheckRellenarClient", "CheckRellenarInve",   "CheckRellenarProvee",
-                               "CheckRellenarVen",  "CheckRellenarZona",   "CheckRellenarConcep", "CheckRellenarBene"};
-  const QStringList hotelRecords{"CheckTemporada", "CheckTipoTarifa", "CheckRegimen",     "CheckTipoHab",
-                                 "CheckUbicaHab",  "CheckHabita",     "CheckCaracHabita", "CheckInventarioHotel",
-                                 "CheckEmpleado",  "CheckTareas"};
-  QStringList hotelFills;
-  for (const QString &r : hotelRecords) hotelFills << r + QStringLiteral("Rellenar");
-  hotelFills[8] = QStringLiteral("CheckEmpleadoRellanar");
-  QStringList priceIndex{"EAno"};
-  priceIndex << Numbered("EIndice", 12)
-             << QStringList{"BAnterior2032", "BSiguiente2033", "TBCancelar", "BIncluir009", "ToolButton5"};
-  return {
-      {"1", 0, {"ENitEmpre", "ERifEmpre", "EDirEmpre", "ERepreEmpre", "ERifRepreEmpre", "ETelefEmpre"}},
-      {"1", 1, {"EDirPostalEmpre", "EFaxEmpre", "EEmailEmpre", "EWebEmpre", "CheckBContribuyenteEsp"}},
-      {"1", 2, {"EFechaInicio", "EFechaFinal", "EDescripPeriodo"}},
-      {"1",
-       3,
-       {"ENombreImpuesto1", "EAlicuota1", "CBActivo1", "ENombreImpuesto2", "EAlicuotaDos", "CBTipoImpuesto2",
-        "CBActivo2", "EImpDebitoBancario"}},
-      {"1", 4, Rows(adminRecords, adminFills)},
-      {"2", 0, {"EAnoPeriodo"}},
-      {"2", 1, priceIndex},
-      {"3", 0, {"EAnoNomina"}},
-      {"4",
-       0,
-       {"EFechaIniFood", "EFechaFinalFood", "EDescripPFood", "ENomServMesa", "EAlicuotaServMesa", "CheckBServ1",
-        "ENomCargxEnv", "EAlicuotaCargxEnv", "CheckBServ2"}},
-      {"4", 1, Rows(Numbered("chkCodigo", 9), Numbered("CheckRellenarF", 9))},
-      {"5", 0, {"EDescripcionPeriodoHotel", "EFechaIniHotel", "EFechaHastaHotel", "EFechaActualHotel"}},
-      {"5", 1, Rows(hotelRecords, hotelFills)},
-      // A group of radio buttons is one stop, entered on the chosen country.
-      {"1", -1, {"RadioBP4"}},
-  };
+  QList<PageCase> pages;
+  for (const q7::ModuleDescription *module : q7::Modules())
+    for (int page = 0; page < module->pageCount; ++page) pages.append({module->Number(), page});
+  pages.append({1, -1});
+  return pages;
 }
 
 class WizardAccessibilityTest : public q7test::WizardFixture {
  protected:
   // The window of a module on the given page, shown with real focus handling.
   void OpenPage(const PageCase &c) {
-    Open(c.page < 0 ? QStringList{QString::fromLatin1(c.module), QStringLiteral("INT")}
-                    : QStringList{QString::fromLatin1(c.module)});
+    Open(c.page < 0 ? QStringList{QString::number(c.module), QStringLiteral("INT")}
+                    : QStringList{QString::number(c.module)});
     ShowActive();
     for (int i = 0; i < c.page; ++i) {
       form->BSiguiente033->click();
@@ -214,7 +172,9 @@ class WizardAccessibilityTest : public q7test::WizardFixture {
   }
   QWidget *Control(const QString &name) { return form->findChild<QWidget *>(name); }
   static bool Reachable(QWidget *w) { return w && w->isEnabled() && w->isVisible(); }
-  std::string Where(const PageCase &c) { return std::string("module ") + c.module + " page " + std::to_string(c.page); }
+  static std::string Where(const PageCase &c) {
+    return "module " + std::to_string(c.module) + " page " + std::to_string(c.page);
+  }
 };
 
 TEST_F(WizardAccessibilityTest, EveryControlNamedApartAndDescribedOnEveryPage) {
@@ -259,22 +219,34 @@ TEST_F(WizardAccessibilityTest, NamesTellApartWhatTheCaptionsRepeat) {
   EXPECT_NE(kind->text(QAccessible::Name), form->Field<QComboBox>("CBTipoImpuesto2")->currentText());
 }
 
-TEST_F(WizardAccessibilityTest, TabFollowsTheCatalogueOrderAndShowsTheFocusOnEveryPage) {
-  const QStringList buttons{"BSiguiente033", "BGrabar001", "BAnterior032", "BCancelar002"};
+// The focus follows a page as it is read: Tab goes through the page's fields
+// in the order of their rows, then through the page's other controls, then
+// through the wizard's buttons, and round again; a row added to a page is
+// found in its place. On the country page the group of countries is one
+// stop, entered on the chosen country.
+TEST_F(WizardAccessibilityTest, TabFollowsTheRowsAndShowsTheFocusOnEveryPage) {
+  const QStringList wizardButtons{"BSiguiente033", "BGrabar001", "BAnterior032", "BCancelar002"};
   // Pictures of the window at every stop, for a person to look at.
   const QString shots = qEnvironmentVariable("Q7_SCREENSHOT_DIR");
   for (const PageCase &c : Pages()) {
     OpenPage(c);
-    QStringList expected;
-    for (const QString &name : c.order + buttons)
-      if (Reachable(Control(name))) expected << name;
-    ASSERT_FALSE(expected.isEmpty()) << Where(c);
-    QWidget *first = Control(expected.first());
+    QStringList rows;
+    if (c.page < 0) {
+      rows << QStringLiteral("RadioBP4");
+    } else {
+      for (const q7::FieldRow *row : q7::DescribeModule(c.module)->PageFields(c.page))
+        if (Reachable(Control(row->name))) rows << row->name;
+    }
+    QStringList buttons;
+    for (const QString &name : wizardButtons)
+      if (Reachable(Control(name))) buttons << name;
+    ASSERT_FALSE(rows.isEmpty()) << Where(c);
+    QWidget *first = Control(rows.first());
     first->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     QStringList walked;
     QStringList unseen;
-    for (int i = 0; i < expected.size(); ++i) {
+    for (int i = 0; i < 100 && (i == 0 || QApplication::focusWidget() != first); ++i) {
       QWidget *at = QApplication::focusWidget();
       ASSERT_TRUE(at) << Where(c);
       walked << at->objectName();
@@ -289,9 +261,10 @@ TEST_F(WizardAccessibilityTest, TabFollowsTheCatalogueOrderAndShowsTheFocusOnEve
       QApplication::processEvents();
       if (FocusLook(at) == focused) unseen << at->objectName();
     }
-    EXPECT_EQ(walked, expected) << Where(c);
-    EXPECT_TRUE(unseen.isEmpty()) << Where(c) << ": the focus does not show on " << Str(unseen.join(u' '));
     EXPECT_EQ(QApplication::focusWidget(), first) << Where(c) << ": Tab goes round the page";
+    EXPECT_EQ(walked.mid(0, rows.size()), rows) << Where(c) << ": walked " << Str(walked.join(u' '));
+    EXPECT_EQ(walked.mid(walked.size() - buttons.size()), buttons) << Where(c) << ": walked " << Str(walked.join(u' '));
+    EXPECT_TRUE(unseen.isEmpty()) << Where(c) << ": the focus does not show on " << Str(unseen.join(u' '));
   }
 }
 

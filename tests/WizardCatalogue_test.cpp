@@ -9,6 +9,7 @@
 #include "controls/TarvoNumberEdit.h"
 #include "modules/Registry.h"
 #include "resources/DataModuleMenus.h"
+#include "store/moduledata/Countries.h"
 #include "support/MessageRecorder.h"
 #include "wizard/q7UpdateModulo.h"
 
@@ -84,18 +85,12 @@ TEST_F(WizardCatalogueTest, TheCommandLineNamesThePagesToBuild) {
     int module;
     bool countryPage;
   } const cases[] = {
-      {{}, 0, false},
-      {{"9", "INT"}, 0, false},
-      {{"x", "INT"}, 0, false},
-      {{"1"}, 1, false},
-      {{"1", "INT"}, 1, true},
-      {{"2", "EMP01", "LOG"}, 2, false},
-      {{"3", "int"}, 3, false},
-      {{"--dry-run", "4", "INT"}, 4, true},
-      {{"5", "DEMO"}, 5, false},
+      {{}, 0, false},           {{"9", "INT"}, 0, false},       {{"x", "INT"}, 0, false},
+      {{"1"}, 1, false},        {{"1", "INT"}, 1, true},        {{"2", "EMP01", "LOG"}, 2, false},
+      {{"3", "int"}, 3, false}, {{"4", "INT", "LOG"}, 4, true}, {{"5", "DEMO"}, 5, false},
   };
   for (const Case &c : cases) {
-    const Tq7UpdateModuloForm::Layout layout = Tq7UpdateModuloForm::LayoutFor(q7::ParseCommandLine(c.args).positional);
+    const Tq7UpdateModuloForm::Layout layout = Tq7UpdateModuloForm::LayoutFor(c.args);
     EXPECT_EQ(layout.module, c.module) << c.args.join(u' ').toStdString();
     EXPECT_EQ(layout.countryPage, c.countryPage) << c.args.join(u' ').toStdString();
   }
@@ -226,7 +221,7 @@ TEST_F(WizardCatalogueTest, DesignStateOfButtonsPanelsAndCountry) {
   EXPECT_TRUE(form->CabeceraContabilidad->isHidden());
   EXPECT_TRUE(form->RadioBP[3]->isChecked());
   EXPECT_EQ(form->ComboPaises->currentIndex(), -1);
-  EXPECT_EQ(form->ComboPaises->count(), 6);
+  EXPECT_EQ(form->ComboPaises->count(), int(q7::Countries().size()));
   EXPECT_TRUE(form->GroupBox19->isHidden());
   EXPECT_EQ(form->LMensaje->text(),
             S("Se guardaron los datos exitosamente, ya puede inicializar el") + QString(34, u' ') + S("Módulo"));

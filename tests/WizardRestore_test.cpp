@@ -162,7 +162,7 @@ TEST_F(WizardRestoreTest, PreviewWritesNothingThenTheSaveShowsTheSameSummaryAndU
     const auto before = Snapshot();
 
     // The preview: the wizard as usual, "&Finalizar" shows what would change.
-    Open(c.args + QStringList{QStringLiteral("--dry-run")});
+    Open(c.args, true);
     ASSERT_FALSE(q7::ProgramEndRequested());
     c.fill(*form);
     WalkAndSave();
@@ -384,11 +384,12 @@ TEST_F(WizardRestoreTest, ScreenshotsOfTheSummary) {
   const struct {
     const char *file;
     QStringList args;
-  } shots_[] = {{"summary_saved", {"2", "INT", "LOG"}},
-                {"summary_preview", {"2", "INT", "LOG", "--dry-run"}},
-                {"summary_preview_food", {"4", "--dry-run"}}};
+    bool preview;
+  } shots_[] = {{"summary_saved", {"2", "INT", "LOG"}, false},
+                {"summary_preview", {"2", "INT", "LOG"}, true},
+                {"summary_preview_food", {"4"}, true}};
   for (const auto &shot : shots_) {
-    Open(shot.args);
+    Open(shot.args, shot.preview);
     form->show();
     if (shot.args.value(1) == QLatin1String("INT")) {
       form->BSiguiente033->click();

@@ -935,7 +935,7 @@ TEST_F(WizardTypingTest, GrabarOnAPreviewSavesWhatWasPreviewed) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     FreshFolders();
-    Open({"2", "--dry-run"});
+    Open({"2"}, true);
     ShowActive();
     ASSERT_EQ(FocusName(), QStringLiteral("EAnoPeriodo"));
     Keys(S("2025"));

@@ -90,12 +90,20 @@ TEST_F(WizardTest, CommandLineChoosesPageAndRun) {
     EXPECT_EQ(form->windowTitle(), S("q7 Inicialización"));
     EXPECT_FALSE(form->BAnterior032->isEnabled());
     EXPECT_TRUE(form->BCancelar002->isEnabled());
-    // The country page is an installation run's alone.
-    EXPECT_EQ(form->RadioBP.size(), c.installation ? 6U : 0U);
+    // The country page is an installation run's alone; its buttons stand in
+    // one column, 51 pixels apart while six or fewer fit so, closer when
+    // there are more.
     EXPECT_EQ(form->TabSPaises != nullptr, c.installation);
+    EXPECT_EQ(form->RadioBP.empty(), !c.installation);
     if (c.installation) {
       EXPECT_TRUE(form->RadioBP[3]->isChecked());
-      for (int n = 1; n <= 6; ++n) EXPECT_EQ(form->RadioBP[n - 1]->pos(), QPoint(167, 51 * n));
+      const int step = form->RadioBP[0]->y();
+      if (form->RadioBP.size() <= 6) {
+        EXPECT_EQ(step, 51);
+      }
+      EXPECT_LE(step, 51);
+      for (int n = 1; n <= int(form->RadioBP.size()); ++n)
+        EXPECT_EQ(form->RadioBP[n - 1]->pos(), QPoint(167, step * n));
     }
     // Administrativo's captions, on its pages.
     if (c.args.first() == QLatin1String("1")) {

@@ -96,9 +96,14 @@ void WriteTable(const QString &folder, const QString &table, const std::vector<C
     db.Exec(create);
     what = "INSERT";
     q7::Statement statement(db, insert);
-    for (const Row &row : rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const Row &row = rows[r];
+      // A row is written in the columns' order: one value for each column.
       if (row.size() != columns.size())
-        throw q7::StoreError(QStringLiteral("número de valores distinto del de columnas"));
+        throw q7::StoreError(QStringLiteral("la fila %1 tiene %2 valores para %3 columnas")
+                                 .arg(r + 1)
+                                 .arg(row.size())
+                                 .arg(columns.size()));
       statement.Reset();
       for (std::size_t i = 0; i < row.size(); ++i) {
         const int at = static_cast<int>(i) + 1;

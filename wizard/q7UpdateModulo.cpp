@@ -41,12 +41,9 @@ Tq7UpdateModuloForm::Layout Tq7UpdateModuloForm::LayoutFor(const QStringList &po
   return {module, positional.value(1) == QLatin1String("INT")};
 }
 
-Tq7UpdateModuloForm::Tq7UpdateModuloForm(const QStringList &args, QWidget *parent)
-    : TEForm(parent), Tables(std::make_unique<WizardTables>()) {
-  const q7::CommandLine line = q7::ParseCommandLine(args);
-  m_args = line.positional;
+Tq7UpdateModuloForm::Tq7UpdateModuloForm(const QStringList &args, bool preview, QWidget *parent)
+    : TEForm(parent), Tables(std::make_unique<WizardTables>()), m_args(args), m_preview(preview) {
   m_layout = LayoutFor(m_args);
-  m_preview = line.dryRun;
   if (m_preview) PreviewTables = std::make_shared<q7::PreviewCopies>();
   Create();
 }

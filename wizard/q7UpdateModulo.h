@@ -75,8 +75,9 @@ struct ModuleDescription;
 class Tq7UpdateModuloForm : public TEForm {
   Q_OBJECT
  public:
-  // args are the program's arguments without the program name.
-  explicit Tq7UpdateModuloForm(const QStringList &args, QWidget *parent = nullptr);
+  // args: MODULE [COMPANY [LOG]] as the command line gave them (app/CommandLine
+  // reads it); preview: "--dry-run" was given.
+  explicit Tq7UpdateModuloForm(const QStringList &args, bool preview = false, QWidget *parent = nullptr);
   // The pages a window lays out: those of one module (0: none) and, as in an
   // installation run, the country page.
   struct Layout {

@@ -70,8 +70,8 @@ void WizardFixture::UseFolders(const QString &workFolder, const QString &program
   messages.Clear();
 }
 
-Tq7UpdateModuloForm &WizardFixture::Open(const QStringList &args) {
-  form = std::make_unique<Tq7UpdateModuloForm>(args);
+Tq7UpdateModuloForm &WizardFixture::Open(const QStringList &args, bool preview) {
+  form = std::make_unique<Tq7UpdateModuloForm>(args, preview);
   return *form;
 }
 

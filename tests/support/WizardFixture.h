@@ -39,8 +39,9 @@ class WizardFixture : public ::testing::Test {
   // Makes the given working and program folders current for a new window.
   void UseFolders(const QString &workFolder, const QString &programFolder);
 
-  // The window built from a command line.
-  Tq7UpdateModuloForm &Open(const QStringList &args);
+  // The window built from a command line's MODULE [COMPANY [LOG]]; preview:
+  // with --dry-run.
+  Tq7UpdateModuloForm &Open(const QStringList &args, bool preview = false);
   // Shows the window with real focus handling.
   void ShowActive();
 
