@@ -93,7 +93,7 @@ class WizardAnswersTest : public q7test::WizardFixture {
     q7::AnswersReplayStyle style;
     style.writeDate = [](int serial) { return q7::DateText(serial); };
     style.decimalMark = q7::LocaleSettings().decimalSeparator;
-    const q7::AnswersReplayOutcome result = q7::ReplayAnswersWithoutWindow(args, read.answers, style);
+    const q7::AnswersReplayOutcome result = q7::ReplayAnswersWithoutWindow(args, false, read.answers, style);
     for (const q7::AnswerProblem &p : result.problems) ADD_FAILURE() << q7::ProblemLine(p).toStdString();
     EXPECT_FALSE(result.failed) << result.failure.toStdString() << messages.Texts().join(u'|').toStdString();
     EXPECT_TRUE(result.saved);

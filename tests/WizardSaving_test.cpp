@@ -551,7 +551,7 @@ TEST_F(WizardSavingTest, AFailedSaveKeepsTheAnswersAndTheyReplay) {
     ASSERT_EQ(read.status, q7::AnswersRead::Read);
     q7::AnswersReplayStyle style;
     style.writeDate = [](int serial) { return q7::DateText(serial); };
-    const q7::AnswersReplayOutcome replay = q7::ReplayAnswersWithoutWindow({"2"}, read.answers, style);
+    const q7::AnswersReplayOutcome replay = q7::ReplayAnswersWithoutWindow({"2"}, false, read.answers, style);
     EXPECT_TRUE(replay.problems.isEmpty() && !replay.failed) << replay.failure.toStdString();
     EXPECT_TRUE(replay.saved);
     EXPECT_EQ(Text("DataSistema/q7CEmpresas.dat", "SELECT FECHA_INIEJER FROM q7CEmpresas WHERE CODIGO = 'DEMO'"),
