@@ -168,8 +168,8 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
   return plan;
 }
 
-QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan) {
-  QList<SaveTarget> files;
+QList<FileToKeep> FilesInstallationMayChange(const InstallPlan &plan) {
+  QList<FileToKeep> files;
   for (const PlannedCopy &copy : plan.copies) {
     files.append({copy.destinationPath, SavedFileKind::Replaced, true, copy.destination});
     files.append({copy.sourcePath, SavedFileKind::Attributes, true, copy.source});

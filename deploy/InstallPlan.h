@@ -56,7 +56,7 @@ InstallPlan PlanInstallation(const QString &workingFolder, const QString &countr
 // Every file the plan may change: destinations (replaced whole through a
 // rename), sources (their read-only attribute alone), and the log; the
 // destinations and sources with their status as planned.
-QList<SaveTarget> FilesInstallationMayChange(const InstallPlan &plan);
+QList<FileToKeep> FilesInstallationMayChange(const InstallPlan &plan);
 
 // What an installation did, or from its plan would do, as the final panel,
 // the summary and a replay's report tell it: the files installed, those not

@@ -322,7 +322,7 @@ std::vector<FieldRow> Rows() {
 QString DataFolder(const QString &feDirDatos) { return AdministrativoDataFolder(feDirDatos); }
 
 // The demonstration company's save leaves the company list alone.
-TableFiles SaveTables(const QString &dataFolder, const QString &companyCode, const QString &workFolder) {
+TableFiles WrittenTables(const QString &dataFolder, const QString &companyCode, const QString &workFolder) {
   TableFiles files = AdministrativoFiles(dataFolder);
   if (companyCode.toUpper() == QLatin1String(kDemoCompany))
     std::erase_if(files, [](const TableFile &f) {
@@ -355,10 +355,10 @@ OwnColumns PeriodColumns(const QDate &end) {
 // Both records or neither: the company (unless the demonstration company's,
 // whose save leaves the company list out of its files) and the settings with
 // the period; the period's end becomes the wizard's today.
-SaveResult Save(const SaveRequest &request) {
+ModuleSaveOutput Save(const ModuleSaveInput &request) {
   const ModuleDescription &module = AdministrativoModule();
   const QDate end = request.fields.value(module.FieldWith(FieldRule::PeriodEnd)->name).toDate();
-  SaveResult result = SaveRecordFields(module.fields, request, PeriodColumns(end));
+  ModuleSaveOutput result = WriteRecordFields(module.fields, request, PeriodColumns(end));
   result.periodEnd = end;
   return result;
 }
@@ -381,7 +381,7 @@ const ModuleDescription &AdministrativoModule() {
       .priceIndexPage = -1,
       .fields = Rows(),
       .dataFolderOf = DataFolder,
-      .saveTablesOf = SaveTables,
+      .saveTablesOf = WrittenTables,
       .save = Save,
   };
   return module;

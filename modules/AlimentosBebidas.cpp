@@ -176,9 +176,13 @@ std::vector<FieldRow> Rows() {
 
 QString DataFolder(const QString &) { return QString::fromUtf8(kFoodFolder); }
 
-TableFiles SaveTables(const QString &dataFolder, const QString &, const QString &) { return ConfigFiles(dataFolder); }
+TableFiles WrittenTables(const QString &dataFolder, const QString &, const QString &) {
+  return ConfigFiles(dataFolder);
+}
 
-SaveResult Save(const SaveRequest &request) { return SaveRecordFields(AlimentosBebidasModule().fields, request); }
+ModuleSaveOutput Save(const ModuleSaveInput &request) {
+  return WriteRecordFields(AlimentosBebidasModule().fields, request);
+}
 
 }  // namespace
 
@@ -198,7 +202,7 @@ const ModuleDescription &AlimentosBebidasModule() {
       .priceIndexPage = -1,
       .fields = Rows(),
       .dataFolderOf = DataFolder,
-      .saveTablesOf = SaveTables,
+      .saveTablesOf = WrittenTables,
       .save = Save,
   };
   return module;

@@ -416,7 +416,7 @@ class PlainRun {
     if (!year || !m_module.yearMove) return;
     std::optional<YearMove> move;
     try {
-      move = m_module.yearMove(m_module.SaveTables(m_dataFolder, Company()), m_values.value(year->name).toInt());
+      move = m_module.yearMove(m_module.WrittenTables(m_dataFolder, Company()), m_values.value(year->name).toInt());
     } catch (const std::exception &) {
       return;  // a table that cannot be read is named by the save, which reads it too
     }
@@ -509,9 +509,9 @@ class PlainRun {
     if (Installation() && m_module.deploysInstallation) run.installCountry = m_country;
     run.logRequested = m_args.value(2) == QLatin1String("LOG");
     run.preview = m_copies != nullptr;
-    const SaveDescription save = DescribeSave(run, m_values, m_today, m_periods, m_indexYears, m_copies.get());
-    SaveSession session;
-    SaveOutcome outcome;
+    const FinishRequest save = DescribeSave(run, m_values, m_today, m_periods, m_indexYears, m_copies.get());
+    RunSession session;
+    RunOutcome outcome;
     try {
       outcome = session.Save(save);
     } catch (const SaveStepError &error) {

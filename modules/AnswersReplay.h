@@ -5,8 +5,8 @@
 // of the field's note (a number typed key by key through the same key filter
 // the field uses), the guard rails the window keeps (a period that ends
 // before it starts, the hotel's current date inside the period, a year move
-// that needs a confirmation) are kept, and the save is made by SaveSession
-// from the same SaveDescription the window hands it. No widget here.
+// that needs a confirmation) are kept, and the save is made by RunSession
+// from the same FinishRequest the window hands it. No widget here.
 #include "modules/SaveRun.h"
 #include "store/Checks.h"
 #include "store/moduledata/Answers.h"

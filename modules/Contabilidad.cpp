@@ -77,7 +77,7 @@ std::vector<FieldRow> Rows() {
 
 QString DataFolder(const QString &) { return QString::fromUtf8(kDataSistemaFolder); }
 
-TableFiles SaveTables(const QString &, const QString &, const QString &workFolder) {
+TableFiles WrittenTables(const QString &, const QString &, const QString &workFolder) {
   return AccountingFiles(workFolder);
 }
 
@@ -86,11 +86,11 @@ TableFiles SaveTables(const QString &, const QString &, const QString &workFolde
 // changed: assets moved, the company record when it did not hold the year
 // already, each price-index year written with its months as they stood and
 // as written.
-SaveResult Save(const SaveRequest &request) {
+ModuleSaveOutput Save(const ModuleSaveInput &request) {
   const FieldRow &row = *ContabilidadModule().FieldWith(FieldRule::Year);
   const int year = request.fields.value(row.name).toInt();
   const RolloverResult rolled = RollAccountingYear(request.files, year, request.periods, request.priceIndexYears);
-  SaveResult result;
+  ModuleSaveOutput result;
   result.periods = rolled.periods;
   const QList<ChangeItem> accounting = AccountingSummary(rolled.assetsMoved, rolled.yearsMoved, year, 0, false);
   if (rolled.assetsMoved > 0) result.summary += accounting.value(0);
@@ -140,7 +140,7 @@ const ModuleDescription &ContabilidadModule() {
       .priceIndexPage = kPagePriceIndex,
       .fields = Rows(),
       .dataFolderOf = DataFolder,
-      .saveTablesOf = SaveTables,
+      .saveTablesOf = WrittenTables,
       .save = Save,
       .yearMove = AccountingYearMove,
       .storedYearLabel = "LEjercicioActual",

@@ -125,15 +125,17 @@ std::vector<FieldRow> Rows() {
 
 QString DataFolder(const QString &) { return ProgramFolder() + QString::fromUtf8(kHotelSubfolder); }
 
-TableFiles SaveTables(const QString &dataFolder, const QString &, const QString &) { return ConfigFiles(dataFolder); }
+TableFiles WrittenTables(const QString &dataFolder, const QString &, const QString &) {
+  return ConfigFiles(dataFolder);
+}
 
 // The current date's column keeps the last audit: the day before it.
-SaveResult Save(const SaveRequest &request) {
+ModuleSaveOutput Save(const ModuleSaveInput &request) {
   const ModuleDescription &module = HoteleriaModule();
   const QString current = module.FieldWith(FieldRule::CurrentDate)->name;
-  SaveRequest audit = request;
+  ModuleSaveInput audit = request;
   if (audit.fields.contains(current)) audit.fields[current] = audit.fields.value(current).toDate().addDays(-1);
-  return SaveRecordFields(module.fields, audit);
+  return WriteRecordFields(module.fields, audit);
 }
 
 }  // namespace
@@ -154,7 +156,7 @@ const ModuleDescription &HoteleriaModule() {
       .priceIndexPage = -1,
       .fields = Rows(),
       .dataFolderOf = DataFolder,
-      .saveTablesOf = SaveTables,
+      .saveTablesOf = WrittenTables,
       .save = Save,
   };
   return module;

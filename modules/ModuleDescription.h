@@ -38,10 +38,10 @@ struct ModuleDescription {
   std::vector<FieldRow> fields;
   // The data folder: feDirDatos is the Administrativo company's FE_DIRDATOS.
   QString (*dataFolderOf)(const QString &feDirDatos);
-  // The table files the save may write (see SaveTables).
+  // The table files the save may write (see WrittenTables).
   TableFiles (*saveTablesOf)(const QString &dataFolder, const QString &companyCode, const QString &workFolder);
   // Writes the module's tables from the request, in one transaction.
-  SaveResult (*save)(const SaveRequest &request) = nullptr;
+  ModuleSaveOutput (*save)(const ModuleSaveInput &request) = nullptr;
   // The move from the year in the tables to `year` (modules with a Year
   // field); null for the others.
   YearMove (*yearMove)(const TableFiles &files, int year) = nullptr;
@@ -76,8 +76,8 @@ struct ModuleDescription {
 
   // The table files the save may write under workFolder ("" = the working
   // folder), with the data folder the preparation fixed.
-  TableFiles SaveTables(const QString &dataFolderPath, const QString &companyCode,
-                        const QString &workFolder = {}) const {
+  TableFiles WrittenTables(const QString &dataFolderPath, const QString &companyCode,
+                           const QString &workFolder = {}) const {
     return saveTablesOf(dataFolderPath, companyCode, workFolder);
   }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A module's save as one plain request. The window reads its fields once,
-// through their rows, into a SaveRequest with the table files the save may
+// through their rows, into a ModuleSaveInput with the table files the save may
 // write; the module's save (each module's file) writes them in one
 // transaction and returns what it changed, as the final panel, the restore
 // point and a preview say it. No widget here. A failure throws
@@ -24,7 +24,7 @@
 
 namespace q7 {
 
-struct SaveRequest {
+struct ModuleSaveInput {
   QString company;     // the company code of the run
   TableFiles files;    // the table files the save writes (a preview's private copies)
   FieldValues fields;  // every field of the module's pages, by name
@@ -35,7 +35,7 @@ struct SaveRequest {
   std::vector<PriceIndexEntry> priceIndexYears;
 };
 
-struct SaveResult {
+struct ModuleSaveOutput {
   QList<ChangeItem> summary;                                            // what the save changed, line by line
   std::optional<PeriodsImage> periods;                                  // Contabilidad: PERIODOS as written
   std::optional<std::array<PayrollPeriodList, kPayrollLists>> payroll;  // Nómina: the lists as written

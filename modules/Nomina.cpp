@@ -34,14 +34,16 @@ std::vector<FieldRow> Rows() {
 
 QString DataFolder(const QString &) { return QString::fromUtf8(kDataSistemaFolder); }
 
-TableFiles SaveTables(const QString &, const QString &, const QString &workFolder) { return PayrollFiles(workFolder); }
+TableFiles WrittenTables(const QString &, const QString &, const QString &workFolder) {
+  return PayrollFiles(workFolder);
+}
 
 // The three period lists rebuilt for the year typed.
-SaveResult Save(const SaveRequest &request) {
+ModuleSaveOutput Save(const ModuleSaveInput &request) {
   const FieldRow &row = *NominaModule().FieldWith(FieldRule::Year);
   const int year = request.fields.value(row.name).toInt();
   const PayrollRebuild rebuilt = RebuildPayrollPeriods(request.files, year, request.today);
-  SaveResult result;
+  ModuleSaveOutput result;
   result.payroll = rebuilt.lists;
   // A line only when a list changed, with the year it was for.
   if (rebuilt.recordsWritten > 0) {
@@ -76,7 +78,7 @@ const ModuleDescription &NominaModule() {
       .priceIndexPage = -1,
       .fields = Rows(),
       .dataFolderOf = DataFolder,
-      .saveTablesOf = SaveTables,
+      .saveTablesOf = WrittenTables,
       .save = Save,
       .yearMove = PayrollYearMove,
       .storedYearLabel = "LAnoNominaActual",

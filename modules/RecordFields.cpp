@@ -213,7 +213,8 @@ FieldValues StoredRecordFields(const std::vector<FieldRow> &rows, const QString 
   return ReadRecords(taken, folder);
 }
 
-SaveResult SaveRecordFields(const std::vector<FieldRow> &rows, const SaveRequest &request, const OwnColumns &own) {
+ModuleSaveOutput WriteRecordFields(const std::vector<FieldRow> &rows, const ModuleSaveInput &request,
+                                   const OwnColumns &own) {
   // The tables the save writes: those of the rows and own columns that the
   // request's files hold (the demonstration company's leave out the company
   // list).
@@ -273,7 +274,7 @@ SaveResult SaveRecordFields(const std::vector<FieldRow> &rows, const SaveRequest
   // The plan: per table, the columns whose values differ, decided once; the
   // summary says each of them, and the save writes them and nothing else.
   std::vector<RecordPlan> plans;
-  SaveResult result;
+  ModuleSaveOutput result;
   for (qsizetype t = 0; t < tables.size(); ++t) {
     const QString &name = tables[t];
     const QString file = FindTableFile(request.files, name).name;

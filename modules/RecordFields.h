@@ -44,7 +44,8 @@ using OwnColumns = std::vector<OwnColumn>;
 // per field whose value changes (old → new, named by the row's summary text,
 // or else by the name a screen reader says, or its caption), per own column that changes, and
 // nothing else.
-SaveResult SaveRecordFields(const std::vector<FieldRow> &rows, const SaveRequest &request, const OwnColumns &own = {});
+ModuleSaveOutput WriteRecordFields(const std::vector<FieldRow> &rows, const ModuleSaveInput &request,
+                                   const OwnColumns &own = {});
 
 // A field's value as the summary writes it on screen ("«Caracas»", "sí",
 // "01/02/2027", an item's text); numbers stand as {N} placeholders added to

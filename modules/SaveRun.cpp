@@ -43,11 +43,11 @@ QString RestorePointCause(const std::exception &error) {
 
 // The installation's files an undo can put back, and how many it cannot
 // (copies the list sends outside the working folder).
-QList<SaveTarget> UndoableInstallation(const InstallPlan &plan, int &outside) {
-  QList<SaveTarget> files;
+QList<FileToKeep> UndoableInstallation(const InstallPlan &plan, int &outside) {
+  QList<FileToKeep> files;
   outside = 0;
   UndoReach reach;
-  for (const SaveTarget &target : FilesInstallationMayChange(plan)) {
+  for (const FileToKeep &target : FilesInstallationMayChange(plan)) {
     if (target.lookedUp ? reach.CanReach(target.path, target.status) : UndoCanReach(QString(), target.path))
       files.append(target);
     else
@@ -58,14 +58,14 @@ QList<SaveTarget> UndoableInstallation(const InstallPlan &plan, int &outside) {
 
 }  // namespace
 
-SaveDescription DescribeSave(const RunDescription &run, const FieldValues &fields, const QDate &today,
-                             const PeriodsImage &periods, std::vector<PriceIndexEntry> priceIndexYears,
-                             PreviewCopies *copies) {
-  SaveDescription save;
+FinishRequest DescribeSave(const RunDescription &run, const FieldValues &fields, const QDate &today,
+                           const PeriodsImage &periods, std::vector<PriceIndexEntry> priceIndexYears,
+                           PreviewCopies *copies) {
+  FinishRequest save;
   save.run = run;
-  SaveRequest &request = save.request;
+  ModuleSaveInput &request = save.request;
   request.company = run.company;
-  request.files = run.module->SaveTables(run.dataFolder, run.company);
+  request.files = run.module->WrittenTables(run.dataFolder, run.company);
   if (copies)
     for (TableFile &file : request.files) file.folder = copies->FolderOf(file.Path());
   request.fields = fields;
@@ -81,7 +81,7 @@ ChangeItem CopiedOutsideItem(int files) {
               .arg(FormatCount(files))};
 }
 
-void SaveSession::KeepPoint(const RunDescription &run, const InstallPlan *plan) {
+void RunSession::KeepPoint(const RunDescription &run, const InstallPlan *plan) {
   if (run.preview || !run.module) return;
   // A point made by an earlier write of the run (a price-index year) takes
   // the installation the save is about to copy, whatever country is chosen
@@ -95,7 +95,7 @@ void SaveSession::KeepPoint(const RunDescription &run, const InstallPlan *plan) 
   // A copy the installation list sends outside the working folder cannot be
   // put back by an undo (it never writes there): it is left out and said.
   m_outside = 0;
-  QList<SaveTarget> installation;
+  QList<FileToKeep> installation;
   if (plan) installation = UndoableInstallation(*plan, m_outside);
   if (m_point) {
     AddToRestorePoint(*m_point, installation);
@@ -106,7 +106,7 @@ void SaveSession::KeepPoint(const RunDescription &run, const InstallPlan *plan) 
   request.moduleName = run.module->Name();
   request.company = run.company;
   request.arguments = run.arguments;
-  for (const TableFile &file : run.module->SaveTables(run.dataFolder, run.company))
+  for (const TableFile &file : run.module->WrittenTables(run.dataFolder, run.company))
     request.files.append({file.Path(), SavedFileKind::Table});
   request.files += installation;
   // The save's own point (not one a price-index year makes earlier) is
@@ -118,7 +118,7 @@ void SaveSession::KeepPoint(const RunDescription &run, const InstallPlan *plan) 
   m_point = MakeRestorePoint(request);
 }
 
-void SaveSession::FinishPoint() {
+void RunSession::FinishPoint() {
   if (!m_pending) return;
   const std::unique_ptr<PendingRestorePoint> pending = std::move(m_pending);
   try {
@@ -128,7 +128,7 @@ void SaveSession::FinishPoint() {
   }
 }
 
-QString SaveSession::RecordPoint(const QList<ChangeItem> &changes, const WrittenFiles &written) {
+QString RunSession::RecordPoint(const QList<ChangeItem> &changes, const WrittenFiles &written) {
   m_summary.items += changes;
   if (!m_point) return {};
   try {
@@ -156,7 +156,7 @@ QString SaveSession::RecordPoint(const QList<ChangeItem> &changes, const Written
   return {};
 }
 
-void SaveSession::Record(const QList<ChangeItem> &changes, const WrittenFiles &written) {
+void RunSession::Record(const QList<ChangeItem> &changes, const WrittenFiles &written) {
   const QString why = RecordPoint(changes, written);
   if (why.isEmpty()) return;
   std::fprintf(stderr, "%s\n",
@@ -167,7 +167,7 @@ void SaveSession::Record(const QList<ChangeItem> &changes, const WrittenFiles &w
                    .constData());
 }
 
-SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hooks) {
+RunOutcome RunSession::Save(const FinishRequest &save, const CopyHooks &hooks) {
   const RunDescription &run = save.run;
   const ModuleDescription &module = *run.module;
   const QString settingsTable = module.SettingsTable();
@@ -215,7 +215,7 @@ SaveOutcome SaveSession::Save(const SaveDescription &save, const SaveHooks &hook
   };
   QString table = settingsTable;  // named by a failure; set before each step
   QList<ChangeItem> changes;
-  SaveOutcome outcome;
+  RunOutcome outcome;
   try {
     BeforeFirstWrite guard(beforeFirstWrite);
     // In an installation run, the chosen country's files are copied to the

@@ -1,8 +1,8 @@
 #pragma once
 // The save of a run, one call from a plain description to the summary of
-// what it changed. The window reads its values once into a SaveDescription
+// what it changed. The window reads its values once into a FinishRequest
 // (the module, the company, the arguments, the field values, the country of
-// an installation run, preview or not) and hands it to SaveSession::Save,
+// an installation run, preview or not) and hands it to RunSession::Save,
 // which plans the installation, keeps the run's restore point before the
 // first write, copies the country's files, runs the module's save, records
 // the point and drops the lines about files whose bytes are as they were.
@@ -39,24 +39,24 @@ struct RunDescription {
 };
 
 // One "&Finalizar": the run and the values the module's save writes.
-struct SaveDescription {
+struct FinishRequest {
   RunDescription run;
-  SaveRequest request;
+  ModuleSaveInput request;
 };
 
 class PreviewCopies;
 
 // The save of a run from plain values, as the window and a replay hand it to
-// SaveSession::Save: the table files the module's save writes (in a preview,
+// RunSession::Save: the table files the module's save writes (in a preview,
 // the private copies made by `copies`), the fields by their rows, the
 // wizard's today, the accounting periods and the price-index years to store
 // with the save. Throws StoreError when a copy cannot be made.
-SaveDescription DescribeSave(const RunDescription &run, const FieldValues &fields, const QDate &today,
-                             const PeriodsImage &periods, std::vector<PriceIndexEntry> priceIndexYears,
-                             PreviewCopies *copies);
+FinishRequest DescribeSave(const RunDescription &run, const FieldValues &fields, const QDate &today,
+                           const PeriodsImage &periods, std::vector<PriceIndexEntry> priceIndexYears,
+                           PreviewCopies *copies);
 
 // What the window does around the save. Each may be empty.
-struct SaveHooks {
+struct CopyHooks {
   // Before the installation copy: the window closes the table handles the
   // copy might replace (a file in use would be refused). afterCopy runs after
   // the copy, ended or failed, to open them again.
@@ -65,10 +65,10 @@ struct SaveHooks {
   InstallProgress progress;  // the files copied so far
 };
 
-struct SaveOutcome {
-  SaveResult result;      // the module's save as written (periods, payroll, period end)
-  bool changed = false;   // the run changed something (in a preview: the save would)
-  ChangeSummary summary;  // what the run changed so far (a preview: would change); empty when nothing
+struct RunOutcome {
+  ModuleSaveOutput result;  // the module's save as written (periods, payroll, period end)
+  bool changed = false;     // the run changed something (in a preview: the save would)
+  ChangeSummary summary;    // what the run changed so far (a preview: would change); empty when nothing
   // What the installation copied and what not, and why (a preview: from its
   // plan); nullopt when the save deployed no country folder.
   std::optional<InstallOutcome> installation;
@@ -84,7 +84,7 @@ ChangeItem CopiedOutsideItem(int files);
 // run go into it. After each write the files as they stand are recorded in
 // it, with what the run changed; a point that holds no change is removed, so
 // a run that wrote nothing leaves none. Never in a preview.
-class SaveSession {
+class RunSession {
  public:
   // Keeps the run's restore point before a write, unless it is kept already.
   // plan: the installation the save is about to copy; it joins a point made
@@ -104,7 +104,7 @@ class SaveSession {
   // SaveStepError naming the table (or the installation list) it concerns,
   // with the cause; a point that cannot be kept stops the save before any
   // write and is named as the module's settings table's failure.
-  SaveOutcome Save(const SaveDescription &save, const SaveHooks &hooks = {});
+  RunOutcome Save(const FinishRequest &save, const CopyHooks &hooks = {});
 
   // The run has a restore point holding a change, recorded after the run's
   // last write, so that an undo takes it back.

@@ -105,7 +105,7 @@ std::vector<FieldRow> Rows() {
 
 QString DataFolder(const QString &) { return QDir::currentPath() + u'/' + QString::fromUtf8(kDataSistemaFolder); }
 
-TableFiles SaveTables(const QString &dataFolder, const QString &, const QString &) { return {{kTable, dataFolder}}; }
+TableFiles WrittenTables(const QString &dataFolder, const QString &, const QString &) { return {{kTable, dataFolder}}; }
 
 const ModuleDescription &InventoryModule();
 
@@ -116,7 +116,7 @@ FieldValues FromCountry(const QString &countryFolder, const QString &) {
   return {{QStringLiteral("EAlmacen"), QFileInfo(QDir::cleanPath(countryFolder)).fileName()}};
 }
 
-SaveResult Save(const SaveRequest &request) { return SaveRecordFields(InventoryModule().fields, request); }
+ModuleSaveOutput Save(const ModuleSaveInput &request) { return WriteRecordFields(InventoryModule().fields, request); }
 
 const ModuleDescription &InventoryModule() {
   static const ModuleDescription module{
@@ -134,7 +134,7 @@ const ModuleDescription &InventoryModule() {
       .priceIndexPage = -1,
       .fields = Rows(),
       .dataFolderOf = DataFolder,
-      .saveTablesOf = SaveTables,
+      .saveTablesOf = WrittenTables,
       .save = Save,
       .pageTitles = {S("Existencias"), S("Costeo y lotes")},
       .storedValues = Stored,

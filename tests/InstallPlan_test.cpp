@@ -48,7 +48,7 @@ TEST_F(InstallPlan, NamesEveryFileTheCopyChangesAndGivesItsSummary) {
   const q7::InstallPlan plan = q7::PlanInstallation(work, QStringLiteral("Panama"), true);
   ASSERT_TRUE(plan.deploys);
   std::set<QString> named;
-  for (const q7::SaveTarget &file : q7::FilesInstallationMayChange(plan)) named.insert(QDir::cleanPath(file.path));
+  for (const q7::FileToKeep &file : q7::FilesInstallationMayChange(plan)) named.insert(QDir::cleanPath(file.path));
 
   const auto before = Files();
   const auto result = q7::DeployCountryFiles(work, QStringLiteral("Panama"), true);

@@ -52,7 +52,7 @@ class RecordRows : public ::testing::Test {
   }
 
   static TableFiles FilesOf(const ModuleDescription &module) {
-    return module.SaveTables(DataFolderOf(module), QStringLiteral("001"));
+    return module.WrittenTables(DataFolderOf(module), QStringLiteral("001"));
   }
 
   // The first record's column as the table keeps it.
@@ -155,7 +155,7 @@ TEST_F(RecordRows, EveryRowWithAColumnIsSavedIntoItAndPreparedAgain) {
       ++modules;
       SCOPED_TRACE(module->Name().toStdString());
 
-      SaveRequest request;
+      ModuleSaveInput request;
       request.company = QStringLiteral("001");
       request.files = FilesOf(*module);
       request.today = QDate(2031, 2, 15);
@@ -165,7 +165,7 @@ TEST_F(RecordRows, EveryRowWithAColumnIsSavedIntoItAndPreparedAgain) {
           if (file.name != QLatin1String("sempresas.dat"))
             Sql(request.files, file.name, QStringLiteral("DELETE FROM ") + QFileInfo(file.name).completeBaseName());
       for (std::size_t n = 0; n < kept.size(); ++n) request.fields.insert(kept[n]->name, Distinctive(*kept[n], int(n)));
-      const SaveResult saved = module->save(request);
+      const ModuleSaveOutput saved = module->save(request);
 
       QStringList summarised;
       for (const ChangeItem &item : saved.summary) summarised << item.field;
@@ -209,7 +209,7 @@ TEST_F(RecordRows, AColumnMissingOrADateThatIsNoneRefusesTheSaveNamingTableAndCo
     SCOPED_TRACE(c.name);
     q7sample::LayOutSampleData(m_work, m_program);
     QDir::setCurrent(m_work);
-    SaveRequest request;
+    ModuleSaveInput request;
     request.company = QStringLiteral("001");
     request.files = FilesOf(module);
     request.fields = StoredRecordFields(
@@ -240,7 +240,7 @@ struct PlanCase {
   const char *name;
   int module;
   std::function<void(const TableFiles &)> before;  // what stands in the tables
-  std::function<void(SaveDescription &)> values;   // the run's values, beyond what is stored
+  std::function<void(FinishRequest &)> values;     // the run's values, beyond what is stored
 };
 
 // The rows' values as the preparation reads them, with the period the
@@ -256,19 +256,19 @@ FieldValues Prepared(const ModuleDescription &module, const TableFiles &files) {
 
 std::vector<PlanCase> PlanCases() {
   const auto nothing = [](const TableFiles &) {};
-  const auto keep = [](SaveDescription &) {};
+  const auto keep = [](FinishRequest &) {};
   const auto set = [](const char *name, const QVariant &value) {
-    return [name = QString::fromLatin1(name), value](SaveDescription &save) { save.request.fields[name] = value; };
+    return [name = QString::fromLatin1(name), value](FinishRequest &save) { save.request.fields[name] = value; };
   };
   return {
       {"every value as it stands", kAdministrativo, nothing, keep},
       {"the fax as it stands", kAdministrativo, nothing,
-       [](SaveDescription &save) {
+       [](FinishRequest &save) {
          save.request.fields[QStringLiteral("EFaxEmpre")] = save.request.fields.value(QStringLiteral("EFaxEmpre"));
        }},
       {"a changed fax", kAdministrativo, nothing, set("EFaxEmpre", QStringLiteral("(0212) 555-0199"))},
       {"a changed check box and list item", kAdministrativo, nothing,
-       [](SaveDescription &save) {
+       [](FinishRequest &save) {
          save.request.fields[QStringLiteral("CheckRellenarClient")] =
              !save.request.fields.value(QStringLiteral("CheckRellenarClient")).toBool();
          save.request.fields[QStringLiteral("CBTipoImpuesto2")] = 2;
@@ -290,7 +290,7 @@ std::vector<PlanCase> PlanCases() {
       {"the hotel's current date", kHotel, nothing, set("EFechaActualHotel", QDate(2031, 2, 15))},
       {"a year move", kContabilidad, nothing, set("EAnoPeriodo", 2027)},
       {"a price-index year", kContabilidad, nothing,
-       [](SaveDescription &save) {
+       [](FinishRequest &save) {
          save.request.fields[QStringLiteral("EAnoPeriodo")] = 2027;
          PriceIndexEntry year;
          year.year = 2027;
@@ -300,7 +300,7 @@ std::vector<PlanCase> PlanCases() {
        }},
       {"a payroll year", kNomina, nothing, set("EAnoNomina", 2027)},
       {"an installation run", kAdministrativo, nothing,
-       [](SaveDescription &save) { save.run.installCountry = q7sample::SampleCountries().value(0); }},
+       [](FinishRequest &save) { save.run.installCountry = q7sample::SampleCountries().value(0); }},
   };
 }
 
@@ -325,7 +325,7 @@ TEST_F(RecordRows, ThePreviewListsWhatTheSaveWritesAndAReplayChangesNothing) {
     const TableFiles files = FilesOf(module);
     c.before(files);
 
-    SaveDescription save;
+    FinishRequest save;
     save.run.module = &module;
     save.run.company = QStringLiteral("001");
     save.run.arguments = {QString::number(c.module), QStringLiteral("001")};
@@ -351,16 +351,16 @@ TEST_F(RecordRows, ThePreviewListsWhatTheSaveWritesAndAReplayChangesNothing) {
 
     const auto preview = [&] {
       PreviewCopies copies;
-      SaveDescription shown = save;
+      FinishRequest shown = save;
       shown.run.preview = true;
       shown.request.files = files;
       for (TableFile &file : shown.request.files) file.folder = copies.FolderOf(file.Path());
-      return SaveSession().Save(shown);
+      return RunSession().Save(shown);
     };
-    const SaveOutcome previewed = preview();
+    const RunOutcome previewed = preview();
     save.request.files = files;
-    SaveSession session;
-    const SaveOutcome saved = session.Save(save);
+    RunSession session;
+    const RunOutcome saved = session.Save(save);
     EXPECT_EQ(previewed.changed, saved.changed);
     EXPECT_EQ(previewed.summary.ToJson(), saved.summary.ToJson());
     EXPECT_EQ(saved.changed, session.HasPoint());
@@ -368,7 +368,7 @@ TEST_F(RecordRows, ThePreviewListsWhatTheSaveWritesAndAReplayChangesNothing) {
 
     // The same values again: nothing to change, in the preview as in the save.
     if (save.request.priceIndexYears.empty() && save.run.installCountry.isEmpty()) {
-      const SaveOutcome again = preview();
+      const RunOutcome again = preview();
       EXPECT_FALSE(again.changed) << again.summary.Text().toStdString();
     }
   }

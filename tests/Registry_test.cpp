@@ -52,7 +52,7 @@ TEST(Registry, EveryRowNamesAColumnOfItsTableInTheSampleFolder) {
     TableHandle companies;
     const QString dataFolder =
         module->Number() == kAdministrativo ? ReadAdministrativoDataFolder(companies) : module->DataFolder();
-    const TableFiles files = module->SaveTables(dataFolder, QStringLiteral("001"));
+    const TableFiles files = module->WrittenTables(dataFolder, QStringLiteral("001"));
     for (const FieldRow &row : module->fields) {
       SCOPED_TRACE(row.name.toStdString());
       EXPECT_EQ(row.module, module->Number());

@@ -315,7 +315,7 @@ TEST_F(RestorePoint, ManifestKeepsEveryTextAsItWas) {
 // A point keeps counting after points whose manifests were written with their
 // keys in name order (the files before the sequence), as older ones were.
 TEST_F(RestorePoint, NumbersOnAfterManifestsInEitherLayout) {
-  const QList<q7::SaveTarget> files{{QStringLiteral("q7Folder/Install.txt"), q7::SavedFileKind::Plain}};
+  const QList<q7::FileToKeep> files{{QStringLiteral("q7Folder/Install.txt"), q7::SavedFileKind::Plain}};
   const q7::RestorePointInfo first = Make(files);
   const q7::RestorePointInfo second = Make(files);
   Write(second.folder + QStringLiteral("/manifest.json"),

@@ -131,7 +131,7 @@ class SaveTransactionTest : public ::testing::Test {
       }));
     all.insert(fields);
     return [&module, files, all] {
-      SaveRequest request;
+      ModuleSaveInput request;
       request.company = QStringLiteral("001");
       request.files = files;
       request.fields = all;

@@ -65,8 +65,8 @@ class Undo : public q7test::RestoreFixture {
             QStringLiteral("q7Folder/LOGINSTALL.txt")};
   }
 
-  QList<q7::SaveTarget> Files() const {
-    QList<q7::SaveTarget> files = AccountingFiles();
+  QList<q7::FileToKeep> Files() const {
+    QList<q7::FileToKeep> files = AccountingFiles();
     for (const QString &path : Paths().mid(3)) files.append({path, q7::SavedFileKind::Plain});
     return files;
   }

@@ -21,7 +21,7 @@ TTarvoNumberEdit *Tq7UpdateModuloForm::YearField() const { return FieldWith<TTar
 std::optional<q7::YearMove> Tq7UpdateModuloForm::StoredYear(int year) const {
   const q7::ModuleDescription *module = Description();
   if (!module || !module->yearMove || !YearField()) return std::nullopt;
-  const q7::TableFiles files = module->SaveTables(DataFolder, CompanyCode());
+  const q7::TableFiles files = module->WrittenTables(DataFolder, CompanyCode());
   try {
     return module->yearMove(files, year);
   } catch (const std::exception &) {

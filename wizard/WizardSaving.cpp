@@ -1,5 +1,5 @@
 // "&Finalizar": the window reads its pages once into a plain description of
-// the save and hands it to the run's SaveSession (modules/SaveRun.h), which
+// the save and hands it to the run's RunSession (modules/SaveRun.h), which
 // keeps the restore point, copies the installation, writes every table of
 // the module in one transaction and returns the summary; the window keeps
 // what was written and shows the final panel. A failure names the table that
@@ -115,7 +115,7 @@ q7::PriceIndexEntry PriceIndexOnScreen(Tq7UpdateModuloForm &form) {
 // onScreen: the price-index year on the page, when the module has one. The
 // files are the module's own tables; a preview runs it on copies of them
 // (PlanOf).
-q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScreen) {
+q7::FinishRequest FinishRequestFromForm(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScreen) {
   const q7::ModuleDescription &module = *form.Description();
   std::vector<q7::PriceIndexEntry> years;
   if (module.priceIndexPage >= 0) {
@@ -150,15 +150,15 @@ q7::SaveDescription SaveOf(Tq7UpdateModuloForm &form, q7::PriceIndexEntry &onScr
 // The save run as a preview on copies of its tables made for this run of it
 // alone: what it would change, with nothing of the suite's written (no
 // table, no copy, no log, no restore point).
-q7::SaveOutcome PlanOf(q7::SaveDescription save) {
+q7::RunOutcome PlanOf(q7::FinishRequest save) {
   save.run.preview = true;
   q7::PreviewCopies copies;
   for (q7::TableFile &file : save.request.files) file.folder = copies.FolderOf(file.Path());
-  return q7::SaveSession().Save(save);
+  return q7::RunSession().Save(save);
 }
 
 // What the save wrote, as the window keeps it.
-void KeepSaved(Tq7UpdateModuloForm &form, const q7::SaveResult &result, const q7::PriceIndexEntry &onScreen) {
+void KeepSaved(Tq7UpdateModuloForm &form, const q7::ModuleSaveOutput &result, const q7::PriceIndexEntry &onScreen) {
   if (result.periods) form.PeriodsImage = *result.periods;
   if (result.payroll) form.PayrollImages = *result.payroll;
   if (result.periodEnd) {
@@ -359,10 +359,10 @@ void Tq7UpdateModuloForm::BGrabar001Click() {
   Tables->TbActivosCont.Close();
 
   q7::PriceIndexEntry onScreen;
-  RunSave(SaveOf(*this, onScreen), onScreen);
+  RunSave(FinishRequestFromForm(*this, onScreen), onScreen);
 }
 
-bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::PriceIndexEntry &onScreen) {
+bool Tq7UpdateModuloForm::RunSave(const q7::FinishRequest &save, const q7::PriceIndexEntry &onScreen) {
   // The installation copy may replace a table the window keeps open (the
   // accounting company and the price-index table): it runs with every table
   // handle closed, so it is not refused as a file in use, and the kept
@@ -386,7 +386,7 @@ bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::Pri
     bar->setGeometry(PanelMensaje->x(), PanelMensaje->y() + PanelMensaje->height() + 4, PanelMensaje->width(), 12);
     bar->hide();
   }
-  q7::SaveHooks hooks;
+  q7::CopyHooks hooks;
   hooks.beforeCopy = [&] {
     companyOpen = Tables->TbEmpresaCont.IsOpen();
     indexOpen = Tables->TbIPC.IsOpen();
@@ -420,7 +420,7 @@ bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::Pri
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   };
 
-  q7::SaveOutcome outcome;
+  q7::RunOutcome outcome;
   std::optional<q7::SaveStepError> failed;
   try {
     // A preview writes nothing of the suite's: it runs on copies of the
@@ -466,7 +466,7 @@ bool Tq7UpdateModuloForm::RunSave(const q7::SaveDescription &save, const q7::Pri
 void Tq7UpdateModuloForm::BGrabarVistaPreviaClick() {
   if (!Preview() || !Module) return;
   q7::PriceIndexEntry onScreen;
-  q7::SaveDescription save = SaveOf(*this, onScreen);
+  q7::FinishRequest save = FinishRequestFromForm(*this, onScreen);
   save.run.preview = false;
   // The plan is made again against the tables as they stand: what is saved
   // is what the panel lists, or, when the tables changed since the preview,
@@ -556,7 +556,7 @@ void Tq7UpdateModuloForm::ShowPlannedChanges() {
   q7::ChangeSummary planned;
   try {
     q7::PriceIndexEntry onScreen;
-    planned = PlanOf(SaveOf(*this, onScreen)).summary;
+    planned = PlanOf(FinishRequestFromForm(*this, onScreen)).summary;
   } catch (const q7::SaveStepError &error) {
     q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(error.Table()), error.Cause());
     return;

@@ -160,7 +160,7 @@ class Tq7UpdateModuloForm : public TEForm {
   int LeavingStatus() const;
   // The run's writes and its one restore point (modules/SaveRun.h): the
   // price-index editor's "Guardar" and "&Finalizar" write through it.
-  q7::SaveSession Session;
+  q7::RunSession Session;
   // The run as the save and its restore point take it: module, company,
   // arguments, data folder, the installation's country and log, preview.
   q7::RunDescription Run() const;
@@ -509,5 +509,5 @@ class Tq7UpdateModuloForm : public TEForm {
   // The save as "&Finalizar" starts it and "&Grabar" of a preview repeats
   // it: the copy's input dropping and progress, the session's save, the
   // final panel or the failure (WizardSaving.cpp). False when it failed.
-  bool RunSave(const q7::SaveDescription &save, const q7::PriceIndexEntry &onScreen);
+  bool RunSave(const q7::FinishRequest &save, const q7::PriceIndexEntry &onScreen);
 };

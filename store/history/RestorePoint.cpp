@@ -98,7 +98,7 @@ std::shared_ptr<PointState> KeepPointFiles(const RestoreRequest &request) {
   };
   std::vector<Kept> files;
   QHash<QString, std::size_t> seen;
-  for (const SaveTarget &target : request.files) {
+  for (const FileToKeep &target : request.files) {
     const QString absolute = target.lookedUp
                                  ? QDir::cleanPath(target.path)
                                  : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));
@@ -230,7 +230,7 @@ bool IsWrittenFile(const WrittenFile &written, const struct stat &st) {
 
 }  // namespace
 
-void AddToRestorePoint(RestorePointInfo &point, const QList<SaveTarget> &files) {
+void AddToRestorePoint(RestorePointInfo &point, const QList<FileToKeep> &files) {
   const QString work = QDir::cleanPath(point.folder + QStringLiteral("/../../.."));
   RestorePointLock lock(work);
   QSet<QString> held;
@@ -241,7 +241,7 @@ void AddToRestorePoint(RestorePointInfo &point, const QList<SaveTarget> &files) 
   }
   const QString copies = point.folder + u'/' + QLatin1String(kCopiesFolder);
   bool added = false;
-  for (const SaveTarget &target : files) {
+  for (const FileToKeep &target : files) {
     const QString absolute = target.lookedUp
                                  ? QDir::cleanPath(target.path)
                                  : ResolveExistingPath(AbsoluteManifestPath(work, NormalizeSeparators(target.path)));

@@ -66,7 +66,7 @@ struct KnownStatus {
   qint64 size = 0;
 };
 
-struct SaveTarget {
+struct FileToKeep {
   QString path;  // absolute, or relative to the working folder
   SavedFileKind kind = SavedFileKind::Plain;
   // The path is absolute and already spelled as on disk (an existing file's
@@ -123,7 +123,7 @@ struct RestoreRequest {
   QString moduleName;
   QString company;
   QStringList arguments;  // the command line after the program
-  QList<SaveTarget> files;
+  QList<FileToKeep> files;
   QString undoes;      // set by the undo for its own restore point
   QString folderName;  // a name fixed beforehand (the undo's journal); "" = from the time and module
 };
@@ -207,7 +207,7 @@ void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, con
 // hold yet (an installation run whose country changed after its first
 // write): each kept as MakeRestorePoint keeps it, then the manifest is
 // replaced whole. Files it holds already are left as they were kept.
-void AddToRestorePoint(RestorePointInfo &point, const QList<SaveTarget> &files);
+void AddToRestorePoint(RestorePointInfo &point, const QList<FileToKeep> &files);
 
 // Whether a restore point whose result is recorded holds no change: every
 // file exists after as before, with the same bytes.

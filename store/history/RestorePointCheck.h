@@ -73,7 +73,7 @@ bool UndoCanReach(const QString &workFolder, const QString &path);
 // absolute, as an installation plan holds them): each folder is resolved
 // once, each file then costs one lstat, so thousands of installation files
 // cost no more than their folders. A status the caller already read of the
-// file (lstat, as SaveTarget::status holds it) spares that lstat.
+// file (lstat, as FileToKeep::status holds it) spares that lstat.
 class UndoReach {
  public:
   explicit UndoReach(const QString &workFolder = {});

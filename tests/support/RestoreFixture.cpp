@@ -26,7 +26,7 @@ void RestoreFixture::TearDown() {
   q7::SetProgramFolderForTests({});
 }
 
-q7::RestorePointInfo RestoreFixture::Make(const QList<q7::SaveTarget> &files, int module, const QString &company) {
+q7::RestorePointInfo RestoreFixture::Make(const QList<q7::FileToKeep> &files, int module, const QString &company) {
   q7::RestoreRequest request;
   request.workFolder = work;
   request.module = module;
@@ -39,7 +39,7 @@ q7::RestorePointInfo RestoreFixture::Make(const QList<q7::SaveTarget> &files, in
   return q7::MakeRestorePoint(request);
 }
 
-QList<q7::SaveTarget> RestoreFixture::AccountingFiles() {
+QList<q7::FileToKeep> RestoreFixture::AccountingFiles() {
   return {{QStringLiteral("DataSistema/q7CEmpresas.dat"), q7::SavedFileKind::Table},
           {QStringLiteral("DataDemo/DATA/q7CActivos.dat"), q7::SavedFileKind::Table},
           {QStringLiteral("DataSistema/q7CIndPrec.dat"), q7::SavedFileKind::Table}};

@@ -19,10 +19,10 @@ class RestoreFixture : public ::testing::Test {
   void TearDown() override;
 
   // A restore point as the accounting save of the company DEMO makes it.
-  q7::RestorePointInfo Make(const QList<q7::SaveTarget> &files, int module = 2,
+  q7::RestorePointInfo Make(const QList<q7::FileToKeep> &files, int module = 2,
                             const QString &company = QStringLiteral("DEMO"));
   // The tables the accounting save may change.
-  static QList<q7::SaveTarget> AccountingFiles();
+  static QList<q7::FileToKeep> AccountingFiles();
 
   QString RestoreRoot() const { return work + QStringLiteral("/q7Folder/Respaldos/"); }
   static QByteArray Bytes(const QString &path);
