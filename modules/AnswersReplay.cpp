@@ -514,13 +514,14 @@ class PlainRun {
     RunOutcome outcome;
     try {
       outcome = session.Save(save);
-    } catch (const SaveStepError &error) {
+    } catch (const TableWriteError &error) {
       ShowMessage(MsgType::Error, MbOK,
-                  SaveErrorText(error.Table().isEmpty() ? m_module.SettingsTable() : error.Table()),
+                  TableWriteErrorText(error.Table().isEmpty() ? m_module.SettingsTable() : error.Table()),
                   ShortenedPaths(error.Cause()));
       throw Stopped{};
     } catch (const std::exception &error) {
-      ShowMessage(MsgType::Error, MbOK, SaveErrorText(m_module.SettingsTable()), ShortenedPaths(ErrorCause(error)));
+      ShowMessage(MsgType::Error, MbOK, TableWriteErrorText(m_module.SettingsTable()),
+                  ShortenedPaths(ErrorCause(error)));
       throw Stopped{};
     }
     m_outcome.saved = true;

@@ -4,7 +4,7 @@
 // write; the module's save (each module's file) writes them in one
 // transaction and returns what it changed, as the final panel, the restore
 // point and a preview say it. No widget here. A failure throws
-// (SaveStepError, StoreError) naming the file, as the store's saves do; the
+// (TableWriteError, StoreError) naming the file, as the store's saves do; the
 // restore point is kept by the store's BeforeFirstWrite hook, right before
 // the first statement that changes a value.
 #include "modules/FieldRow.h"

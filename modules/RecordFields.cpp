@@ -109,7 +109,7 @@ qint64 StoredBits(SaveTransaction &save, const QString &name, const QString &col
 void RequireDate(const FieldRow &row, const QVariant &value, const QString &table) {
   if (row.value != ValueKind::Date || row.rule == FieldRule::None) return;
   if (!value.toDate().isValid())
-    throw SaveStepError(table, QStringLiteral("fecha no válida para el campo ") + row.column);
+    throw TableWriteError(table, QStringLiteral("fecha no válida para el campo ") + row.column);
 }
 
 // The summary's line for a field whose column changes: "Fax: «a» → «b»", the

@@ -197,10 +197,10 @@ RunOutcome RunSession::Save(const FinishRequest &save, const CopyHooks &hooks) {
               .toLocal8Bit()
               .constData());
     if (!pointFailure.isEmpty())
-      throw SaveStepError(
+      throw TableWriteError(
           settingsTable,
           QStringLiteral("no se pudo guardar el punto de restauración, y sin él no se graba: ") + pointFailure);
-    throw SaveStepError(table.isEmpty() ? settingsTable : table, cause);
+    throw TableWriteError(table.isEmpty() ? settingsTable : table, cause);
   };
   if (!pointFailure.isEmpty()) failed(settingsTable, pointFailure);
 
@@ -224,7 +224,7 @@ RunOutcome RunSession::Save(const FinishRequest &save, const CopyHooks &hooks) {
     if (installs) {
       table = kInstallList;
       if (run.preview) {
-        if (!plan->listError.isEmpty()) throw SaveStepError(kInstallList, plan->listError);
+        if (!plan->listError.isEmpty()) throw TableWriteError(kInstallList, plan->listError);
         changes += InstallSummary(*plan);
         if (plan->deploys) outcome.installation = OutcomeOf(*plan);
       } else {
@@ -261,7 +261,7 @@ RunOutcome RunSession::Save(const FinishRequest &save, const CopyHooks &hooks) {
         if (hooks.afterCopy) hooks.afterCopy();
         // Without its point the copy put nothing in place: that is the cause.
         if (!pointFailed.isEmpty()) throw PointFailed(pointFailed.toStdString());
-        if (!failure.isEmpty()) throw SaveStepError(kInstallList, failure);
+        if (!failure.isEmpty()) throw TableWriteError(kInstallList, failure);
       }
     }
     table = settingsTable;
@@ -272,7 +272,7 @@ RunOutcome RunSession::Save(const FinishRequest &save, const CopyHooks &hooks) {
   } catch (const PointFailed &error) {
     pointFailure = QString::fromStdString(error.what());
     failed(settingsTable, pointFailure);
-  } catch (const SaveStepError &error) {
+  } catch (const TableWriteError &error) {
     failed(error.Table().isEmpty() ? table : error.Table(), error.Cause());
   } catch (const StoreError &error) {
     failed(!error.File().isEmpty() ? QFileInfo(error.File()).fileName() : table, ErrorCause(error));

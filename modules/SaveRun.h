@@ -101,7 +101,7 @@ class RunSession {
   void Record(const QList<ChangeItem> &changes, const WrittenFiles &written = {});
 
   // The save. A failure records the point as the files stand and throws
-  // SaveStepError naming the table (or the installation list) it concerns,
+  // TableWriteError naming the table (or the installation list) it concerns,
   // with the cause; a point that cannot be kept stops the save before any
   // write and is named as the module's settings table's failure.
   RunOutcome Save(const FinishRequest &save, const CopyHooks &hooks = {});

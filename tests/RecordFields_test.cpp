@@ -225,7 +225,7 @@ TEST_F(RecordRows, AColumnMissingOrADateThatIsNoneRefusesTheSaveNamingTableAndCo
     try {
       module.save(request);
       ADD_FAILURE() << "saved";
-    } catch (const SaveStepError &error) {
+    } catch (const TableWriteError &error) {
       EXPECT_EQ(error.Table(), QStringLiteral("ssistema.dat"));
       EXPECT_TRUE(error.Cause().contains(QLatin1String(c.named))) << error.Cause().toStdString();
     }

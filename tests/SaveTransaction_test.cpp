@@ -221,7 +221,7 @@ TEST_F(SaveTransactionTest, AFailureAtAnyStepLeavesEveryTableOldUnlessTheCommitS
           vfs.FailAt(n, code);
           try {
             m.save();
-          } catch (const SaveStepError &e) {
+          } catch (const TableWriteError &e) {
             failed = true;
             EXPECT_TRUE(std::any_of(m.files.begin(), m.files.end(), [&](const QString &f) {
               return f.endsWith(e.Table());
@@ -281,7 +281,7 @@ TEST_F(SaveTransactionTest, AReadOnlyFileOrFolderRefusesTheSaveAndNothingIsWritt
     try {
       m.save();
       ADD_FAILURE() << "saved";
-    } catch (const SaveStepError &e) {
+    } catch (const TableWriteError &e) {
       EXPECT_EQ(e.Table(), S(c.table));
       EXPECT_TRUE(e.Cause().contains(S("solo lectura"))) << e.Cause().toStdString();
     }
@@ -309,7 +309,7 @@ TEST_F(SaveTransactionTest, AFileHeldByAnotherProgramIsNamedAfterTheWait) {
   try {
     accounting.save();
     ADD_FAILURE() << "saved";
-  } catch (const SaveStepError &e) {
+  } catch (const TableWriteError &e) {
     EXPECT_EQ(e.Table(), QStringLiteral("q7CActivos.dat"));
     EXPECT_TRUE(e.Cause().contains(S("otro programa"))) << e.Cause().toStdString();
   }
@@ -347,7 +347,7 @@ TEST_F(SaveTransactionTest, AMissingColumnRefusesTheSaveBeforeAnythingIsWritten)
     try {
       m.save();
       ADD_FAILURE() << "saved";
-    } catch (const SaveStepError &e) {
+    } catch (const TableWriteError &e) {
       EXPECT_EQ(e.Table(), table);
       EXPECT_TRUE(e.Cause().contains(S(c.column)) && e.Cause().contains(table)) << e.Cause().toStdString();
     }
@@ -379,7 +379,7 @@ TEST_F(SaveTransactionTest, ADateOutsideTheCalendarsYearsIsRefused) {
     try {
       EXPECT_FALSE(save.PlanFirstRecord(QStringLiteral("ssistema.dat"), values).changes.empty());
       EXPECT_TRUE(c.stored);
-    } catch (const SaveStepError &e) {
+    } catch (const TableWriteError &e) {
       EXPECT_FALSE(c.stored);
       EXPECT_TRUE(e.Cause().contains(QStringLiteral("FECHA_INICIOPERIODO"))) << e.Cause().toStdString();
       EXPECT_FALSE(save.Wrote());
@@ -418,7 +418,7 @@ TEST_F(SaveTransactionTest, AStoredTextTheUserDidNotChangeIsWrittenBackAsItWas) 
     try {
       RowSave(AdministrativoModule(), AdministrativoFiles("DataDemo/DATA/"), fields)();
       EXPECT_TRUE(c.saves);
-    } catch (const SaveStepError &e) {
+    } catch (const TableWriteError &e) {
       EXPECT_FALSE(c.saves) << e.Cause().toStdString();
       EXPECT_EQ(e.Table(), QStringLiteral("sempresas.dat"));
       EXPECT_TRUE(DumpAll(files) == before) << "a table changed";

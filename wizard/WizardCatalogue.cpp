@@ -65,7 +65,7 @@ void Tq7UpdateModuloForm::BuildCatalogue() {
     if (steps.buildPages)
       (this->*steps.buildPages)();
     else
-      BuildDescribedPages(*module, inner);
+      BuildPagesFromRows(*module, inner);
   }
 
   if (m_layout.countryPage) {
@@ -174,7 +174,7 @@ void Tq7UpdateModuloForm::BuildFinalPanel() {
 
 // ---- A module described by its rows alone ----------------------------------
 
-void Tq7UpdateModuloForm::BuildDescribedPages(const q7::ModuleDescription &module, QTabWidget *pages) {
+void Tq7UpdateModuloForm::BuildPagesFromRows(const q7::ModuleDescription &module, QTabWidget *pages) {
   constexpr int labelX = 10, labelW = 150, fieldX = 166, fieldW = 210, top = 24, step = 30;
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
   const QByteArray base(module.innerPages);

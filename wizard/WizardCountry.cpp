@@ -104,7 +104,7 @@ void AlimentosCountry(Tq7UpdateModuloForm &form, const QString &countryFolder) {
 
 // A module without a step of its own: the values its description takes from
 // the country's folder, all of them or, when they cannot be read, none.
-void Tq7UpdateModuloForm::DescribedCountry(Tq7UpdateModuloForm &form, const QString &countryFolder) {
+void Tq7UpdateModuloForm::CountryValuesFromRows(Tq7UpdateModuloForm &form, const QString &countryFolder) {
   if (const auto values = form.Description()->countryValues) form.SetFields(values(countryFolder, form.DataFolder));
 }
 
@@ -126,7 +126,7 @@ void Tq7UpdateModuloForm::SelectCountry() {
   // A template that exists but cannot be read is reported and the country
   // page stays; a missing folder or template simply loads nothing.
   try {
-    if (Module) (Module->country ? Module->country : &DescribedCountry)(*this, countryFolder);
+    if (Module) (Module->country ? Module->country : &CountryValuesFromRows)(*this, countryFolder);
     if (Description() && Description()->pageCount == 1) {
       // A module's single page is its last page.
       BGrabar001->show();

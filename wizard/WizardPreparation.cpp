@@ -55,7 +55,7 @@ void Tq7UpdateModuloForm::PrepareModule(std::uint8_t module, const QString &comp
     if (Module->prepare)
       (this->*Module->prepare)(company);
     else
-      PrepareDescribed(company);
+      PrepareFromRows(company);
   } catch (const PreparationStopped &) {
     // Reported and ended by the step itself.
   } catch (const q7::PreparationFailure &failure) {
@@ -77,7 +77,7 @@ void Tq7UpdateModuloForm::FailPreparation(const QString &message, const QString 
 
 void Tq7UpdateModuloForm::CloseAllTables() { Tables->CloseAll(); }
 
-void Tq7UpdateModuloForm::ShowDescribedModule() {
+void Tq7UpdateModuloForm::ShowModuleFromRows() {
   const q7::ModuleDescription &module = *Module->module;
   ShowModuleHeader(module.Name(), findChild<QLabel *>(QLatin1String(module.headerPicture)), module.Page());
   ModulePage = static_cast<std::uint8_t>(module.Page());
@@ -104,7 +104,7 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
     for (int page = 0; page < FirstAdminPage; ++page) pages->setTabVisible(page, false);
     pages->setCurrentIndex(FirstAdminPage);
   }
-  ShowDescribedModule();
+  ShowModuleFromRows();
   // The pages show what is stored: the save writes these fields back, and
   // untouched pages must not blank the company's record or the settings.
   DataFolder = prepared.dataFolder;
@@ -115,7 +115,7 @@ void Tq7UpdateModuloForm::PrepareAdministrativo(const QString &company) {
 }
 
 void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
-  ShowDescribedModule();
+  ShowModuleFromRows();
   const q7::PreparedModule prepared = Prepared(QString());
   DataFolder = prepared.dataFolder;
   SetFields(prepared.values);
@@ -149,7 +149,7 @@ void Tq7UpdateModuloForm::PrepareContabilidad(const QString &) {
 }
 
 void Tq7UpdateModuloForm::PrepareNomina(const QString &company) {
-  ShowDescribedModule();
+  ShowModuleFromRows();
   const q7::PreparedModule prepared = Prepared(company);
   DataFolder = prepared.dataFolder;
   SetFields(prepared.values);
@@ -173,7 +173,7 @@ void Tq7UpdateModuloForm::PrepareAlimentos(const QString &company) {
   LMensaje->setText(QStringLiteral("Se guardaron los datos exitosamente, ya puede inicializar el") + QString(29, u' ') +
                     QStringLiteral("Módulo"));
   DataFolder = Module->module->DataFolder();
-  ShowDescribedModule();
+  ShowModuleFromRows();
 
   LFoodPeriodoI->setText(QStringLiteral("Fecha Inicio"));
   LFoodPeriodoF->setText(QStringLiteral("Fecha Final"));
@@ -202,7 +202,7 @@ void Tq7UpdateModuloForm::PrepareAlimentos(const QString &company) {
 }
 
 void Tq7UpdateModuloForm::PrepareHoteleria(const QString &company) {
-  ShowDescribedModule();
+  ShowModuleFromRows();
   // The save writes the hotel's code options back: the page shows them as
   // stored, or as it designs them when the table cannot be read.
   const q7::PreparedModule prepared = Prepared(company);
@@ -215,9 +215,9 @@ void Tq7UpdateModuloForm::PrepareHoteleria(const QString &company) {
   if (IsInstallationRun()) PControlModulos->setCurrentIndex(q7::CountryPage());
 }
 
-void Tq7UpdateModuloForm::PrepareDescribed(const QString &company) {
+void Tq7UpdateModuloForm::PrepareFromRows(const QString &company) {
   const q7::ModuleDescription &module = *Description();
-  ShowDescribedModule();
+  ShowModuleFromRows();
   const q7::PreparedModule prepared = Prepared(company);
   DataFolder = prepared.dataFolder;
   SetFields(prepared.values);

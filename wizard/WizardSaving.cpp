@@ -322,7 +322,7 @@ void FailSave(Tq7UpdateModuloForm &form, QString table, const QString &cause) {
                 ? QStringLiteral("Lo escrito sigue en la ventana: corregida la causa, pulse «Finalizar» otra vez. ")
                 : QStringLiteral("Lo escrito sigue en la ventana: corregida la causa, pulse «Grabar» otra vez. ");
   detail += answers[0].toUpper() + answers.mid(1);
-  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(table), ShortenedPaths(detail));
+  q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::TableWriteErrorText(table), ShortenedPaths(detail));
   // After "Aceptar": the last page, "&Finalizar" ready again; or the
   // preview's final panel, "&Grabar" ready again.
   form.BGrabar001->setEnabled(true);
@@ -421,15 +421,15 @@ bool Tq7UpdateModuloForm::RunSave(const q7::FinishRequest &save, const q7::Price
   };
 
   q7::RunOutcome outcome;
-  std::optional<q7::SaveStepError> failed;
+  std::optional<q7::TableWriteError> failed;
   try {
     // A preview writes nothing of the suite's: it runs on copies of the
     // tables made for it.
     outcome = save.run.preview ? PlanOf(save) : Session.Save(save, hooks);
-  } catch (const q7::SaveStepError &error) {
+  } catch (const q7::TableWriteError &error) {
     failed = error;
   } catch (const std::exception &error) {
-    failed = q7::SaveStepError(SettingsTable, q7::ErrorCause(error));
+    failed = q7::TableWriteError(SettingsTable, q7::ErrorCause(error));
   }
   // Keys and clicks that reached the window while the save ran and wait in
   // its queue are taken now and dropped, before the box or the final panel
@@ -483,7 +483,7 @@ void Tq7UpdateModuloForm::BGrabarVistaPreviaClick() {
       FocusWithHint(LastSummary.IsEmpty() ? BSalir005 : BGrabarVistaPrevia);
       return;
     }
-  } catch (const q7::SaveStepError &error) {
+  } catch (const q7::TableWriteError &error) {
     FailSave(*this, error.Table(), error.Cause());
     return;
   } catch (const std::exception &error) {
@@ -557,11 +557,11 @@ void Tq7UpdateModuloForm::ShowPlannedChanges() {
   try {
     q7::PriceIndexEntry onScreen;
     planned = PlanOf(FinishRequestFromForm(*this, onScreen)).summary;
-  } catch (const q7::SaveStepError &error) {
-    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(error.Table()), error.Cause());
+  } catch (const q7::TableWriteError &error) {
+    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::TableWriteErrorText(error.Table()), error.Cause());
     return;
   } catch (const std::exception &error) {
-    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::SaveErrorText(SettingsTable), q7::ErrorCause(error));
+    q7::ShowMessage(q7::MsgType::Error, q7::MbOK, q7::TableWriteErrorText(SettingsTable), q7::ErrorCause(error));
     return;
   }
   if (planned.IsEmpty())

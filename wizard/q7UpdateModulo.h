@@ -127,7 +127,7 @@ class Tq7UpdateModuloForm : public TEForm {
   // preparation, and what it takes from a country's template (null: what
   // the description's countryValues give). A module without a row gets the
   // pages, preparation and country step built from its description alone
-  // (BuildDescribedPages, PrepareDescribed). The command line picks one row:
+  // (BuildPagesFromRows, PrepareFromRows). The command line picks one row:
   // the catalogue builds that module's header and inner pages (LayoutFor),
   // and PrepareModule prepares it; nothing else decides which module runs.
   struct ModuleSteps {
@@ -462,7 +462,7 @@ class Tq7UpdateModuloForm : public TEForm {
   // page, titled as its description says, with a line per field row in tab
   // order: the caption on the left, the field on the right (a check box in
   // the field column with its caption beside it).
-  void BuildDescribedPages(const q7::ModuleDescription &module, QTabWidget *pages);
+  void BuildPagesFromRows(const q7::ModuleDescription &module, QTabWidget *pages);
   QWidget *BuildAdminCompanyPage1();
   QWidget *BuildAdminCompanyPage2();
   QWidget *BuildAdminPeriodPage();
@@ -488,11 +488,11 @@ class Tq7UpdateModuloForm : public TEForm {
   // A module without a preparation of its own: its data folder, the year,
   // period and current date proposed where it has such fields, then the
   // values its description reads from its tables.
-  void PrepareDescribed(const QString &company);
+  void PrepareFromRows(const QString &company);
   // What a module without a country step of its own takes from a template.
-  static void DescribedCountry(Tq7UpdateModuloForm &form, const QString &countryFolder);
+  static void CountryValuesFromRows(Tq7UpdateModuloForm &form, const QString &countryFolder);
   // ShowModuleHeader, ModulePage and SettingsTable from the module's description.
-  void ShowDescribedModule();
+  void ShowModuleFromRows();
   void FailPreparation(const QString &message, const QString &cause = {});
   // The values the module's preparation gives its fields (modules/ModulePreparation.h).
   q7::PreparedModule Prepared(const QString &company) const;

@@ -26,8 +26,8 @@ using namespace restore_point_parts;
 
 namespace {
 
-StepHook &Hook() {
-  static StepHook hook;
+RestorePointHook &Hook() {
+  static RestorePointHook hook;
   return hook;
 }
 
@@ -133,7 +133,7 @@ std::shared_ptr<PointState> KeepPointFiles(const RestoreRequest &request) {
     for (const Kept &kept : files) {
       point.files << KeepFile(work, temp + u'/' + QLatin1String(kCopiesFolder), kept.absolute, kept.kind, ++index,
                               kept.status);
-      ReachedStep(QStringLiteral("restore-point:file-copied"));
+      ReachedRestorePointStage(QStringLiteral("restore-point:file-copied"));
     }
   } catch (...) {
     QDir(temp).removeRecursively();
@@ -154,7 +154,7 @@ void CompletePoint(PointState &state) {
     SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
     WriteManifestFile(temp + u'/' + QLatin1String(kManifestName), ManifestBytes(point));
     SyncFolder(temp);
-    ReachedStep(QStringLiteral("restore-point:manifest-written"));
+    ReachedRestorePointStage(QStringLiteral("restore-point:manifest-written"));
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(point.folder).constData()) != 0)
       throw StoreError(QStringLiteral("No se puede poner en su lugar el punto de restauración: ") + NativeError(),
                        point.folder);
@@ -163,7 +163,7 @@ void CompletePoint(PointState &state) {
     QDir(temp).removeRecursively();
     throw;
   }
-  ReachedStep(QStringLiteral("restore-point:in-place"));
+  ReachedRestorePointStage(QStringLiteral("restore-point:in-place"));
   // The folder as it is now: the new point, newest, before those read first.
   state.existing.prepend(point);
   Prune(state.root, state.existing);
@@ -302,7 +302,7 @@ void RecordSaveResult(RestorePointInfo &point, const ChangeSummary &summary, con
   point.afterRecorded = true;
   point.summary = summary;
   WriteManifest(point);
-  ReachedStep(QStringLiteral("restore-point:after-recorded"));
+  ReachedRestorePointStage(QStringLiteral("restore-point:after-recorded"));
 }
 
 // ------------------------------------------------------------ discarding
@@ -322,9 +322,9 @@ void DiscardRestorePoint(const RestorePointInfo &point) {
 
 // ------------------------------------------------------------ test hook
 
-void SetStepHookForTests(StepHook hook) { Hook() = std::move(hook); }
+void SetRestorePointHookForTests(RestorePointHook hook) { Hook() = std::move(hook); }
 
-void ReachedStep(const QString &step) {
+void ReachedRestorePointStage(const QString &step) {
   if (Hook()) Hook()(step);
 }
 

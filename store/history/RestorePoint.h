@@ -266,8 +266,8 @@ class RestorePointLock {
 // Test hook: called with the name of each step of making a restore point, of
 // recording the save's result and of an undo, after that step is on disk. A
 // test ends the process there to see what a kill at that point leaves.
-using StepHook = std::function<void(const QString &step)>;
-void SetStepHookForTests(StepHook hook);
-void ReachedStep(const QString &step);
+using RestorePointHook = std::function<void(const QString &step)>;
+void SetRestorePointHookForTests(RestorePointHook hook);
+void ReachedRestorePointStage(const QString &step);
 
 }  // namespace q7

@@ -136,9 +136,12 @@ const TableFile &FindTableFile(const TableFiles &files, const QString &name) {
   throw StoreError(QStringLiteral("la grabación no sabe dónde está la tabla %1").arg(name), name);
 }
 
-SaveStepError::SaveStepError(const QString &table, const QString &cause) : StoreError(cause, table), m_table(table) {}
+TableWriteError::TableWriteError(const QString &table, const QString &cause)
+    : StoreError(cause, table), m_table(table) {}
 
-QString SaveErrorText(const QString &table) { return QStringLiteral("No se pudo grabar la tabla ") + table + u'.'; }
+QString TableWriteErrorText(const QString &table) {
+  return QStringLiteral("No se pudo grabar la tabla ") + table + u'.';
+}
 
 // ------------------------------------------------------------ opening
 
@@ -149,13 +152,13 @@ SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &nam
     try {
       file.path = FindTableFile(files, name).Path();
     } catch (const StoreError &e) {
-      throw SaveStepError(name, e.Message());
+      throw TableWriteError(name, e.Message());
     }
     const QFileInfo info(file.path);
     if (!QFileInfo(info.absolutePath()).isDir())
-      throw SaveStepError(name, CauseText(CauseKind::FolderMissing, info.absolutePath()));
-    if (!info.isFile()) throw SaveStepError(name, CauseText(CauseKind::Missing, file.path));
-    if (const QString reason = ReadOnlyReason(file.path); !reason.isEmpty()) throw SaveStepError(name, reason);
+      throw TableWriteError(name, CauseText(CauseKind::FolderMissing, info.absolutePath()));
+    if (!info.isFile()) throw TableWriteError(name, CauseText(CauseKind::Missing, file.path));
+    if (const QString reason = ReadOnlyReason(file.path); !reason.isEmpty()) throw TableWriteError(name, reason);
     file.schema = m_files.empty() ? QStringLiteral("main") : QStringLiteral("t%1").arg(m_files.size());
     try {
       if (m_files.empty())
@@ -168,9 +171,9 @@ SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &nam
       find.BindText(1, BaseName(QFileInfo(name).fileName()));
       if (find.Step()) file.table = find.ColumnText(0);
     } catch (const StoreError &e) {
-      throw SaveStepError(name, ErrorCause(e));
+      throw TableWriteError(name, ErrorCause(e));
     }
-    if (file.table.isEmpty()) throw SaveStepError(name, CauseText(CauseKind::NotATable, file.path));
+    if (file.table.isEmpty()) throw TableWriteError(name, CauseText(CauseKind::NotATable, file.path));
     m_files.push_back(file);
   }
   if (m_files.empty()) throw StoreError(QStringLiteral("una grabación sin tablas"));
@@ -182,14 +185,14 @@ SaveTransaction::SaveTransaction(const TableFiles &files, const QStringList &nam
       QString failing = m_files.front().name;
       for (const File &f : m_files)
         if (QFileInfo(f.path) == QFileInfo(e.File())) failing = f.name;
-      throw SaveStepError(failing, ErrorCause(e));
+      throw TableWriteError(failing, ErrorCause(e));
     }
   }
   m_superJournalsBefore = SuperJournals(m_files.front().path);
   try {
     m_transaction = std::make_unique<Transaction>(*m_db);
   } catch (const StoreError &e) {
-    throw SaveStepError(BusyFile(), ErrorCause(e));
+    throw TableWriteError(BusyFile(), ErrorCause(e));
   }
   // The transaction holds every file now: no other program commits to them
   // until it ends, so a counter that differs later is this save's commit.
@@ -249,11 +252,11 @@ void SaveTransaction::RequireColumns(const QString &name, const ColumnValues &co
       const QString &column = c.column;
       const FieldKind kind = c.kind;
       const auto it = kinds.constFind(column.toUpper());
-      if (it == kinds.constEnd()) throw SaveStepError(f.name, CauseText(CauseKind::ColumnMissing, f.path, column));
+      if (it == kinds.constEnd()) throw TableWriteError(f.name, CauseText(CauseKind::ColumnMissing, f.path, column));
       if (it.value() != kind)
-        throw SaveStepError(f.name, CauseText(CauseKind::Other, f.path,
-                                              QStringLiteral("la columna %1 es de tipo %2, no %3")
-                                                  .arg(column, FieldKindName(it.value()), FieldKindName(kind))));
+        throw TableWriteError(f.name, CauseText(CauseKind::Other, f.path,
+                                                QStringLiteral("la columna %1 es de tipo %2, no %3")
+                                                    .arg(column, FieldKindName(it.value()), FieldKindName(kind))));
     }
   });
 }
@@ -377,7 +380,7 @@ void SaveTransaction::Commit() {
     }
     const SqliteResult result = SqliteResultOf(e.Code());
     const bool busy = result == SqliteResult::Busy || result == SqliteResult::Locked;
-    throw SaveStepError(busy ? BusyFile() : m_files.front().name, ErrorCause(e));
+    throw TableWriteError(busy ? BusyFile() : m_files.front().name, ErrorCause(e));
   }
   m_committed = true;
 }

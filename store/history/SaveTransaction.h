@@ -41,9 +41,9 @@ const TableFile &FindTableFile(const TableFiles &files, const QString &name);
 
 // A failure of a save. Table() is the table file the user's message names,
 // the one that failed; Cause() says in plain Spanish what went wrong.
-class SaveStepError : public StoreError {
+class TableWriteError : public StoreError {
  public:
-  SaveStepError(const QString &table, const QString &cause);
+  TableWriteError(const QString &table, const QString &cause);
   const QString &Table() const { return m_table; }
   const QString &Cause() const { return Message(); }
 
@@ -52,7 +52,7 @@ class SaveStepError : public StoreError {
 };
 
 // "No se pudo grabar la tabla " + table + ".": what failed, in the save's words.
-QString SaveErrorText(const QString &table);
+QString TableWriteErrorText(const QString &table);
 
 // One column a save writes, with the kind it must have and the value:
 // Text a QString, Integer an int, Boolean a bool, Currency a double, Date a
@@ -108,7 +108,7 @@ class BeforeFirstWrite {
 class SaveTransaction {
  public:
   // Opens the files `names` of `files` (the first as the main database) and
-  // begins the transaction. Refuses with a SaveStepError naming the file when
+  // begins the transaction. Refuses with a TableWriteError naming the file when
   // one is missing, read-only (the file or its folder), not a table, in a
   // journal mode that would not make several files atomic, or held by
   // another program beyond the busy timeout.
@@ -146,15 +146,15 @@ class SaveTransaction {
   }
 
   // Runs part of the save that works on the table of `name`: whatever it
-  // throws leaves as a SaveStepError naming that table, with the cause.
+  // throws leaves as a TableWriteError naming that table, with the cause.
   template <class Work>
   void Step(const QString &name, Work &&work) {
     try {
       work();
-    } catch (const SaveStepError &) {
+    } catch (const TableWriteError &) {
       throw;
     } catch (const std::exception &e) {
-      throw SaveStepError(DisplayName(name), ErrorCause(e));
+      throw TableWriteError(DisplayName(name), ErrorCause(e));
     }
   }
 
@@ -164,7 +164,7 @@ class SaveTransaction {
   void Writing();
   bool Wrote() const { return m_wrote; }
 
-  // COMMIT. A failure rolls everything back and is a SaveStepError. A
+  // COMMIT. A failure rolls everything back and is a TableWriteError. A
   // transaction that wrote nothing ends without touching any file. An error
   // the engine reports after the commit can no longer be taken back (every
   // file written, the journals left over as the next open discards them) is

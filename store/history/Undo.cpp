@@ -211,7 +211,7 @@ UndoResult Carry(const QString &work, const Journal &journal) {
       request.files.append({AbsoluteManifestPath(work, file.path), file.kind});
     own = MakeRestorePoint(request);
   }
-  ReachedStep(QStringLiteral("undo:own-point-made"));
+  ReachedRestorePointStage(QStringLiteral("undo:own-point-made"));
 
   for (qsizetype i = 0; i < target.files.size(); ++i) {
     const RestoreFile &file = target.files[i];
@@ -227,14 +227,14 @@ UndoResult Carry(const QString &work, const Journal &journal) {
       RemoveCreated(work, target, entry, file);
       ++result.removed;
     }
-    ReachedStep(QStringLiteral("undo:file-put-back"));
+    ReachedRestorePointStage(QStringLiteral("undo:file-put-back"));
   }
 
   target.undone = true;
   target.undoneAt = QDateTime::currentDateTime();
   target.undoneBy = own.name;
   WriteManifest(target);
-  ReachedStep(QStringLiteral("undo:marked"));
+  ReachedRestorePointStage(QStringLiteral("undo:marked"));
 
   ChangeSummary summary;
   int restored = 0, removed = 0;
@@ -349,7 +349,7 @@ UndoResult UndoLatest(const QString &workFolder, bool force) {
   for (int n = 2; QFileInfo::exists(root + journal.own); ++n)
     journal.own = RestorePointFolderName(now, description) + u'_' + QString::number(n);
   WriteJournal(work, journal);
-  ReachedStep(QStringLiteral("undo:journal-written"));
+  ReachedRestorePointStage(QStringLiteral("undo:journal-written"));
 
   const QStringList changed = result.changedFiles;
   result = Carry(work, journal);

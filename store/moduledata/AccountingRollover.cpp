@@ -154,7 +154,7 @@ RolloverResult RollAccountingYear(const TableFiles &files, int year, const Perio
   RolloverResult result;
   result.periods = periods;
   if (!IsYear(year))
-    throw SaveStepError(companyFile, QStringLiteral("Año contable %1: ").arg(year) + YearRefusal(year));
+    throw TableWriteError(companyFile, QStringLiteral("Año contable %1: ").arg(year) + YearRefusal(year));
   SetFiscalYearPeriods(result.periods, year);
 
   QStringList names{companyFile, assetFile};

@@ -83,7 +83,7 @@ TableFiles AccountingFiles(const QString &workFolder);
 //    December of the year before.
 // The assets are rewritten by one statement that walks the table, so memory
 // does not grow with it. Any failure leaves every file as it was and throws
-// SaveStepError naming the table that failed, with the cause.
+// TableWriteError naming the table that failed, with the cause.
 // What stands already is not written again: a company record, a price-index
 // year holding the same values, assets already in the year (d = 0). A save
 // that finds nothing to change writes nothing at all.

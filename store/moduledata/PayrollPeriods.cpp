@@ -101,8 +101,9 @@ TableFiles PayrollFiles(const QString &workFolder) {
 
 PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QDate &today) {
   const QString tableFile = QString::fromLatin1(kPayrollTable);
-  if (!IsYear(year)) throw SaveStepError(tableFile, QStringLiteral("Año de nómina %1: ").arg(year) + YearRefusal(year));
-  if (!today.isValid()) throw SaveStepError(tableFile, QStringLiteral("fecha del sistema no válida"));
+  if (!IsYear(year))
+    throw TableWriteError(tableFile, QStringLiteral("Año de nómina %1: ").arg(year) + YearRefusal(year));
+  if (!today.isValid()) throw TableWriteError(tableFile, QStringLiteral("fecha del sistema no válida"));
 
   PayrollRebuild result;
   SaveTransaction save(files, {tableFile});

@@ -73,7 +73,7 @@ TableFiles PayrollFiles(const QString &workFolder);
 // "q7Nominas.dat" in key order, rebuilds the lists for year and writes each of
 // these records (FNO_ANOCURSO, FNO_ACTUAL, FNO_FINICIO, FNO_FECHAPERIODOS) in
 // one transaction (store/history/SaveTransaction.h): on any failure (file or column
-// missing, engine error) nothing of the table changes and a SaveStepError
+// missing, engine error) nothing of the table changes and a TableWriteError
 // naming "q7Nominas.dat" is thrown. Records after the third are left
 // untouched. year must be 1 to 9999.
 PayrollRebuild RebuildPayrollPeriods(const TableFiles &files, int year, const QDate &today);

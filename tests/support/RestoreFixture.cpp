@@ -22,7 +22,7 @@ void RestoreFixture::SetUp() {
 }
 
 void RestoreFixture::TearDown() {
-  q7::SetStepHookForTests({});
+  q7::SetRestorePointHookForTests({});
   q7::SetProgramFolderForTests({});
 }
 
@@ -76,7 +76,7 @@ bool RestoreFixture::KilledAt(const char *step, int occurrence, const std::funct
   const pid_t child = ::fork();
   if (child == 0) {
     int seen = 0;
-    q7::SetStepHookForTests([&](const QString &reached) {
+    q7::SetRestorePointHookForTests([&](const QString &reached) {
       if (reached == QLatin1String(step) && ++seen == occurrence) ::_exit(0);
     });
     try {
