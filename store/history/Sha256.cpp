@@ -1,30 +1,32 @@
 #include "store/history/Sha256.h"
 
-#include "store/StoreError.h"
-
 #include <QByteArray>
 
-#include <openssl/evp.h>
+// The library's own SHA-256 routines, not its digest interface: that one
+// loads the library's configuration file and its algorithm providers on first
+// use, about 2 ms of every run's start for one fixed algorithm the program
+// never asks to be chosen by configuration. The routines are the same code
+// (with the processor's SHA instructions) without that set-up; the library
+// marks them as its older interface.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 namespace q7 {
 
-Sha256::Sha256() : m_ctx(EVP_MD_CTX_new()) {
-  if (!m_ctx || EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr) != 1) {
-    EVP_MD_CTX_free(m_ctx);
-    throw StoreError(QStringLiteral("No se puede calcular SHA-256"));
-  }
-}
+struct Sha256::State {
+  SHA256_CTX context{};
+};
 
-Sha256::~Sha256() { EVP_MD_CTX_free(m_ctx); }
+Sha256::Sha256() : m_state(std::make_unique<State>()) { SHA256_Init(&m_state->context); }
 
-void Sha256::Add(const void *data, std::size_t size) { EVP_DigestUpdate(m_ctx, data, size); }
+Sha256::~Sha256() = default;
+
+void Sha256::Add(const void *data, std::size_t size) { SHA256_Update(&m_state->context, data, size); }
 
 QString Sha256::Hex() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(m_ctx, digest, &length);
-  return QString::fromLatin1(
-      QByteArray(reinterpret_cast<const char *>(digest), static_cast<qsizetype>(length)).toHex());
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256_Final(digest, &m_state->context);
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), SHA256_DIGEST_LENGTH).toHex());
 }
 
 }  // namespace q7

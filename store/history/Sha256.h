@@ -6,14 +6,13 @@
 #include <QString>
 
 #include <cstddef>
-
-struct evp_md_ctx_st;
+#include <memory>
 
 namespace q7 {
 
 class Sha256 {
  public:
-  Sha256();  // throws StoreError when the library cannot hash
+  Sha256();
   ~Sha256();
   Sha256(const Sha256 &) = delete;
   Sha256 &operator=(const Sha256 &) = delete;
@@ -24,7 +23,8 @@ class Sha256 {
   QString Hex();
 
  private:
-  evp_md_ctx_st *m_ctx;
+  struct State;
+  std::unique_ptr<State> m_state;
 };
 
 }  // namespace q7
