@@ -6,6 +6,7 @@
 #include "controls/ProgramEnd.h"
 #include "controls/TarvoNumberEdit.h"
 #include "controls/TarvoEdit.h"
+#include "store/StoreError.h"
 #include "store/history/RestorePoint.h"
 #include "store/history/Undo.h"
 #include "support/WizardFixture.h"
@@ -343,20 +344,28 @@ TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
     const char *name;
     const char *file;  // written where the restore points go
     const char *content;
-    const char *cause;  // what the message's detail says
+    const char *failAt;  // or the point fails at this stage of its making
+    const char *cause;   // what the message's detail says
   } cases[] = {
-      {"their folder cannot be made", "q7Folder/Respaldos", "", "No se puede crear la carpeta de respaldos"},
-      {"an undo is unfinished", "q7Folder/Respaldos/deshacer-en-curso.json", R"({"target":"a","own":"b"})",
+      {"their folder cannot be made", "q7Folder/Respaldos", "", nullptr, "No se puede crear la carpeta de respaldos"},
+      {"an undo is unfinished", "q7Folder/Respaldos/deshacer-en-curso.json", R"({"target":"a","own":"b"})", nullptr,
        "q7UpdateModulo --undo"},
+      // Finished beside the writes, after its copies: the commit waits for it.
+      {"it fails once its copies are taken", nullptr, nullptr, "restore-point:manifest-written", "disco lleno"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     FreshFolders();
-    QDir().mkpath(QFileInfo(work + u'/' + S(c.file)).absolutePath());
-    QFile blocker(work + u'/' + S(c.file));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.write(c.content);
-    blocker.close();
+    if (c.file) {
+      QDir().mkpath(QFileInfo(work + u'/' + S(c.file)).absolutePath());
+      QFile blocker(work + u'/' + S(c.file));
+      ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+      blocker.write(c.content);
+      blocker.close();
+    }
+    q7::SetRestorePointHookForTests([&c](const QString &step) {
+      if (c.failAt && step == QLatin1String(c.failAt)) throw q7::StoreError(S(c.cause));
+    });
     const auto before = Snapshot();
     Open({"2", "DEMO"});
     Type(form->Field<TTarvoNumberEdit>("EAnoPeriodo"), S("2025"));
@@ -371,6 +380,7 @@ TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
     const qsizetype at = cause.indexOf(QStringLiteral("--answers "));
     ASSERT_GE(at, 0) << cause.toStdString();
     ASSERT_TRUE(QFile::remove(cause.mid(at + 10))) << cause.toStdString();
+    q7::SetRestorePointHookForTests({});
     EXPECT_EQ(Differences(before, Snapshot(), true).join(u'\n').toStdString(), "");
   }
 }
