@@ -264,6 +264,9 @@ TEST_F(KillPoints, ADiskThatStaysFullEndsInTheErrorNeverInACrash) {
       qunsetenv("Q7_FAIL_ERRNO");
       ASSERT_FALSE(run.killed) << "the program crashed: " << run.output.toStdString();
       EXPECT_FALSE(run.output.contains(QStringLiteral("terminate called"))) << run.output.toStdString();
+      // Every table stays whole, and a file half written is a write that
+      // failed: no cause may call a file "no table".
+      EXPECT_FALSE(run.output.contains(QStringLiteral("no es una tabla"))) << run.output.toStdString();
       const Tables now = Read();
       if (run.exitCode != 0) {
         EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
