@@ -23,6 +23,7 @@
 //        the disk the bench is started on; everything made is removed;
 //        sizes as FILESxKB,... default 500x256,2000x256,500x16,2000x16,10000x16)
 #include "bench/BenchArguments.h"
+#include "bench/ChildRun.h"
 #include "tools/SampleData.h"
 
 #include <QCoreApplication>
@@ -31,15 +32,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -47,48 +43,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct ChildRun {
-  double seconds = 0;
-  long peakKb = 0;           // resident memory at its highest
-  long long bytesRead = -1;  // read() and its kind, from /proc (-1 when not known)
-  bool ok = false;
-};
-
-// Runs a program to its end in `folder` and measures it. Its standard output
-// (the replay's report) is dropped.
-ChildRun Run(const std::vector<std::string> &argv, const QString &folder) {
-  std::vector<char *> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
-  const QByteArray where = QFile::encodeName(folder);
-  const auto start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(where.constData()) != 0) ::_exit(126);
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);  // NOLINT(concurrency-mt-unsafe): the forked child has one thread
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ChildRun run;
-  siginfo_t info{};
-  ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);  // ended, not yet reaped
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  QFile io(QStringLiteral("/proc/%1/io").arg(pid));
-  if (io.open(QIODevice::ReadOnly))
-    for (const QByteArray &line : io.readAll().split('\n'))
-      if (line.startsWith("rchar:")) run.bytesRead = line.mid(6).trimmed().toLongLong();
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  run.peakKb = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
+using q7bench::ChildRun;
+using q7bench::RunChild;
 
 QString Name(int i) { return QStringLiteral("arch%1").arg(i, 5, 10, QLatin1Char('0')); }
 
@@ -130,7 +86,7 @@ ChildRun RunProgram(const QString &work, int runNumber, bool dryRun = false) {
       Q7_PROGRAM_FILE, "1",         "INT",
       "LOG",           "--answers", QFile::encodeName(QFileInfo(answers).absoluteFilePath()).toStdString()};
   if (dryRun) argv.push_back("--dry-run");
-  return Run(argv, work);
+  return RunChild(argv, work);
 }
 
 // cp of the same files into `floor`, then an fsync of each copy and of the folder.
@@ -146,8 +102,8 @@ ChildRun RunFloor(const QString &work, const QString &floor, int files) {
   }
   copy.push_back(to);
   flush.push_back(to);
-  const ChildRun copied = Run(copy, work);
-  const ChildRun flushed = Run(flush, work);
+  const ChildRun copied = RunChild(copy, work);
+  const ChildRun flushed = RunChild(flush, work);
   ChildRun both;
   both.seconds = copied.seconds + flushed.seconds;
   both.ok = copied.ok && flushed.ok;

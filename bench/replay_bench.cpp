@@ -22,6 +22,7 @@
 //        the disk the bench is started on; everything made is removed;
 //        Q7_PROGRAM names another build of the program to measure)
 #include "bench/BenchArguments.h"
+#include "bench/ChildRun.h"
 #include "store/sqlite/Sqlite.h"
 #include "tools/SampleData.h"
 
@@ -31,13 +32,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -45,44 +42,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct ChildRun {
-  double seconds = 0;
-  long peakKb = 0;
-  bool ok = false;
-};
-
-// Runs a program to its end in `folder`; its standard output is dropped.
-ChildRun Run(const std::vector<std::string> &argv, const QString &folder) {
-  std::vector<char *> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
-  const QByteArray where = QFile::encodeName(folder);
-  const auto start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(where.constData()) != 0) ::_exit(126);
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, 1);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ChildRun run;
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.peakKb = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
+using q7bench::ChildRun;
+using q7bench::RunChild;
 
 std::string Path(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
 ChildRun Copy(const QString &from, const QString &to) {
-  return Run({"/usr/bin/cp", "-a", "--", Path(from), Path(to)}, QDir::currentPath());
+  return RunChild({"/usr/bin/cp", "-a", "--", Path(from), Path(to)}, QDir::currentPath());
 }
 
 // Each row of a table by its key, its columns written as SQL literals.
@@ -180,7 +146,7 @@ int main(int argc, char **argv) {
 
   // The rows one replay leaves, and the floor's script that leaves the same.
   const QString reference = dir.path() + QStringLiteral("/referencia");
-  if (!Copy(sample, reference).ok || !Run(replay, reference).ok) {
+  if (!Copy(sample, reference).ok || !RunChild(replay, reference).ok) {
     std::fprintf(stderr, "the reference replay failed\n");
     return 1;
   }
@@ -208,7 +174,7 @@ int main(int argc, char **argv) {
     for (int turn = 0; turn < 2; ++turn) {
       if ((turn == 0) == (run % 2 == 0)) {
         const ChildRun copied = Copy(sample, programCopy);
-        const ChildRun replayed = Run(replay, programCopy);
+        const ChildRun replayed = RunChild(replay, programCopy);
         if (!copied.ok || !replayed.ok) {
           std::fprintf(stderr, "run %d: the replay failed\n", run + 1);
           return 1;
@@ -217,7 +183,7 @@ int main(int argc, char **argv) {
         peakKb = std::max(peakKb, replayed.peakKb);
       } else {
         const ChildRun copied = Copy(sample, floorCopy);
-        const ChildRun updated = Run(floor, floorCopy);
+        const ChildRun updated = RunChild(floor, floorCopy);
         if (!copied.ok || !updated.ok) {
           std::fprintf(stderr, "run %d: the sqlite3 shell failed\n", run + 1);
           return 1;
@@ -226,7 +192,7 @@ int main(int argc, char **argv) {
       }
     }
     if (!Copy(sample, dryCopy).ok) return 1;
-    const ChildRun previewed = Run(dryRun, dryCopy);
+    const ChildRun previewed = RunChild(dryRun, dryCopy);
     if (!previewed.ok) return 1;
     dry.push_back(previewed.seconds);
     if (run == 0)

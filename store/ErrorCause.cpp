@@ -1,5 +1,6 @@
 #include "store/ErrorCause.h"
 
+#include "store/FileSystem.h"
 #include "store/StoreError.h"
 #include "store/sqlite/ResultCodes.h"
 
@@ -14,6 +15,9 @@
 namespace q7 {
 
 namespace {
+
+// The cause's words for a read or write the disk itself failed.
+QString IoErrorWords() { return QStringLiteral("error de lectura o escritura en el disco"); }
 
 // A path as a person at this working folder would type it.
 QString ShownPath(const QString &file) {
@@ -144,13 +148,19 @@ QString ErrorCause(const StoreError &error) {
     if (kind == CauseKind::Locked || kind == CauseKind::DiskFull || kind == CauseKind::ReadOnly ||
         kind == CauseKind::NoPermission || kind == CauseKind::NotATable)
       return CauseText(kind, file);
-    if (SqliteResultOf(error.Code()) == SqliteResult::IoError)
-      return CauseText(CauseKind::Other, file, QStringLiteral("error de lectura o escritura en el disco"));
+    if (SqliteResultOf(error.Code()) == SqliteResult::IoError) return CauseText(CauseKind::Other, file, IoErrorWords());
   }
   if (Says(message, {"database is locked", "database table is locked", "busy"}))
     return CauseText(CauseKind::Locked, file);
   if (Says(message, {"disk is full", "disk full", "disco lleno"})) return CauseText(CauseKind::DiskFull, file);
   if (file.isEmpty()) return message;
+  // The store's own file writers (restore points, manifests, copies) word a
+  // failed call with the system's text for its errno: a full disk or an I/O
+  // error is what happened, whatever the file looks like now (a manifest's
+  // half-written temporary file is no table, and never was one).
+  for (const int full : {ENOSPC, EDQUOT})
+    if (message.contains(NativeErrorText(full))) return CauseText(CauseKind::DiskFull, file);
+  if (message.contains(NativeErrorText(EIO))) return CauseText(CauseKind::Other, file, IoErrorWords());
   if (QFileInfo(file).isDir()) return CauseText(CauseKind::FolderMissing, file);
   const CauseKind kind = CauseKindOfFile(file);
   if (kind == CauseKind::Missing || kind == CauseKind::FolderMissing) return FileCause(file);

@@ -550,57 +550,42 @@ TEST_F(AnswersCommandTest, YearMovesAndPeriodsAPersonMustSee) {
   }
 }
 
-// A refused number is named in the field's own words, written in the
-// regional settings of the environment as the field writes its range.
-TEST_F(AnswersCommandTest, ARefusedNumberIsWrittenInTheRegionalSettings) {
-  const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=1\n[Campos]\nEAlicuota1=150\n");
+// Numbers the program writes into its refusals are written in the regional
+// settings of the environment, in a whole program run: a refused number in
+// the field's own words, as the field writes its range, and the years a slip
+// would move the books by (its system date is the real one, so 3834 is
+// always far ahead of the sample's 2024).
+TEST_F(AnswersCommandTest, NumbersInARefusalAreWrittenInTheRegionalSettings) {
   const struct {
     const char *locale;
-    const char *range;
-  } cases[] = {{"es_CO.UTF-8", "0,00 y 100,00"}, {"es_MX.UTF-8", "0.00 y 100.00"}};
-  const std::map<QString, QString> before = Files();
+    const char *module;
+    const char *field;
+    const char *expected;
+  } cases[] = {
+      {"es_CO.UTF-8", "1", "EAlicuota1=150", "línea 4: EAlicuota1=150: Debe estar entre 0,00 y 100,00"},
+      {"es_MX.UTF-8", "1", "EAlicuota1=150", "línea 4: EAlicuota1=150: Debe estar entre 0.00 y 100.00"},
+      {"es_VE.UTF-8", "2", "EAnoPeriodo=3834",
+       "EAnoPeriodo=3834: Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 3834 (1.810 años)"},
+      {"en_US.UTF-8", "2", "EAnoPeriodo=3834",
+       "EAnoPeriodo=3834: Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 3834 (1,810 años)"},
+  };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.locale);
+    SCOPED_TRACE(std::string(c.locale) + " " + c.field);
+    const QString path =
+        WriteAnswers(QByteArray("[q7UpdateModulo]\nModulo=") + c.module + "\n[Campos]\n" + c.field + "\n");
+    const std::map<QString, QString> before = Files();
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(work);
-    process.start(QStringLiteral(Q7_PROGRAM_FILE), {QStringLiteral("1"), QStringLiteral("--answers"), path});
+    process.start(QStringLiteral(Q7_PROGRAM_FILE), {QString::fromLatin1(c.module), QStringLiteral("--answers"), path});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 65);
     const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_TRUE(err.contains(S("línea 4: EAlicuota1=150: Debe estar entre ") + S(c.range))) << err.toStdString();
+    EXPECT_TRUE(err.contains(S(c.expected))) << err.toStdString();
+    EXPECT_EQ(Files(), before);
   }
-  EXPECT_EQ(Files(), before);
-}
-
-// The years a slip would move the books by are read in the regional
-// settings of the environment, in a whole program run (its system date is
-// the real one, so 3834 is always far ahead of the sample's 2024).
-TEST_F(AnswersCommandTest, AYearMoveIsCountedInTheRegionalSettings) {
-  const QString path = WriteAnswers("[q7UpdateModulo]\nModulo=2\n[Campos]\nEAnoPeriodo=3834\n");
-  const struct {
-    const char *locale;
-    const char *years;
-  } cases[] = {{"es_VE.UTF-8", "(1.810 años)"}, {"en_US.UTF-8", "(1,810 años)"}};
-  const std::map<QString, QString> before = Files();
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.locale);
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(work);
-    process.start(QStringLiteral(Q7_PROGRAM_FILE), {QStringLiteral("2"), QStringLiteral("--answers"), path});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 65);
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_TRUE(err.contains(S("EAnoPeriodo=3834: Los 4 activos fijos y el ejercicio de DEMO pasarán de 2024 a 3834 ") +
-                             S(c.years)))
-        << err.toStdString();
-  }
-  EXPECT_EQ(Files(), before);
 }
 
 // A country without a folder of its own installs nothing: the save goes on,

@@ -3,6 +3,7 @@
 // a table, a missing column, a lock, a full disk), the failure as the table
 // layer really raises it, turned into the file and the reason in plain Spanish.
 #include "store/ErrorCause.h"
+#include "store/FileSystem.h"
 #include "store/sqlite/Sqlite.h"
 #include "store/sqlite/TableHandle.h"
 
@@ -108,21 +109,39 @@ TEST_F(ErrorCauseTest, EachKindOfFailureNamesTheFileAndWhy) {
 // filling a disk: the engine's words and codes, and the system's errno.
 TEST_F(ErrorCauseTest, EngineWordsCodesAndErrnoGiveTheirKind) {
   MakeFile(QStringLiteral("DataSistema/q7CEmpresas.dat"), "CREATE TABLE q7CEmpresas(CODIGO TEXT PRIMARY KEY);");
-  const QString file = QDir::current().absoluteFilePath(QStringLiteral("DataSistema/q7CEmpresas.dat"));
+  const QString table = QDir::current().absoluteFilePath(QStringLiteral("DataSistema/q7CEmpresas.dat"));
+  // A restore point's manifest left half written by a failed write: a file
+  // that is no table, whose look tells nothing of why the write failed.
+  QDir().mkpath(QStringLiteral("q7Folder/Respaldos/punto"));
+  const QString manifest =
+      QDir::current().absoluteFilePath(QStringLiteral("q7Folder/Respaldos/punto/manifest.json.tmp"));
+  QFile half(manifest);
+  ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+  half.write("{\"version\": 1, \"files\": [");
+  half.close();
   struct Words {
-    const char *message;
+    QString message;
+    QString file;
     QString cause;
   } const words[] = {
-      {"database is locked", S("El archivo DataSistema/q7CEmpresas.dat está bloqueado por otro programa.")},
-      {"database or disk is full", S("El disco está lleno: no se pudo escribir DataSistema/q7CEmpresas.dat.")},
-      {"attempt to write a readonly database", S("El archivo DataSistema/q7CEmpresas.dat es de solo lectura.")},
-      {"table q7CEmpresas has no column named PERIODOS",
+      {S("database is locked"), table, S("El archivo DataSistema/q7CEmpresas.dat está bloqueado por otro programa.")},
+      {S("database or disk is full"), table,
+       S("El disco está lleno: no se pudo escribir DataSistema/q7CEmpresas.dat.")},
+      {S("attempt to write a readonly database"), table,
+       S("El archivo DataSistema/q7CEmpresas.dat es de solo lectura.")},
+      {S("table q7CEmpresas has no column named PERIODOS"), table,
        S("A la tabla DataSistema/q7CEmpresas.dat le falta la columna PERIODOS.")},
-      {"disk I/O error", S("No se pudo usar el archivo DataSistema/q7CEmpresas.dat: disk I/O error.")},
+      {S("disk I/O error"), table, S("No se pudo usar el archivo DataSistema/q7CEmpresas.dat: disk I/O error.")},
+      // The store's file writers: their words, then the system's for errno.
+      {S("No se puede escribir: ") + q7::NativeErrorText(EIO), manifest,
+       S("No se pudo usar el archivo q7Folder/Respaldos/punto/manifest.json.tmp: error de lectura o escritura en el "
+         "disco.")},
+      {S("No se puede sincronizar con el disco: ") + q7::NativeErrorText(ENOSPC), manifest,
+       S("El disco está lleno: no se pudo escribir q7Folder/Respaldos/punto/manifest.json.tmp.")},
   };
   for (const Words &w : words)
-    EXPECT_EQ(q7::ErrorCause(q7::StoreError(QString::fromLatin1(w.message), file)).toStdString(), w.cause.toStdString())
-        << w.message;
+    EXPECT_EQ(q7::ErrorCause(q7::StoreError(w.message, w.file)).toStdString(), w.cause.toStdString())
+        << w.message.toStdString();
 
   struct Code {
     int code;

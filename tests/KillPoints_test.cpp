@@ -18,6 +18,8 @@
 // the tables as they were, or, when the disk filled once the commit could no
 // longer be taken back, as saved with status 0, undoable when it names its
 // restore point and said not to be when it names none; never in a crash.
+// A disk full for the installation's copies alone refuses each of them, and
+// the report counts them as not copied for a full disk.
 #include "store/sqlite/Sqlite.h"
 #include "tools/SampleData.h"
 
@@ -25,6 +27,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -105,6 +110,7 @@ class KillPoints : public ::testing::Test {
     QDir().mkpath(temporary);
     env.insert(QStringLiteral("TMPDIR"), temporary);
     if (failFrom > 0) env.insert(QStringLiteral("Q7_FAIL_FROM"), QString::number(failFrom));
+    if (!failMatch.isEmpty()) env.insert(QStringLiteral("Q7_FAIL_MATCH"), failMatch);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(Work());
     program.start(QStringLiteral(Q7_PROGRAM_FILE), args);
@@ -235,6 +241,7 @@ class KillPoints : public ::testing::Test {
   QTemporaryDir dir;
   QStringList arguments;
   long failFrom = 0;  // > 0: every write, flush, rename or removal from this step on fails (a full disk)
+  QString failMatch;  // with failFrom: only writes and flushes of open files whose path holds this fail
 };
 
 TEST_F(KillPoints, ADiskThatStaysFullEndsInTheErrorNeverInACrash) {
@@ -257,6 +264,9 @@ TEST_F(KillPoints, ADiskThatStaysFullEndsInTheErrorNeverInACrash) {
       qunsetenv("Q7_FAIL_ERRNO");
       ASSERT_FALSE(run.killed) << "the program crashed: " << run.output.toStdString();
       EXPECT_FALSE(run.output.contains(QStringLiteral("terminate called"))) << run.output.toStdString();
+      // Every table stays whole, and a file half written is a write that
+      // failed: no cause may call a file "no table".
+      EXPECT_FALSE(run.output.contains(QStringLiteral("no es una tabla"))) << run.output.toStdString();
       const Tables now = Read();
       if (run.exitCode != 0) {
         EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
@@ -277,6 +287,53 @@ TEST_F(KillPoints, ADiskThatStaysFullEndsInTheErrorNeverInACrash) {
       }
     }
   }
+}
+
+// The replay's report of a run: the line of standard output that is JSON.
+QJsonObject Report(const Outcome &run) {
+  for (const QString &line : run.output.split(u'\n'))
+    if (line.startsWith(u'{')) return QJsonDocument::fromJson(line.toUtf8()).object();
+  return {};
+}
+
+// The disk full for the bytes of the installation's copies alone: each copy
+// is refused (after its second try), the save of the tables goes on, and the
+// report and its summary count every listed file as not copied for a full disk.
+TEST_F(KillPoints, CopiesThatFindTheDiskFullAreCountedAsNotCopiedForAFullDisk) {
+  Use(kInstallation);
+  FreshWork();
+  const Outcome whole = Save();
+  ASSERT_EQ(whole.exitCode, 0) << whole.output.toStdString();
+  const int listed =
+      Report(whole).value(QStringLiteral("installation")).toObject().value(QStringLiteral("installed")).toInt();
+  ASSERT_GT(listed, 0) << whole.output.toStdString();
+
+  FreshWork();
+  failFrom = 1;
+  failMatch = QStringLiteral("/.q7copy-");  // a copy's temporary file, before it takes its name
+  const Outcome run = Save();
+  failFrom = 0;
+  failMatch.clear();
+  ASSERT_FALSE(run.killed) << run.output.toStdString();
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  const QJsonObject report = Report(run);
+  EXPECT_TRUE(report.value(QStringLiteral("saved")).toBool()) << run.output.toStdString();
+  const QJsonObject installation = report.value(QStringLiteral("installation")).toObject();
+  EXPECT_EQ(installation.value(QStringLiteral("installed")).toInt(), 0);
+  const QJsonObject notCopied = installation.value(QStringLiteral("notCopied")).toObject();
+  EXPECT_EQ(notCopied.value(QStringLiteral("diskFull")).toInt(), listed) << run.output.toStdString();
+  for (const char *other : {"folderMissing", "readOnly", "other"})
+    EXPECT_EQ(notCopied.value(QLatin1String(other)).toInt(), 0) << other;
+  QStringList lines;
+  for (const auto &item : report.value(QStringLiteral("summary")).toArray())
+    lines << item.toObject().value(QStringLiteral("text")).toString();
+  EXPECT_TRUE(
+      lines.contains(QStringLiteral("No copiados: %1 (disco lleno); la lista, en q7Folder/LOGINSTALL.txt").arg(listed)))
+      << lines.join(u'|').toStdString();
+  // A refused copy leaves no part of itself behind.
+  QDirIterator leftovers(Work(), {QStringLiteral(".q7copy-*")}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+  EXPECT_FALSE(leftovers.hasNext()) << leftovers.next().toStdString();
 }
 
 TEST_F(KillPoints, ASaveKilledAtAnyWriteLeavesOldOrNewAndEverythingStillWorks) {
