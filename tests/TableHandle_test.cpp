@@ -220,6 +220,27 @@ TEST_F(TableHandleTest, PostWritesOnlyTheColumnsSet) {
             "Febrerox2");
 }
 
+// A record's fields are read once, by one statement; what stands in the file
+// is still what is read after a change by this handle's own connection or by
+// another program, without moving.
+TEST_F(TableHandleTest, FieldsReadAfterAChangeShowTheChange) {
+  MakeTable(Path("ssistema.dat"), kSettingsSql);
+  MakeTable(Path("ssistema.dat"), "INSERT INTO ssistema (NAMEPERIODO, MODO_IVA) VALUES ('Enero', 1)");
+  TableHandle t;
+  t.SetTableName("ssistema");
+  t.Open();
+  EXPECT_EQ(t.AsText("NAMEPERIODO"), "Enero");
+  MakeTable(Path("ssistema.dat"), "UPDATE ssistema SET NAMEPERIODO = 'Febrero'");  // another program
+  EXPECT_EQ(t.AsText("NAMEPERIODO"), "Febrero");
+  EXPECT_EQ(t.AsInteger("MODO_IVA"), 1);
+  t.Edit();
+  t.SetInteger("MODO_IVA", 2);
+  t.Post();  // this handle
+  EXPECT_EQ(t.AsInteger("MODO_IVA"), 2);
+  MakeTable(Path("ssistema.dat"), "DELETE FROM ssistema");
+  EXPECT_THROW(t.AsText("NAMEPERIODO"), StoreError);  // the record it stands on is gone
+}
+
 TEST_F(TableHandleTest, CloseDiscardsAnUnstoredEdit) {
   MakeTable(Path("ssistema.dat"), kSettingsSql);
   MakeTable(Path("ssistema.dat"), "INSERT INTO ssistema (NAMEPERIODO) VALUES ('Enero')");

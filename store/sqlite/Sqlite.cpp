@@ -211,6 +211,8 @@ std::int64_t Connection::LastInsertRowId() const { return m_db ? sqlite3_last_in
 
 int Connection::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
+std::int64_t Connection::TotalChanges() const { return m_db ? sqlite3_total_changes64(m_db) : 0; }
+
 QString Connection::LastErrorMessage() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(); }
 
 namespace {

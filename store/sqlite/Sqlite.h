@@ -67,6 +67,8 @@ class Connection {
   bool InAutocommit() const;
   std::int64_t LastInsertRowId() const;
   int Changes() const;
+  // Rows changed by this connection since it was opened.
+  std::int64_t TotalChanges() const;
   // The engine's latest error message.
   QString LastErrorMessage() const;
 

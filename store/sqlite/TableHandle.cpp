@@ -171,6 +171,9 @@ void TableHandle::Open() {
 void TableHandle::Close() noexcept {
   if (m_state == State::Closed && !m_connection) return;
   if (!m_openPath.isEmpty()) RegisterClose(m_openPath);
+  m_dataVersion.reset();
+  m_readValues.clear();
+  m_readRowid = -1;
   m_connection.reset();  // an unstored edit lives only in memory: it goes here
   m_openPath.clear();
   m_sqlTable.clear();
@@ -392,16 +395,26 @@ std::vector<QVariant> TableHandle::ReadRecord() {
   return values;
 }
 
+std::pair<std::int64_t, std::int64_t> TableHandle::DataVersion() {
+  if (!m_dataVersion) m_dataVersion = std::make_unique<Statement>(*m_connection, QStringLiteral("PRAGMA data_version"));
+  const std::int64_t version = m_dataVersion->Step() ? m_dataVersion->ColumnInt64(0) : -1;
+  m_dataVersion->Reset();
+  return {version, m_connection->TotalChanges()};
+}
+
+// A field of the current record as the file holds it now. The record is read
+// whole, once, and read again only when the handle moved or the file may
+// have changed since (a commit of this or any other connection).
 QVariant TableHandle::ReadColumn(int index) {
   if (!m_hasRecord) return {};
-  Statement read(
-      *m_connection,
-      QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?").arg(QuoteIdentifier(m_fields[index].name), Quoted()));
-  read.BindInt64(1, m_rowid);
-  if (!read.Step()) Throw(QStringLiteral("El registro ya no existe"));
-  QVariant value = read.ColumnValue(0);
-  read.Reset();
-  return value;
+  const std::pair<std::int64_t, std::int64_t> version = DataVersion();
+  if (m_readRowid != m_rowid || version != m_readVersion || m_readValues.size() != m_fields.size()) {
+    m_readRowid = -1;
+    m_readValues = ReadRecord();
+    m_readRowid = m_rowid;
+    m_readVersion = version;
+  }
+  return m_readValues[static_cast<std::size_t>(index)];
 }
 
 void TableHandle::Edit() {

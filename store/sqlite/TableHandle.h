@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace q7 {
@@ -125,6 +126,10 @@ class TableHandle {
   QVariant CurrentValue(int index);
   QVariant ReadColumn(int index);
   std::vector<QVariant> ReadRecord();
+  // What tells whether the file may have changed since a record was read:
+  // the engine's data version (moved by a commit of any other connection)
+  // and the rows this connection changed.
+  std::pair<std::int64_t, std::int64_t> DataVersion();
   void SetValue(int index, const QVariant &value);
   void RequireOpen() const;
   void RequireEdit(const QString &what) const;
@@ -151,7 +156,13 @@ class TableHandle {
   bool m_bof = true;
   std::vector<QVariant> m_editValues;  // values of the current record while editing
   std::vector<bool> m_changed;         // columns set since Edit/Insert
-  QHash<QString, int> m_fieldIndex;    // upper-case name -> index
+  // The current record as last read, with the data version it was read at:
+  // a record's fields are read by one statement, not one statement each.
+  std::vector<QVariant> m_readValues;
+  std::int64_t m_readRowid = -1;
+  std::pair<std::int64_t, std::int64_t> m_readVersion{-1, -1};
+  std::unique_ptr<Statement> m_dataVersion;
+  QHash<QString, int> m_fieldIndex;  // upper-case name -> index
 };
 
 }  // namespace q7
