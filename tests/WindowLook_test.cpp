@@ -15,6 +15,9 @@
 #include "wizard/WizardWidgets.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -302,6 +306,53 @@ TEST_F(WindowLookTest, CalendarAndStandardTextsInSpanish) {
   EXPECT_EQ(calendar->locale().dayName(1, QLocale::ShortFormat).left(3), S("lun"));
   field->CloseCalendar();
   EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), S("&Copiar"));
+}
+
+// The window's face is the condensed DejaVu Sans, regular and bold, on a
+// machine that has it installed (read in place) and on one without any font
+// (the copy built into the program). Each case is a program of its own, since
+// the face is chosen once per program, run with the font configuration of
+// the case.
+TEST(WindowFace, IsTheCondensedFaceWithOrWithoutItInstalled) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString noFonts = dir.filePath(QStringLiteral("sin-fuentes.conf"));
+  {
+    QFile conf(noFonts);
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%1</cachedir></fontconfig>\n")
+                   .arg(dir.path())
+                   .toUtf8());
+  }
+  const struct {
+    const char *name;
+    bool withoutFonts;
+  } cases[] = {{"installed", false}, {"no font on the machine", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("Q7_FACE_PROBE"), QStringLiteral("1"));
+    if (c.withoutFonts) env.insert(QStringLiteral("FONTCONFIG_FILE"), noFonts);
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowFace.Probe")});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("face="));
+    ASSERT_GE(at, 0) << out.toStdString();
+    EXPECT_EQ(out.mid(at, out.indexOf(u'\n', at) - at), S("face=DejaVu Sans|Condensed|Condensed Bold"));
+  }
+}
+
+// Run by the test above in a program of its own.
+TEST(WindowFace, Probe) {
+  if (qEnvironmentVariableIsEmpty("Q7_FACE_PROBE")) GTEST_SKIP() << "run by IsTheCondensedFaceWithOrWithoutItInstalled";
+  QFont bold = q7::WindowFont();
+  bold.setBold(true);
+  const QFontInfo regular(q7::WindowFont()), heavy(bold);
+  std::printf("face=%s|%s|%s\n", qPrintable(regular.family().left(11)), qPrintable(regular.styleName()),
+              qPrintable(heavy.styleName()));
+  std::fflush(stdout);
 }
 
 }  // namespace
