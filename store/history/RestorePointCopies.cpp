@@ -210,22 +210,39 @@ int KeepRank(SavedFileKind kind) {
 
 namespace {
 
-// Copies a table with SQLite's online backup under the read transaction of
-// `reader`. The backup gives the copy a header of its own (schema cookie,
+// Copies a table under the read transaction of `reader`, which no writer can
+// commit past. A file in a rollback-journal mode holds the whole database
+// under that lock: its bytes, read through SQLite's own file handle (opening
+// another handle on it and closing it would drop the process's locks on it),
+// are written to the copy and hashed on the way. A file in WAL mode (byte 18
+// of its header) keeps committed pages in its log as well: it is copied with
+// SQLite's online backup, whose copy gets a header of its own (schema cookie,
 // change counter, library version); those 100 bytes are taken from the
-// source, so the copy is the file byte for byte. Should the copy still differ
-// from the file, it is rewritten from the file's bytes as read through SQLite.
+// source, and should the copy still differ from the file, it is rewritten
+// from the file's bytes.
 CopyResult CopyTable(ReadSnapshot &reader, const QString &copy) {
   CopyResult result;
   result.size = reader.Size();
-  {
-    QFile create(copy);
-    if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-      throw StoreError(QStringLiteral("No se puede crear la copia: ") + create.errorString(), copy);
+  QFile out(copy);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    throw StoreError(QStringLiteral("No se puede crear la copia: ") + out.errorString(), copy);
+  const bool walMode = reader.Size() >= 100 && reader.Read(18, 1).at(0) == 2;
+  if (!walMode) {
+    Sha256 hash;
+    reader.ReadAll([&](const QByteArray &chunk) {
+      if (out.write(chunk) != chunk.size())
+        throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+      hash.Add(chunk);
+    });
+    if (!out.flush()) throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+    out.close();
+    result.sha256 = hash.Hex();
+    FsyncFile(copy);
+    return result;
   }
-  if (reader.Size() >= 100) {
-    BackupDatabase(reader.Db(), copy);
-
+  out.close();
+  BackupDatabase(reader.Db(), copy);
+  {
     QFile patch(copy);
     if (!patch.open(QIODevice::ReadWrite) || patch.write(reader.Read(0, 100)) != 100 || !patch.flush())
       throw StoreError(QStringLiteral("No se puede escribir la copia: ") + patch.errorString(), copy);
@@ -246,14 +263,14 @@ CopyResult CopyTable(ReadSnapshot &reader, const QString &copy) {
   }
   result.sha256 = sourceHash.Hex();
   if (!same) {
-    QFile out(copy);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+    QFile rewrite(copy);
+    if (!rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + rewrite.errorString(), copy);
     reader.ReadAll([&](const QByteArray &chunk) {
-      if (out.write(chunk) != chunk.size())
-        throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+      if (rewrite.write(chunk) != chunk.size())
+        throw StoreError(QStringLiteral("No se puede escribir la copia: ") + rewrite.errorString(), copy);
     });
-    out.close();
+    rewrite.close();
     if (PlainSha256(copy) != result.sha256)
       throw StoreError(QStringLiteral("La copia de la tabla no coincide con el archivo"), reader.Db().Path());
   }
