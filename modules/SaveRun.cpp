@@ -81,13 +81,12 @@ ChangeItem CopiedOutsideItem(int files) {
               .arg(FormatCount(files))};
 }
 
-void RunSession::KeepPoint(const RunDescription &run, const InstallPlan *plan, PointTiming timing) {
+void RunSession::KeepPoint(const RunDescription &run, const InstallPlan *plan) {
   if (run.preview || !run.module) return;
   // A point made by an earlier write of the run (a price-index year) takes
   // the installation the save is about to copy, whatever country is chosen
   // by now; its tables it holds already.
-  if ((m_point || m_pending) && !plan) return;
-  FinishPoint();
+  if (m_point && !plan) return;
   std::optional<InstallPlan> planned;
   if (!plan && !run.installCountry.isEmpty()) {
     planned = PlanInstallation(QDir::currentPath(), run.installCountry, run.logRequested);
@@ -111,9 +110,8 @@ void RunSession::KeepPoint(const RunDescription &run, const InstallPlan *plan, P
     request.files.append({file.Path(), SavedFileKind::Table});
   request.files += installation;
   // The save's own point (not one a price-index year makes earlier) is
-  // finished beside the copy, which waits for it before replacing anything,
-  // or beside the tables' writes, whose commit waits for it.
-  if ((plan && !planned) || timing == PointTiming::FinishedBeside) {
+  // finished beside the copy, which waits for it before replacing anything.
+  if (plan && !planned) {
     m_pending = StartRestorePoint(request);
     return;
   }
@@ -132,11 +130,6 @@ void RunSession::FinishPoint() {
 
 QString RunSession::RecordPoint(const QList<ChangeItem> &changes, const WrittenFiles &written) {
   m_summary.items += changes;
-  // A point still being finished when a write failed before its commit: a
-  // point that failed holds nothing, since nothing was committed without it.
-  try {
-    FinishPoint();
-  } catch (const PointFailed &) {}
   if (!m_point) return {};
   try {
     RecordSaveResult(*m_point, m_summary, written);
@@ -211,20 +204,15 @@ RunOutcome RunSession::Save(const FinishRequest &save, const CopyHooks &hooks) {
   };
   if (!pointFailure.isEmpty()) failed(settingsTable, pointFailure);
 
-  // The point's copies are taken before the first write; the rest of it
-  // (its manifest, the flushes to the disk, putting it in place) is done
-  // beside the writes, and the commit waits for it: nothing is committed
-  // before the point that takes it back is on the disk.
   const auto beforeFirstWrite = [&] {
     if (run.preview) return;
     try {
-      KeepPoint(run, nullptr, PointTiming::FinishedBeside);
+      KeepPoint(run);
     } catch (const std::exception &error) {
       pointFailure = RestorePointCause(error);
       throw;
     }
   };
-  BeforeCommit pointBeforeCommit([this] { FinishPoint(); });
   QString table = settingsTable;  // named by a failure; set before each step
   QList<ChangeItem> changes;
   RunOutcome outcome;

@@ -91,12 +91,8 @@ class RunSession {
   // earlier in the run (the country may have changed since), or the new
   // point is finished beside the copy, which replaces nothing before the
   // point is in place. Without one, an installation run plans it here for a
-  // new point. FinishedBeside: the point's copies are taken now and the rest
-  // is finished beside the writes that follow; the commit of a save
-  // transaction waits for it (BeforeCommit). Throws StoreError when the
-  // point cannot be made.
-  enum class PointTiming { Now, FinishedBeside };
-  void KeepPoint(const RunDescription &run, const InstallPlan *plan = nullptr, PointTiming timing = PointTiming::Now);
+  // new point. Throws StoreError when the point cannot be made.
+  void KeepPoint(const RunDescription &run, const InstallPlan *plan = nullptr);
   // After a write: adds what it changed to the run's summary and records the
   // files as they stand in the point. written: files the installation copied,
   // with their hashes as copied. A failure to record is a warning on
@@ -119,15 +115,14 @@ class RunSession {
   const ChangeSummary &Summary() const { return m_summary; }
 
  private:
-  // Waits for the point started beside the copy or the writes; throws
-  // PointFailed when it failed.
+  // Waits for the point started beside the copy; throws when it failed.
   void FinishPoint();
   // Record without the warning: the cause when the point could not be
   // recorded, empty otherwise.
   QString RecordPoint(const QList<ChangeItem> &changes, const WrittenFiles &written);
 
   std::optional<RestorePointInfo> m_point;
-  std::unique_ptr<PendingRestorePoint> m_pending;  // the save's point while it is finished beside the writes
+  std::unique_ptr<PendingRestorePoint> m_pending;  // the save's point while it is finished beside the copy
   ChangeSummary m_summary;
   bool m_unrecorded = false;  // the last write's files could not be recorded in the point
   int m_outside = 0;          // installation copies outside the working folder, not in the point

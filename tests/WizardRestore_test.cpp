@@ -350,7 +350,7 @@ TEST_F(WizardRestoreTest, NoRestorePointNoSave) {
       {"their folder cannot be made", "q7Folder/Respaldos", "", nullptr, "No se puede crear la carpeta de respaldos"},
       {"an undo is unfinished", "q7Folder/Respaldos/deshacer-en-curso.json", R"({"target":"a","own":"b"})", nullptr,
        "q7UpdateModulo --undo"},
-      // Finished beside the writes, after its copies: the commit waits for it.
+      // Its copies taken, its manifest cannot be written.
       {"it fails once its copies are taken", nullptr, nullptr, "restore-point:manifest-written", "disco lleno"},
   };
   for (const auto &c : cases) {

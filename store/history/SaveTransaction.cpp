@@ -338,6 +338,25 @@ void SaveTransaction::Writing() {
   m_wrote = true;
 }
 
+// ------------------------------------------------------------ first write hook
+
+namespace {
+thread_local BeforeFirstWrite *g_beforeFirstWrite = nullptr;
+}
+
+BeforeFirstWrite::BeforeFirstWrite(std::function<void()> hook) : m_hook(std::move(hook)), m_outer(g_beforeFirstWrite) {
+  g_beforeFirstWrite = this;
+}
+
+BeforeFirstWrite::~BeforeFirstWrite() { g_beforeFirstWrite = m_outer; }
+
+void BeforeFirstWrite::Reached() {
+  BeforeFirstWrite *guard = g_beforeFirstWrite;
+  if (!guard || guard->m_ran || !guard->m_hook) return;
+  guard->m_ran = true;
+  guard->m_hook();
+}
+
 // ------------------------------------------------------------ commit
 
 void SaveTransaction::Commit() {
@@ -347,7 +366,6 @@ void SaveTransaction::Commit() {
     m_committed = true;
     return;
   }
-  BeforeCommit::Reached();
   try {
     m_transaction->Commit();
   } catch (const StoreError &e) {

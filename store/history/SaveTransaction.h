@@ -20,7 +20,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace q7 {
@@ -86,40 +85,25 @@ struct RecordPlan {
   bool ChangesNothing() const { return rowid.has_value() && changes.empty(); }
 };
 
-// While a guard lives, its hook runs once, at one moment of any save
-// transaction of this thread; guards nest, the innermost is in force.
-// BeforeFirstWrite: right before the first write (SaveTransaction::Writing):
-// the wizard keeps the run's restore point there, so a save that finds
-// nothing to change never makes one. BeforeCommit: right before the COMMIT of
-// a transaction that wrote: the run waits there for a restore point finished
-// beside the writes. What a hook throws fails the save: the transaction is
-// rolled back and nothing is written.
-template <class Moment>
-class SaveMoment {
+// While a guard lives, `hook` runs once, right before the first write of
+// any save transaction of this thread (SaveTransaction::Writing): the wizard
+// keeps the run's restore point there, so a save that finds nothing to change
+// never makes one. What the hook throws fails the save before anything is
+// written. Guards nest; the innermost is in force.
+class BeforeFirstWrite {
  public:
-  explicit SaveMoment(std::function<void()> hook) : m_hook(std::move(hook)), m_outer(s_current) { s_current = this; }
-  ~SaveMoment() { s_current = m_outer; }
-  SaveMoment(const SaveMoment &) = delete;
-  SaveMoment &operator=(const SaveMoment &) = delete;
+  explicit BeforeFirstWrite(std::function<void()> hook);
+  ~BeforeFirstWrite();
+  BeforeFirstWrite(const BeforeFirstWrite &) = delete;
+  BeforeFirstWrite &operator=(const BeforeFirstWrite &) = delete;
   // Runs the hook in force, once per guard; nothing without a guard.
-  static void Reached() {
-    SaveMoment *guard = s_current;
-    if (!guard || guard->m_ran || !guard->m_hook) return;
-    guard->m_ran = true;
-    guard->m_hook();
-  }
+  static void Reached();
 
  private:
-  static inline thread_local SaveMoment *s_current = nullptr;
   std::function<void()> m_hook;
   bool m_ran = false;
-  SaveMoment *m_outer = nullptr;
+  BeforeFirstWrite *m_outer = nullptr;
 };
-
-struct FirstWriteMoment;
-struct CommitMoment;
-using BeforeFirstWrite = SaveMoment<FirstWriteMoment>;
-using BeforeCommit = SaveMoment<CommitMoment>;
 
 class SaveTransaction {
  public:
