@@ -152,8 +152,9 @@ void CompletePoint(PointState &state) {
     HashLinkedCopies(point.files, temp + u'/' + QLatin1String(kCopiesFolder), state.work);
     FlushLinkedFiles(point.files, temp + u'/' + QLatin1String(kCopiesFolder));
     SyncFolder(temp + u'/' + QLatin1String(kCopiesFolder));
+    // The write flushes the point's folder after its rename, and with it the
+    // entry of the copies' folder.
     WriteManifestFile(temp + u'/' + QLatin1String(kManifestName), ManifestBytes(point));
-    SyncFolder(temp);
     ReachedRestorePointStage(QStringLiteral("restore-point:manifest-written"));
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(point.folder).constData()) != 0)
       throw StoreError(QStringLiteral("No se puede poner en su lugar el punto de restauración: ") + NativeError(),
