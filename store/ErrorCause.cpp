@@ -161,7 +161,13 @@ QString ErrorCause(const StoreError &error) {
   for (const int full : {ENOSPC, EDQUOT})
     if (message.contains(NativeErrorText(full))) return CauseText(CauseKind::DiskFull, file);
   if (message.contains(NativeErrorText(EIO))) return CauseText(CauseKind::Other, file, IoErrorWords());
-  if (QFileInfo(file).isDir()) return CauseText(CauseKind::FolderMissing, file);
+  // A folder the failure names stands there: what went wrong with it is in
+  // the failure's own words (it was said to be missing).
+  if (QFileInfo(file).isDir()) {
+    const QString detail = WithoutPath(message, file);
+    return detail.isEmpty() ? QStringLiteral("No se pudo usar la carpeta %1.").arg(ShownPath(file))
+                            : QStringLiteral("No se pudo usar la carpeta %1: %2.").arg(ShownPath(file), detail);
+  }
   const CauseKind kind = CauseKindOfFile(file);
   if (kind == CauseKind::Missing || kind == CauseKind::FolderMissing) return FileCause(file);
   if (kind == CauseKind::NotATable || Says(message, {"no contiene la tabla"}))

@@ -138,6 +138,10 @@ TEST_F(ErrorCauseTest, EngineWordsCodesAndErrnoGiveTheirKind) {
          "disco.")},
       {S("No se puede sincronizar con el disco: ") + q7::NativeErrorText(ENOSPC), manifest,
        S("El disco está lleno: no se pudo escribir q7Folder/Respaldos/punto/manifest.json.tmp.")},
+      // A folder that stands there is not said to be missing.
+      {S("No se puede eliminar la carpeta"),
+       QDir::current().absoluteFilePath(QStringLiteral("q7Folder/Respaldos/punto")),
+       S("No se pudo usar la carpeta q7Folder/Respaldos/punto: No se puede eliminar la carpeta.")},
   };
   for (const Words &w : words)
     EXPECT_EQ(q7::ErrorCause(q7::StoreError(w.message, w.file)).toStdString(), w.cause.toStdString())
