@@ -12,10 +12,10 @@
 // a process that was killed is removed the next time restore points are made,
 // listed or undone. The newest kRestorePointsKept are kept.
 //
-// Tables are copied through SQLite (the online backup API, under a read
-// transaction), never by reading a file another connection may be writing;
-// the copy is byte for byte the file as it stands, so putting it back gives
-// the same bytes. Plain files (the installation log) are copied as they are;
+// Tables are copied under a read transaction, their bytes read through
+// SQLite's own file handle, never while another connection may be writing
+// them; the copy is byte for byte the file as it stands, so putting it back
+// gives the same bytes. Plain files (the installation log) are copied as they are;
 // installation destinations, which the copy replaces through a rename, are
 // kept by a hard link to their old inode where the file system allows it; of
 // installation sources only the permission bits are kept. No widget header
@@ -238,7 +238,7 @@ void RemoveHalfMadeRestorePoints(const QString &workFolder);
 QString FileSha256(const QString &path, SavedFileKind kind);
 
 // Copies a table file byte for byte through SQLite (under a read
-// transaction, with the online backup) to `copy`, which must not exist yet.
+// transaction) to `copy`, which must not exist yet.
 // Returns the SHA-256 of the bytes. Throws StoreError.
 QString CopyTableFile(const QString &source, const QString &copy);
 

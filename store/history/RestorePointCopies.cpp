@@ -6,7 +6,6 @@
 #include "store/StoreError.h"
 #include "store/history/RestorePointParts.h"
 #include "store/history/Sha256.h"
-#include "store/sqlite/Backup.h"
 #include "store/sqlite/ReadSnapshot.h"
 
 #include <QFile>
@@ -211,69 +210,25 @@ int KeepRank(SavedFileKind kind) {
 namespace {
 
 // Copies a table under the read transaction of `reader`, which no writer can
-// commit past. A file in a rollback-journal mode holds the whole database
-// under that lock: its bytes, read through SQLite's own file handle (opening
-// another handle on it and closing it would drop the process's locks on it),
-// are written to the copy and hashed on the way. A file in WAL mode (byte 18
-// of its header) keeps committed pages in its log as well: it is copied with
-// SQLite's online backup, whose copy gets a header of its own (schema cookie,
-// change counter, library version); those 100 bytes are taken from the
-// source, and should the copy still differ from the file, it is rewritten
-// from the file's bytes.
+// commit past: its bytes, read through SQLite's own file handle (opening
+// another handle on the file and closing it would drop the process's locks
+// on it), are written to the copy and hashed on the way. The copy is the file
+// byte for byte, as an undo puts it back.
 CopyResult CopyTable(ReadSnapshot &reader, const QString &copy) {
   CopyResult result;
   result.size = reader.Size();
   QFile out(copy);
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
     throw StoreError(QStringLiteral("No se puede crear la copia: ") + out.errorString(), copy);
-  const bool walMode = reader.Size() >= 100 && reader.Read(18, 1).at(0) == 2;
-  if (!walMode) {
-    Sha256 hash;
-    reader.ReadAll([&](const QByteArray &chunk) {
-      if (out.write(chunk) != chunk.size())
-        throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
-      hash.Add(chunk);
-    });
-    if (!out.flush()) throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
-    out.close();
-    result.sha256 = hash.Hex();
-    FsyncFile(copy);
-    return result;
-  }
+  Sha256 hash;
+  reader.ReadAll([&](const QByteArray &chunk) {
+    if (out.write(chunk) != chunk.size())
+      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
+    hash.Add(chunk);
+  });
+  if (!out.flush()) throw StoreError(QStringLiteral("No se puede escribir la copia: ") + out.errorString(), copy);
   out.close();
-  BackupDatabase(reader.Db(), copy);
-  {
-    QFile patch(copy);
-    if (!patch.open(QIODevice::ReadWrite) || patch.write(reader.Read(0, 100)) != 100 || !patch.flush())
-      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + patch.errorString(), copy);
-  }
-
-  // The file's bytes through SQLite, hashed and compared with the copy.
-  Sha256 sourceHash;
-  bool same = true;
-  {
-    QFile check(copy);
-    if (!check.open(QIODevice::ReadOnly))
-      throw StoreError(QStringLiteral("No se puede leer la copia: ") + check.errorString(), copy);
-    reader.ReadAll([&](const QByteArray &chunk) {
-      sourceHash.Add(chunk);
-      if (same && check.read(chunk.size()) != chunk) same = false;
-    });
-    if (!check.atEnd()) same = false;
-  }
-  result.sha256 = sourceHash.Hex();
-  if (!same) {
-    QFile rewrite(copy);
-    if (!rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw StoreError(QStringLiteral("No se puede escribir la copia: ") + rewrite.errorString(), copy);
-    reader.ReadAll([&](const QByteArray &chunk) {
-      if (rewrite.write(chunk) != chunk.size())
-        throw StoreError(QStringLiteral("No se puede escribir la copia: ") + rewrite.errorString(), copy);
-    });
-    rewrite.close();
-    if (PlainSha256(copy) != result.sha256)
-      throw StoreError(QStringLiteral("La copia de la tabla no coincide con el archivo"), reader.Db().Path());
-  }
+  result.sha256 = hash.Hex();
   FsyncFile(copy);
   return result;
 }
