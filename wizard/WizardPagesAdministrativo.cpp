@@ -17,6 +17,27 @@
 
 using namespace q7wizard;
 
+namespace {
+
+// A field under its caption in the company pages' one column: the caption,
+// the field 18 pixels below it (a memo when it has a height), the caption
+// naming the field, and `y` moved past both.
+QLabel *FieldUnderCaption(QWidget *group, const char *labelName, const q7::FieldRow &row, int &y, int labelWidth,
+                          int fieldWidth, int memoHeight = 0) {
+  QLabel *label = MakeLabelAbove(group, labelName, row.caption, 14, y, labelWidth);
+  y += 18;
+  if (memoHeight > 0) {
+    label->setBuddy(MakeMemo(group, row, 14, y, fieldWidth, memoHeight));
+    y += memoHeight + 10;
+  } else {
+    label->setBuddy(MakeTextField(group, row, 14, y, fieldWidth));
+    y += 32;
+  }
+  return label;
+}
+
+}  // namespace
+
 void Tq7UpdateModuloForm::BuildAdministrativoPages() {
   TabSheet1 = AddPage(PageControlAdministrativo, "TabSheet1");
   BuildAdminCompanyPage1();
@@ -52,25 +73,10 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage1() {
   LNit->setBuddy(nitField);
   LRif->setBuddy(rifField);
   y += 32;
-  const q7::FieldRow &address = Row("EDirEmpre");
-  LDireccion = MakeLabelAbove(g, "LDireccion", address.caption, 14, y, 200);
-  y += 18;
-  LDireccion->setBuddy(MakeMemo(g, address, 14, y, 332, 50));
-  y += 60;
-  const q7::FieldRow &representative = Row("ERepreEmpre");
-  LRepresentante = MakeLabelAbove(g, "LRepresentante", representative.caption, 14, y, 200);
-  y += 18;
-  LRepresentante->setBuddy(MakeTextField(g, representative, 14, y, 332));
-  y += 32;
-  const q7::FieldRow &representativeRif = Row("ERifRepreEmpre");
-  LRifRepresentante = MakeLabelAbove(g, "LRifRepresentante", representativeRif.caption, 14, y, 332);
-  y += 18;
-  LRifRepresentante->setBuddy(MakeTextField(g, representativeRif, 14, y, 153));
-  y += 32;
-  const q7::FieldRow &phone = Row("ETelefEmpre");
-  LTelefono = MakeLabelAbove(g, "LTelefono", phone.caption, 14, y, 200);
-  y += 18;
-  LTelefono->setBuddy(MakeTextField(g, phone, 14, y, 332));
+  LDireccion = FieldUnderCaption(g, "LDireccion", Row("EDirEmpre"), y, 200, 332, 50);
+  LRepresentante = FieldUnderCaption(g, "LRepresentante", Row("ERepreEmpre"), y, 200, 332);
+  LRifRepresentante = FieldUnderCaption(g, "LRifRepresentante", Row("ERifRepreEmpre"), y, 332, 153);
+  LTelefono = FieldUnderCaption(g, "LTelefono", Row("ETelefEmpre"), y, 200, 332);
   GBDatosEmp1 = g;
   return TabSheet1;
 }
@@ -79,26 +85,11 @@ QWidget *Tq7UpdateModuloForm::BuildAdminCompanyPage2() {
   QGroupBox *g = FillPageWithGroup(TabSheet5, "GBDatosEmp", S("Datos de la Empresa"));
   GBDatosEmp = g;
   int y = 26;
-  const q7::FieldRow &postal = Row("EDirPostalEmpre");
-  QLabel *l = MakeLabelAbove(g, "LDirPostal", postal.caption, 14, y, 200);
-  y += 18;
-  l->setBuddy(MakeMemo(g, postal, 14, y, 332, 50));
-  y += 60;
-  const q7::FieldRow &fax = Row("EFaxEmpre");
-  l = MakeLabelAbove(g, "LFax", fax.caption, 14, y, 200);
-  y += 18;
-  l->setBuddy(MakeTextField(g, fax, 14, y, 153));
-  y += 32;
-  const q7::FieldRow &email = Row("EEmailEmpre");
-  l = MakeLabelAbove(g, "LEmail", email.caption, 14, y, 200);
-  y += 18;
-  l->setBuddy(MakeTextField(g, email, 14, y, 332));
-  y += 32;
-  const q7::FieldRow &web = Row("EWebEmpre");
-  l = MakeLabelAbove(g, "LWebsite", web.caption, 14, y, 200);
-  y += 18;
-  l->setBuddy(MakeTextField(g, web, 14, y, 332));
-  y += 38;
+  FieldUnderCaption(g, "LDirPostal", Row("EDirPostalEmpre"), y, 200, 332, 50);
+  FieldUnderCaption(g, "LFax", Row("EFaxEmpre"), y, 200, 153);
+  FieldUnderCaption(g, "LEmail", Row("EEmailEmpre"), y, 200, 332);
+  FieldUnderCaption(g, "LWebsite", Row("EWebEmpre"), y, 200, 332);
+  y += 6;
   // The one box whose caption stands to the right of it.
   const q7::FieldRow &special = Row("CheckBContribuyenteEsp");
   auto *box = NamedAfter(new QCheckBox(special.caption, g), special);
